@@ -77,9 +77,9 @@ void subscriptionBenchRun()
     auto *cubit = page.cubit();
     QElapsedTimer settle;
     settle.start();
-    while ((cubit->state().isLoading || cubit->state().rows.isEmpty()) && settle.elapsed() < 30000)
+    while ((cubit->state().isLoading() || cubit->state().rows().isEmpty()) && settle.elapsed() < 30000)
         QApplication::processEvents();
-    while (cubit->state().rows.size() < 1000 && settle.elapsed() < 60000)
+    while (cubit->state().rows().size() < 1000 && settle.elapsed() < 60000)
         QCoro::waitFor(cubit->loadMore());
     QApplication::processEvents();
     auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("adminDashboardScroll"));
@@ -94,13 +94,13 @@ void subscriptionBenchRun()
         zv::bench::paintFrame(scroll->viewport(), "subscription bench");
         g_subscriptionFrames.add(double(timer.nsecsElapsed()) / 1e6, y);
     }
-    const qsizetype before = cubit->state().rows.size();
+    const qsizetype before = cubit->state().rows().size();
     timer.start();
     QCoro::waitFor(cubit->loadMore());
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll->viewport()->repaint();
     g_subscriptionAppendMs = std::max(g_subscriptionAppendMs, double(timer.nsecsElapsed()) / 1e6);
-    if (cubit->state().rows.size() != before + 20) {
+    if (cubit->state().rows().size() != before + 20) {
         std::fprintf(stderr, "subscription bench: the page of 20 did not arrive\n");
         std::exit(2);
     }

@@ -1,4 +1,5 @@
 #include "platform_category_fixture.h"
+#include "support/paged_list_races.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -35,7 +36,7 @@ TEST_F(PlatformCategoryCubitTest, LoadSendsThePageTheLimitAndTheFilterAndLoadWit
     EXPECT_EQ(listQuery(0), QStringList({QStringLiteral("page=1"), QStringLiteral("limit=20"), QStringLiteral("name=  sho"),
                                          QStringLiteral("status=inactive")}));
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
-    EXPECT_EQ(cubit->state().categories.size(), 2);
+    EXPECT_EQ(cubit->state().categories().size(), 2);
     // No paging block: one page, and no next page is asked for.
     EXPECT_EQ(cubit->state().totalPages, 1);
     EXPECT_FALSE(testing::await(cubit->loadMore()));
@@ -56,11 +57,11 @@ TEST_F(PlatformCategoryCubitTest, PagesFollowTheTotalAndTheNextPagesKeepTheRemem
     testing::await(cubit->load(QStringLiteral("x")));
     EXPECT_EQ(cubit->state().totalPages, 3);
     EXPECT_TRUE(testing::await(cubit->loadMore()));
-    EXPECT_EQ(cubit->state().page, 2);
+    EXPECT_EQ(cubit->state().page(), 2);
     EXPECT_FALSE(testing::await(cubit->loadMore()));
-    EXPECT_EQ(cubit->state().page, 3);
-    EXPECT_EQ(cubit->state().categories.size(), 45);
-    EXPECT_EQ(cubit->state().categories.last().id, QStringLiteral("p3-4"));
+    EXPECT_EQ(cubit->state().page(), 3);
+    EXPECT_EQ(cubit->state().categories().size(), 45);
+    EXPECT_EQ(cubit->state().categories().last().id, QStringLiteral("p3-4"));
     EXPECT_FALSE(testing::await(cubit->loadMore()));
     EXPECT_EQ(lists().size(), 3);
     EXPECT_EQ(listQuery(2), QStringList({QStringLiteral("page=3"), QStringLiteral("limit=20"), QStringLiteral("name=x")}));
@@ -75,16 +76,16 @@ TEST_F(PlatformCategoryCubitTest, AFailedNextPageKeepsTheListAndTheStatusAndAnOb
     testing::await(cubit->load());
     EXPECT_FALSE(testing::await(cubit->loadMore()));
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
-    EXPECT_EQ(cubit->state().categories.size(), 20);
-    EXPECT_EQ(cubit->state().page, 1);
-    EXPECT_FALSE(cubit->state().isLoadingMore);
+    EXPECT_EQ(cubit->state().categories().size(), 20);
+    EXPECT_EQ(cubit->state().page(), 1);
+    EXPECT_FALSE(cubit->state().isLoadingMore());
     ASSERT_TRUE(cubit->state().error.has_value());
     EXPECT_EQ(cubit->state().loadFailures, 0);
 
     testing::await(cubit->load());
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
     EXPECT_EQ(cubit->state().loadFailures, 1);
-    EXPECT_EQ(cubit->state().categories.size(), 20) << "the list from before stays";
+    EXPECT_EQ(cubit->state().categories().size(), 20) << "the list from before stays";
 }
 
 TEST_F(PlatformCategoryCubitTest, EveryEmissionIsANewStateAndTheCountsComeFromTheLoadedList)
@@ -121,10 +122,10 @@ TEST_F(PlatformCategoryCubitTest, AnAnswerOfASupersededLoadAndANextPageOfAReplac
     testing::await(cubit->load(QStringLiteral("ab")));
     testing::await(std::move(first));
     EXPECT_FALSE(testing::await(std::move(more)));
-    EXPECT_EQ(cubit->state().categories.size(), 20);
-    EXPECT_EQ(cubit->state().categories.first().id, QStringLiteral("ab0"));
-    EXPECT_EQ(cubit->state().page, 1);
-    EXPECT_FALSE(cubit->state().isLoadingMore);
+    EXPECT_EQ(cubit->state().categories().size(), 20);
+    EXPECT_EQ(cubit->state().categories().first().id, QStringLiteral("ab0"));
+    EXPECT_EQ(cubit->state().page(), 1);
+    EXPECT_FALSE(cubit->state().isLoadingMore());
 }
 
 TEST_F(PlatformCategoryCubitTest, ChangesSendJsonOrMultipartAndIdsAsOneSegment)
@@ -180,7 +181,7 @@ TEST_F(PlatformCategoryCubitTest, ACreateWhoseReloadFailsSucceedsAndARefusedDele
     testing::await(cubit->load());
     const PlatformCategoryState before = cubit->state();
     EXPECT_FALSE(testing::await(cubit->remove(QStringLiteral("a0"))));
-    EXPECT_EQ(cubit->state().categories, before.categories);
+    EXPECT_EQ(cubit->state().categories(), before.categories());
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::loaded);
     EXPECT_EQ(cubit->state().totalPages, 3);
     EXPECT_TRUE(cubit->state().error.has_value());
@@ -269,6 +270,93 @@ TEST(PlatformCategoryFieldText, TextPartsOfEachKindOfValue)
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(platformCategoryFieldText(value), text) << value.toString().toStdString();
+}
+
+// The platform list under the shared table of races, through the real client against the fake
+// service holding every list answer: a search is a name, the filter a status, the refresh a
+// load of the same filter.
+class PlatformCategoryListRaces final : public testing::PagedListRaceSubject {
+public:
+    PlatformCategoryListRaces(testing::FakeService &service, std::shared_ptr<ApiClient> client)
+        : m_service(service), m_before(int(lists().size())), cubit(std::move(client))
+    {
+        service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [](const testing::FakeRequest &r) {
+            const QString tag = keyOf(r) + u'#' + r.queryValue(QStringLiteral("page")) + u'#';
+            return platformCategoryAnswer(platformCategoryPage(tag, 20), 100, 20);
+        });
+        service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("super-admin/categories"));
+    }
+    ~PlatformCategoryListRaces() override { m_service.stopHolding(); }
+    static QString keyOf(const testing::FakeRequest &r)
+    {
+        return r.queryValue(QStringLiteral("name")) + u'|' + r.queryValue(QStringLiteral("status"));
+    }
+    void open() override { (void)cubit.load(); }
+    void search(const QString &text) override { (void)cubit.load(text); }
+    void filter() override { (void)cubit.load(std::nullopt, Status::inactive); }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override
+    {
+        const PlatformCategoryQuery query = cubit.state().list.query;
+        (void)cubit.load(query.name, query.status);
+    }
+    void answer(int index) override
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return m_service.heldCount() > index; }));
+        const quint64 serial = cubit.state().serial;
+        m_service.releaseHeld(index);
+        // A dropped answer changes nothing, so this wait may run out; one that lands returns at once.
+        (void)testing::waitUntil([&] { return cubit.state().serial != serial; }, 300);
+    }
+    int requests() const override { return int(lists().size()) - m_before; }
+    QString queryOf(int index) const override { return keyOf(lists().at(m_before + index)); }
+    int pageOf(int index) const override
+    {
+        return lists().at(m_before + index).queryValue(QStringLiteral("page")).toInt();
+    }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const CategoryModel &c : cubit.state().categories())
+            out.append(c.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override { return cubit.state().status == PlatformCategoryStatus::loaded && !cubit.state().list.isBusy(); }
+    int pageSize() const override { return PlatformCategoryCubit::pageSize; }
+
+private:
+    QList<testing::FakeRequest> lists() const
+    {
+        return m_service.requestsTo(QStringLiteral("GET"), QStringLiteral("super-admin/categories"));
+    }
+    testing::FakeService &m_service;
+    int m_before;
+
+public:
+    PlatformCategoryCubit cubit;
+};
+
+TEST_F(PlatformCategoryCubitTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([this] { return std::make_unique<PlatformCategoryListRaces>(service, client); });
+}
+
+// A reload that fails leaves the rows with the filter they answer, so the next page follows them.
+TEST_F(PlatformCategoryCubitTest, AFailedReloadKeepsTheRowsAndTheirFilterForTheNextPage)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [](const testing::FakeRequest &r) {
+        if (r.queryValue(QStringLiteral("name")) == u"broken")
+            return FakeResponse::failure(500, QStringLiteral("Down"));
+        return platformCategoryAnswer(platformCategoryPage(QStringLiteral("p%1-").arg(r.queryValue(QStringLiteral("page"))), 20), 60, 20);
+    });
+    testing::await(cubit->load());
+    testing::await(cubit->load(QStringLiteral("broken")));
+    EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
+    EXPECT_EQ(cubit->state().categories().size(), 20);
+    EXPECT_TRUE(testing::await(cubit->loadMore()));
+    EXPECT_EQ(listQuery(2), QStringList({QStringLiteral("page=2"), QStringLiteral("limit=20")}));
+    EXPECT_EQ(cubit->state().categories().size(), 40);
 }
 
 } // namespace

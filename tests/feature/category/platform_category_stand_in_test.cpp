@@ -54,7 +54,7 @@ protected:
         testing::await(cubit->load());
         while (testing::await(cubit->loadMore())) {
         }
-        return cubit->state().categories;
+        return cubit->state().categories();
     }
     int statusOf(const QString &url)
     {
@@ -150,7 +150,7 @@ TEST_F(PlatformCategoryStandInTest, AStoreAccountIsRefused)
     signIn(QStringLiteral("demo@zv.local"), QStringLiteral("65a000000000000000000001"));
     testing::await(cubit->load());
     EXPECT_EQ(cubit->state().status, PlatformCategoryStatus::error);
-    EXPECT_TRUE(cubit->state().categories.isEmpty());
+    EXPECT_TRUE(cubit->state().categories().isEmpty());
 }
 
 } // namespace

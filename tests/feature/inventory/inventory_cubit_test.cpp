@@ -303,6 +303,7 @@ TEST(InventoryHolders, AnAnswerAfterTheHolderClosesOrGoesPublishesNothing)
          [](const Repository &r, Out &out) {
              r->onTransactions = [](const TransactionListQuery &) {
                  InventoryTransactionPage first;
+                 first.items.resize(20);
                  first.meta.totalPages = 2;
                  return first;
              };

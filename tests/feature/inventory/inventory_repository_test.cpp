@@ -120,6 +120,15 @@ TEST_F(InventoryRepositoryTest, MovementsWithoutPagingGetAPageOfTheirOwn)
                                                               {QStringLiteral("limit"), 20}}}};
     service.on(QStringLiteral("GET"), QStringLiteral("inventory/transactions"), FakeResponse::body(200, envelope));
     EXPECT_EQ(testing::await(repo().listTransactions(query)).meta, (PaginationMeta{45, 3, 20, 3}));
+
+    // A movement that cannot be read is skipped; the others stay.
+    rows[2] = QJsonObject{{QStringLiteral("_id"), QStringLiteral("bad")}, {QStringLiteral("product_id"), QStringLiteral("p")}};
+    rows.append(QStringLiteral("not a row"));
+    service.on(QStringLiteral("GET"), QStringLiteral("inventory/transactions"), FakeResponse::ok(rows));
+    QStringList ids;
+    for (const InventoryTransaction &tx : testing::await(repo().listTransactions(query)).items)
+        ids << tx.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
 }
 
 TEST_F(InventoryRepositoryTest, AnAdjustmentSendsEveryKeyInOrderWithTheTimeInUtc)

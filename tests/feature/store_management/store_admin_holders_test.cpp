@@ -10,6 +10,7 @@
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"
 #include "feature/store_management/presentation/pages/store_management_page.h"
 #include "store_admin_fake_repository.h"
+#include "support/paged_list_races.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
@@ -20,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -190,6 +193,71 @@ TEST(StoreAdminPageTest, ClosingAPageWhileItsRequestsAreInFlightDropsTheirAnswer
         EXPECT_EQ(repo->calls, asked);
         EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'|').toStdString();
     }
+}
+
+// Every store page waits until the test resumes it, and answers a full page whose ids name the
+// query and page they answer.
+class HeldStorePages final : public FakeStoreManagementRepository {
+public:
+    struct Gate {
+        HeldStorePages &repo;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { repo.waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<AdminStorePage> getStores(int page, std::optional<QString> search, std::optional<StoreStatus> status) override
+    {
+        const QString key = search.value_or(QStringLiteral("-")) + u'|' + (status ? storeStatusWire(*status) : QStringLiteral("-"));
+        asked.append({key, page});
+        co_await Gate{*this};
+        AdminStorePage out;
+        out.total = 100;
+        for (int i = 0; i < StoreManagementRepository::storesPageSize; ++i) {
+            AdminStore store;
+            store.id = key + u'#' + QString::number(page) + u'#' + QString::number(i);
+            out.stores.append(store);
+        }
+        co_return out;
+    }
+    QList<std::pair<QString, int>> asked;
+    std::vector<std::coroutine_handle<>> waiting;
+};
+
+// The administrators' store list under the shared table of races: a search is the search field,
+// the filter a status, the refresh the page's pull.
+class StoreListRaces final : public testing::PagedListRaceSubject {
+public:
+    void open() override { (void)cubit.load(); }
+    void search(const QString &text) override { (void)cubit.search(text); }
+    void filter() override { (void)cubit.filterByStatus(QStringLiteral("suspended")); }
+    void loadMore() override { (void)cubit.load(); }
+    void refresh() override { (void)cubit.load(true); }
+    void answer(int index) override
+    {
+        ASSERT_GT(repo->waiting.size(), std::size_t(index));
+        repo->waiting.at(std::size_t(index)).resume();
+    }
+    int requests() const override { return int(repo->asked.size()); }
+    QString queryOf(int index) const override { return repo->asked.at(index).first; }
+    int pageOf(int index) const override { return repo->asked.at(index).second; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const AdminStore &store : cubit.state().stores())
+            out.append(store.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override { return cubit.state().status == StoreManagementStatus::loaded && !cubit.state().list.isBusy(); }
+    int pageSize() const override { return StoreManagementRepository::storesPageSize; }
+
+    std::shared_ptr<HeldStorePages> repo = std::make_shared<HeldStorePages>();
+    StoreManagementCubit cubit{repo};
+};
+
+TEST(StoreListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<StoreListRaces>(); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <coroutine>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -75,7 +79,7 @@ protected:
         page = new AdminSubscriptionDashboardPage(services);
         pushes.append(std::make_shared<QCoro::Task<QVariant>>(navigator->pushPage(page, RouteSettings{QStringLiteral("/subscriptions-admin"), {}})));
         if (settle)
-            EXPECT_TRUE(testing::waitUntil([this] { return !state().isLoading && fake->invoiceCalls > 0; }));
+            EXPECT_TRUE(testing::waitUntil([this] { return !state().isLoading() && fake->invoiceCalls > 0; }));
         return page;
     }
     const AdminSubscriptionDashboardState &state() const { return page->cubit()->state(); }
@@ -117,7 +121,7 @@ TEST_F(AdminDashboardTest, ScrollingNearTheEndLoadsPageByPageUntilAllAreShown)
     for (const int expected : {40, 45}) {
         ASSERT_TRUE(testing::waitUntil([this] { return scrollBar()->maximum() > 0; }));
         scrollBar()->setValue(scrollBar()->maximum() - 399);
-        ASSERT_TRUE(testing::waitUntil([&] { return page->rowsView()->rowCount() == expected && !state().isLoadingMore; }));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->rowsView()->rowCount() == expected && !state().isLoadingMore(); }));
         testing::spinFor(20);
     }
     const qsizetype calls = fake->listCalls.size();
@@ -137,11 +141,11 @@ TEST_F(AdminDashboardTest, SearchWaitsForTheTypingToPauseAndSendsTheTrimmedText)
     EXPECT_EQ(debounce->lastMs, 350);
     EXPECT_EQ(fake->listCalls.size(), 1);
     debounce->fire();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 2 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 2 && !state().isLoading(); }));
     EXPECT_EQ(fake->listCalls[1].search, u"abc");
     field->clear();
     debounce->fire();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 3 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 3 && !state().isLoading(); }));
     EXPECT_EQ(fake->listCalls[2].search, u"");
 }
 
@@ -149,19 +153,19 @@ TEST_F(AdminDashboardTest, ChipsFilterAndTheSelectedChipReloads)
 {
     open();
     find<QPushButton>("adminStatusChip_past_due")->click();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 2 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 2 && !state().isLoading(); }));
     EXPECT_EQ(fake->listCalls[1].status, u"past_due");
     EXPECT_EQ(page->rowsView()->rowCount(), 12);
     EXPECT_TRUE(find<QPushButton>("adminStatusChip_past_due")->isChecked());
     find<QPushButton>("adminStatusChip_past_due")->click();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 3 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 3 && !state().isLoading(); }));
     EXPECT_EQ(fake->listCalls[2].status, u"past_due");
     EXPECT_TRUE(find<QPushButton>("adminStatusChip_past_due")->isChecked());
     find<QPushButton>("adminTierChip_pro")->click();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 4 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 4 && !state().isLoading(); }));
     EXPECT_EQ(fake->listCalls[3].tier, u"pro");
     find<QPushButton>("adminStatusChip_all")->click();
-    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 5 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 5 && !state().isLoading(); }));
     EXPECT_FALSE(fake->listCalls[4].status);
     EXPECT_EQ(fake->listCalls[4].tier, u"pro");
 }
@@ -173,13 +177,13 @@ TEST_F(AdminDashboardTest, APageOfAnOlderQueryIsDropped)
     auto more = page->cubit()->loadMore();
     ASSERT_TRUE(testing::waitUntil([this] { return fake->listCalls.size() == 2; }));
     testing::await(page->cubit()->setTierFilter(QStringLiteral("pro")));
-    EXPECT_EQ(state().rows.size(), 15);
+    EXPECT_EQ(state().rows().size(), 15);
     fake->holdMorePages = false;
     testing::await(std::move(more));
-    EXPECT_EQ(state().rows.size(), 15);
-    EXPECT_EQ(state().page, 1);
-    EXPECT_FALSE(state().isLoadingMore);
-    for (const AdminSubscriptionRow &row : state().rows)
+    EXPECT_EQ(state().rows().size(), 15);
+    EXPECT_EQ(state().page(), 1);
+    EXPECT_FALSE(state().isLoadingMore());
+    for (const AdminSubscriptionRow &row : state().rows())
         EXPECT_EQ(row.tier, u"pro");
 }
 
@@ -358,7 +362,7 @@ TEST_F(AdminDashboardTest, ARowOpensTheStoreDetailAndItsCloseReloads)
     EXPECT_EQ(arguments.value(QStringLiteral("storeName")).toString(), u"Store 1");
     const int stats = fake->statsCalls;
     navigator->pop();
-    ASSERT_TRUE(testing::waitUntil([&] { return fake->statsCalls == stats + 1 && !state().isLoading; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->statsCalls == stats + 1 && !state().isLoading(); }));
 
     QMetaObject::invokeMethod(find<QWidget>("adminPlanEditorButton"), "click");
     ASSERT_TRUE(testing::waitUntil([this] { return navigator->currentRoute().name == u"/subscription-plans"; }));
@@ -446,6 +450,76 @@ TEST(SubscriptionAdminViews, BadgesAvatarsMetersAndFormatters)
     EXPECT_EQ(subadmin::actionLabel(QStringLiteral("resume")), u"Reactivated");
     EXPECT_EQ(subadmin::actionLabel(QStringLiteral("bulk_import")), u"bulk_import");
     EXPECT_EQ(subadmin::actionLabel(QString()), u"");
+}
+
+// Every list call waits until the test resumes it, and answers a full page of 20 out of 100
+// whose rows name the query and page they answer.
+class HeldAdminSubscriptions final : public FakeAdminSubscriptionRepository {
+public:
+    struct Gate {
+        HeldAdminSubscriptions &repo;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { repo.held.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    static QString keyOf(const testing::AdminListCall &call)
+    {
+        return call.status.value_or(QStringLiteral("all")) + u'|' + call.search;
+    }
+    QCoro::Task<AdminSubscriptionPage> listSubscriptions(qint64 page, std::optional<QString> status,
+                                                          std::optional<QString> tier, QString search) override
+    {
+        listCalls.append({page, status, tier, search});
+        const QString key = keyOf(listCalls.last());
+        co_await Gate{*this};
+        AdminSubscriptionPage out;
+        out.page = page;
+        out.total = 100;
+        for (int i = 0; i < 20; ++i) {
+            AdminSubscriptionRow row;
+            row.storeId = key + u'#' + QString::number(page) + u'#' + QString::number(i);
+            out.rows.append(row);
+        }
+        co_return out;
+    }
+    std::vector<std::coroutine_handle<>> held;
+};
+
+// The dashboard's list under the shared table of races: a search is the search field, the filter
+// a status, the refresh the pull.
+class AdminSubscriptionListRaces final : public testing::PagedListRaceSubject {
+public:
+    void open() override { (void)cubit.load(); }
+    void search(const QString &text) override { (void)cubit.setSearch(text); }
+    void filter() override { (void)cubit.setStatusFilter(QStringLiteral("past_due")); }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override { (void)cubit.refresh(); }
+    void answer(int index) override
+    {
+        ASSERT_GT(repo->held.size(), std::size_t(index));
+        repo->held.at(std::size_t(index)).resume();
+    }
+    int requests() const override { return int(repo->listCalls.size()); }
+    QString queryOf(int index) const override { return HeldAdminSubscriptions::keyOf(repo->listCalls.at(index)); }
+    int pageOf(int index) const override { return int(repo->listCalls.at(index).page); }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const AdminSubscriptionRow &row : cubit.state().rows())
+            out.append(row.storeId.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override { return !cubit.state().isLoading() && !cubit.state().isLoadingMore(); }
+    int pageSize() const override { return AdminSubscriptionDashboardCubit::pageSize; }
+
+    std::shared_ptr<HeldAdminSubscriptions> repo = std::make_shared<HeldAdminSubscriptions>();
+    AdminSubscriptionDashboardCubit cubit{repo};
+};
+
+TEST(AdminSubscriptionListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<AdminSubscriptionListRaces>(); });
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(AdminSubscriptionScreenshots, DashboardAnnouncementAndRejectDialog)
         services.repository = std::make_shared<AdminSubscriptionRepositoryImpl>(client);
         auto *page = new AdminSubscriptionDashboardPage(services);
         pushes.append(std::make_shared<QCoro::Task<QVariant>>(navigator->pushPage(page, RouteSettings{QStringLiteral("/x"), {}})));
-        ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().rows.size() == 20 && !page->cubit()->state().isLoading; }));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().rows().size() == 20 && !page->cubit()->state().isLoading(); }));
         testing::spinFor(200);
         EXPECT_FALSE(testing::saveScreenshot(&host, QStringLiteral("subscriptions_admin_dashboard") + suffix).isEmpty());
 

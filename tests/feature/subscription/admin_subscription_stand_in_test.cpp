@@ -58,13 +58,13 @@ TEST_F(AdminSubscriptionStandIn, TheDashboardPagesThroughEveryStoreAndConfirmsTh
     AdminSubscriptionDashboardCubit dashboard(admin);
     testing::await(dashboard.load());
     ASSERT_FALSE(dashboard.state().error) << dashboard.state().error->toStdString();
-    EXPECT_EQ(dashboard.state().total, 45);
-    EXPECT_EQ(dashboard.state().rows.size(), 20);
+    EXPECT_EQ(dashboard.state().total(), 45);
+    EXPECT_EQ(dashboard.state().rows().size(), 20);
     testing::await(dashboard.loadMore());
     testing::await(dashboard.loadMore());
-    EXPECT_EQ(dashboard.state().rows.size(), 45);
+    EXPECT_EQ(dashboard.state().rows().size(), 45);
     QSet<QString> statuses, tiers;
-    for (const AdminSubscriptionRow &row : dashboard.state().rows) {
+    for (const AdminSubscriptionRow &row : dashboard.state().rows()) {
         statuses.insert(row.status);
         tiers.insert(row.tier);
     }
@@ -80,8 +80,8 @@ TEST_F(AdminSubscriptionStandIn, TheDashboardPagesThroughEveryStoreAndConfirmsTh
     EXPECT_EQ(testing::await(admin->broadcast(QStringLiteral("all"), QStringLiteral("Hi"), QStringLiteral("Hello"))), 45);
 
     testing::await(dashboard.setSearch(QStringLiteral(" mart ")));
-    EXPECT_GE(dashboard.state().total, 3);
-    for (const AdminSubscriptionRow &row : dashboard.state().rows)
+    EXPECT_GE(dashboard.state().total(), 3);
+    for (const AdminSubscriptionRow &row : dashboard.state().rows())
         EXPECT_TRUE(row.name.contains(QStringLiteral("mart"), Qt::CaseInsensitive)) << row.name.toStdString();
 
     EXPECT_TRUE(testing::await(dashboard.confirmInvoice(demoInvoice)));

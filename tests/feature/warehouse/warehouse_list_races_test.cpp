@@ -3,6 +3,7 @@
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_list_page.h"
 #include "shared/widgets/app_search_text_field.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QAction>
@@ -85,87 +86,52 @@ struct WarehouseRaces : ::testing::Test {
     }
 };
 
-struct RaceCase {
-    const char *name;
-    void (*drive)(WarehouseRaces &);
-    QStringList rows; // the names that must remain, sorted
-    bool moreAfter;   // whether the newest query has a page 2
+// The page under the shared table of races: a search is typed with Enter, the filter the
+// inactive choice, the refresh the pull's first page.
+class WarehousePageRaces final : public testing::PagedListRaceSubject {
+public:
+    WarehousePageRaces()
+    {
+        t.repo->taggedPages = true;
+        t.repo->all.clear();
+    }
+    static QString keyOf(const WarehouseListQuery &q)
+    {
+        return q.search.value_or(QString()) + u'|' + (q.status ? QString::number(int(*q.status)) : QString());
+    }
+    void open() override { t.open(); }
+    void search(const QString &text) override { t.type(text); }
+    void filter() override { t.chooseInactive(); }
+    void loadMore() override { t.loadMore(); }
+    void refresh() override { t.page->bloc()->add(FetchWarehouses{1, 20, {}, {}, {}, {}}); }
+    void answer(int index) override { t.answer(index); }
+    int requests() const override { return int(t.repo->listQueries.size()); }
+    QString queryOf(int index) const override { return keyOf(t.repo->listQueries.at(index)); }
+    int pageOf(int index) const override { return t.repo->listQueries.at(index).page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const Warehouse &w : t.state().list.rows)
+            out.append(w.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return t.state().list.page; }
+    bool settled() const override
+    {
+        return t.state().status == WarehouseListStatus::success && !t.state().list.isBusy();
+    }
+    int pageSize() const override { return WarehouseListBloc::pageSize; }
+
+private:
+    // The fixture's page and repository, outside a gtest body.
+    struct Driver : WarehouseRaces {
+        void TestBody() override {}
+    } t;
 };
 
-QStringList depots(std::initializer_list<int> numbers)
+TEST(WarehousePageRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
 {
-    QStringList out;
-    for (int n : numbers)
-        out << QStringLiteral("Depot %1").arg(n);
-    out.sort();
-    return out;
-}
-
-TEST_F(WarehouseRaces, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
-{
-    const QStringList khans{QStringLiteral("ខណ្ឌ Khan 0"), QStringLiteral("ខណ្ឌ Khan 1"), QStringLiteral("ខណ្ឌ Khan 2")};
-    const RaceCase cases[] = {
-        {"a search during load-more",
-         [](WarehouseRaces &t) {
-             t.answer(0);
-             t.loadMore(); // call 1: page 2 of everything
-             t.type(QStringLiteral("Depot 2")); // call 2
-             t.answer(2);
-             t.answer(1);
-         },
-         depots({2, 20, 21, 22, 23, 24}), false},
-        {"a filter during the first load",
-         [](WarehouseRaces &t) {
-             t.chooseInactive(); // call 1
-             t.answer(1);
-             t.answer(0);
-         },
-         khans, false},
-        {"two searches racing",
-         [](WarehouseRaces &t) {
-             t.answer(0);
-             t.type(QStringLiteral("Depot 1")); // call 1
-             t.type(QStringLiteral("Depot 12")); // call 2
-             t.answer(2);
-             t.answer(1);
-         },
-         depots({12}), false},
-        {"a refresh during load-more",
-         [](WarehouseRaces &t) {
-             t.answer(0);
-             t.loadMore(); // call 1
-             t.page->bloc()->add(FetchWarehouses{1, 20, {}, {}, {}, {}}); // call 2, the page's pull
-             t.answer(2);
-             t.answer(1);
-         },
-         {}, true},
-    };
-    for (const RaceCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        repo->listGates.clear();
-        repo->listQueries.clear();
-        open();
-        c.drive(*this);
-        ASSERT_TRUE(waitUntil([&] { return state().status == WarehouseListStatus::success && !state().list.isBusy(); }));
-        testing::spinFor(20);
-        if (!c.rows.isEmpty())
-            EXPECT_EQ(shownNames(), c.rows);
-        else
-            EXPECT_EQ(state().list.rows.size(), 20) << "the refresh's first page replaces the list";
-        EXPECT_EQ(state().list.page, 1);
-        EXPECT_EQ(state().list.hasMore, c.moreAfter);
-        if (c.moreAfter) {
-            const int asked = int(repo->listQueries.size());
-            loadMore();
-            ASSERT_TRUE(waitUntil([&] { return repo->listQueries.size() == asked + 1; }));
-            EXPECT_EQ(repo->listQueries.last().page, 2);
-            EXPECT_EQ(repo->listQueries.last().search, repo->listQueries.at(asked - 1).search);
-            answer(asked);
-            ASSERT_TRUE(waitUntil([&] { return state().list.page == 2; }));
-            EXPECT_EQ(state().list.rows.size(), 28);
-        }
-        page.reset();
-    }
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<WarehousePageRaces>(); });
 }
 
 TEST_F(WarehouseRaces, ANameWithMarkupShowsAsTyped)

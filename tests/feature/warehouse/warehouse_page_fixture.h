@@ -97,6 +97,8 @@ public:
     // a search keeps the warehouses whose name holds it.
     bool gateEachList = false;
     QList<std::shared_ptr<CallGate>> listGates;
+    // When set, every page is full and its ids read "<search>|<status>#<page>#<n>".
+    bool taggedPages = false;
 
     QCoro::Task<QList<Warehouse>> getWarehouses(WarehouseListQuery query) override
     {
@@ -115,6 +117,14 @@ public:
         co_await gate.pass();
         if (!failList.isEmpty())
             throw warehouseFailure(failList);
+        if (taggedPages) {
+            QList<Warehouse> tagged;
+            const QString tag = query.search.value_or(QString()) + u'|'
+                + (query.status ? QString::number(int(*query.status)) : QString()) + u'#' + QString::number(query.page);
+            for (int i = 0; i < query.limit; ++i)
+                tagged.append(warehouseOf(tag + u'#' + QString::number(i), QStringLiteral("Depot %1").arg(i)));
+            co_return tagged;
+        }
         co_return rows.mid((query.page - 1) * query.limit, query.limit);
     }
     QCoro::Task<Warehouse> getWarehouse(QString id) override

@@ -563,14 +563,14 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     auto calls = [&] { return sent("GET", "inventory/transactions"); };
     ASSERT_TRUE(waitUntil([&] { return calls().size() == 1; }));
     auto chip = [&](const char *name) { return page->findChild<QToolButton *>(QString::fromLatin1(name)); };
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<TransactionHistoryLoaded>(page->historyCubit()->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return page->historyCubit()->state().isLoaded(); }));
     chip("historyChipAll")->click();
     spinFor(20);
     EXPECT_EQ(calls().size(), 1) << "\"all\" with no type chosen sends nothing";
 
     failing = 1;
     chip("historyChipOUT")->click();
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<TransactionHistoryFailure>(page->historyCubit()->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return page->historyCubit()->state().isFailure(); }));
     EXPECT_EQ(field(calls().last(), "transaction_type"), QStringLiteral("OUT"));
     chip("historyChipOUT")->click();
     spinFor(20);
@@ -581,7 +581,7 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
             retry = button;
     ASSERT_NE(retry, nullptr);
     retry->click();
-    ASSERT_TRUE(waitUntil([&] { return calls().size() == 3 && std::holds_alternative<TransactionHistoryLoaded>(page->historyCubit()->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return calls().size() == 3 && page->historyCubit()->state().isLoaded(); }));
     EXPECT_EQ(field(calls().last(), "transaction_type"), QStringLiteral("OUT"));
 
     // Scrolling near the end asks for page 2 once.
@@ -592,8 +592,8 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     ASSERT_TRUE(waitUntil([&] { return calls().size() == 4; }));
     EXPECT_EQ(field(calls().last(), "page"), QStringLiteral("2"));
     ASSERT_TRUE(waitUntil([&] {
-        const auto *loaded = std::get_if<TransactionHistoryLoaded>(&page->historyCubit()->state());
-        return loaded && loaded->items.size() == 40;
+        const TransactionHistoryState &history = page->historyCubit()->state();
+        return history.isLoaded() && history.items().size() == 40;
     }));
     spinFor(20);
     EXPECT_EQ(calls().size(), 4);
@@ -616,6 +616,63 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     EXPECT_FALSE(field(calls().last(), "from_date").isEmpty());
     EXPECT_FALSE(calls().last().query.hasQueryItem(QStringLiteral("tz")));
     ASSERT_NE(chip("historyChipClear"), nullptr);
+}
+
+// A type chosen while page 2 of all movements is on its way: whichever answers last, the list
+// holds only the chosen type's first page, and its next page is page 2 of that type.
+TEST_F(StockDashboardTest, ATypeChosenDuringLoadMoreLeavesOnlyThatTypesRows)
+{
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("inventory/transactions"), [&](const FakeRequest &r) {
+        const QString type = r.queryValue(QStringLiteral("transaction_type"));
+        const QString pageNo = r.queryValue(QStringLiteral("page"));
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("%1-%2-%3").arg(type.isEmpty() ? QStringLiteral("ALL") : type, pageNo).arg(i)},
+                                    {QStringLiteral("product_id"), QStringLiteral("p1")},
+                                    {QStringLiteral("warehouse_id"), QStringLiteral("w1")},
+                                    {QStringLiteral("transaction_type"), type.isEmpty() ? QStringLiteral("IN") : type},
+                                    {QStringLiteral("quantity"), 1}});
+        return FakeResponse::body(200, QJsonObject{{QStringLiteral("success"), true},
+                                                   {QStringLiteral("data"), rows},
+                                                   {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), 100},
+                                                                                        {QStringLiteral("page"), pageNo.toInt()},
+                                                                                        {QStringLiteral("limit"), 20},
+                                                                                        {QStringLiteral("totalPages"), 5}}}});
+    });
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("inventory/transactions"));
+    open(1024, std::nullopt, 1);
+    auto calls = [&] { return sent("GET", "inventory/transactions"); };
+    auto release = [&](int index) {
+        ASSERT_TRUE(waitUntil([&] { return service.heldCount() > index; }));
+        service.releaseHeld(index);
+    };
+    const TransactionHistoryState &history = page->historyCubit()->state();
+    release(0);
+    ASSERT_TRUE(waitUntil([&] { return history.isLoaded() && history.items().size() == 20; }));
+    auto *view = page->findChild<QListView *>(QStringLiteral("transactionListView"));
+    ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return calls().size() == 2; }));
+    page->findChild<QToolButton *>(QStringLiteral("historyChipOUT"))->click();
+    ASSERT_TRUE(waitUntil([&] { return calls().size() == 3; }));
+    release(2);
+    ASSERT_TRUE(waitUntil([&] { return history.isLoaded(); }));
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "a new type's rows start at the top";
+    release(1);
+    spinFor(50);
+    ASSERT_EQ(history.items().size(), 20);
+    for (const InventoryTransaction &tx : history.items())
+        EXPECT_TRUE(tx.id.startsWith(u"OUT-1-")) << tx.id.toStdString();
+    EXPECT_EQ(history.list.page, 1);
+    EXPECT_EQ(view->model()->rowCount(), 21) << "the summary and the rows, no spinner";
+
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return calls().size() == 4; }));
+    EXPECT_EQ(field(calls().last(), "page"), QStringLiteral("2"));
+    EXPECT_EQ(field(calls().last(), "transaction_type"), QStringLiteral("OUT"));
+    release(3);
+    ASSERT_TRUE(waitUntil([&] { return history.isLoaded() && history.items().size() == 40; }));
+    EXPECT_TRUE(history.items().last().id.startsWith(u"OUT-2-"));
 }
 
 // Under the theme a stock tile and a movement tile are light cards with readable names (the

@@ -3,6 +3,7 @@
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "support/paged_list_races.h"
 
 #include <QCoro/QCoroTask>
 #include <QAbstractItemModel>
@@ -273,14 +274,16 @@ TEST(TransactionHistoryCubit, FurtherPagesFollowTheMetaAndAFailedOneReturnsSilen
     query.transactionType = QStringLiteral("OUT");
     QCoro::waitFor(cubit.load(query));
     QCoro::waitFor(cubit.loadMore());
-    const auto *loaded = std::get_if<TransactionHistoryLoaded>(&cubit.state());
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->items.size(), 40);
-    EXPECT_EQ(loaded->query.page, 2);
-    EXPECT_EQ(loaded->query.transactionType, QStringLiteral("OUT"));
-    const TransactionHistoryLoaded before = *loaded;
+    ASSERT_TRUE(cubit.state().isLoaded());
+    EXPECT_EQ(cubit.state().items().size(), 40);
+    EXPECT_EQ(cubit.state().query().page, 2);
+    EXPECT_EQ(cubit.state().query().transactionType, QStringLiteral("OUT"));
+    EXPECT_EQ(cubit.state().total(), 60);
+    const TransactionHistoryState before = cubit.state();
     QCoro::waitFor(cubit.loadMore());
-    EXPECT_EQ(cubit.state(), TransactionHistoryState(before)) << "a failed further page keeps the list";
+    EXPECT_EQ(cubit.state(), before) << "a failed further page keeps the list";
+    QCoro::waitFor(cubit.loadMore());
+    EXPECT_EQ(repo->calls.back().page, 3) << "and the next scroll asks for it again";
 
     // Page 1 of 1 (the meta of an answer without paging): never more.
     repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 1, 5); };
@@ -288,11 +291,14 @@ TEST(TransactionHistoryCubit, FurtherPagesFollowTheMetaAndAFailedOneReturnsSilen
     const size_t asked = repo->calls.size();
     QCoro::waitFor(cubit.loadMore());
     EXPECT_EQ(repo->calls.size(), asked);
-    // Total pages 0: a direct call still asks for page 2.
-    repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 0, 5); };
+    // Without a page count a full page asks for the next one, and a short one ends the list.
+    repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 0, q.page == 1 ? 20 : 5); };
     QCoro::waitFor(cubit.load({}));
     QCoro::waitFor(cubit.loadMore());
     EXPECT_EQ(repo->calls.back().page, 2);
+    const size_t afterShort = repo->calls.size();
+    QCoro::waitFor(cubit.loadMore());
+    EXPECT_EQ(repo->calls.size(), afterShort);
 }
 
 TEST(TransactionHistoryCubit, AnAnswerOfASupersededQueryIsDropped)
@@ -316,17 +322,77 @@ TEST(TransactionHistoryCubit, AnAnswerOfASupersededQueryIsDropped)
     repo->held[0].resume();
     QCoro::waitFor(std::move(first));
     QCoro::waitFor(std::move(second));
-    const auto *loaded = std::get_if<TransactionHistoryLoaded>(&cubit.state());
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->items.first().transactionType, QStringLiteral("OUT"));
+    ASSERT_TRUE(cubit.state().isLoaded());
+    EXPECT_EQ(cubit.state().items().first().transactionType, QStringLiteral("OUT"));
 
     // The refresh of a failure fetches the plain query.
     repo->hold = false;
     repo->answer = [](const TransactionListQuery &) -> InventoryTransactionPage { throw std::runtime_error("down"); };
     QCoro::waitFor(cubit.applyFilter(out));
-    ASSERT_TRUE(std::holds_alternative<TransactionHistoryFailure>(cubit.state()));
+    ASSERT_TRUE(cubit.state().isFailure());
     QCoro::waitFor(cubit.refreshWithCurrentFilter());
     EXPECT_EQ(repo->calls.back(), TransactionListQuery{});
+}
+
+// The movement history under the shared table of races: a search is a movement type, the
+// filter a range of days, the refresh the tab's pull.
+class HistoryListRaces final : public testing::PagedListRaceSubject {
+public:
+    HistoryListRaces()
+    {
+        repo->hold = true;
+        repo->answer = [](const TransactionListQuery &q) {
+            InventoryTransactionPage page = historyPage(q.page, 0, 20);
+            for (InventoryTransaction &tx : page.items)
+                tx.id = keyOf(q) + u'#' + QString::number(q.page) + u'#' + tx.id;
+            return page;
+        };
+    }
+    static QString keyOf(const TransactionListQuery &q)
+    {
+        return q.transactionType.value_or(QStringLiteral("all")) + u' ' + q.fromDate.value_or(QString());
+    }
+    void open() override { (void)cubit.load(TransactionListQuery{}); }
+    void search(const QString &text) override
+    {
+        TransactionListQuery q;
+        q.transactionType = text;
+        (void)cubit.applyFilter(q);
+    }
+    void filter() override
+    {
+        TransactionListQuery q;
+        q.fromDate = QStringLiteral("2026-05-01T00:00:00.000Z");
+        (void)cubit.applyFilter(q);
+    }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override { (void)cubit.refreshWithCurrentFilter(); }
+    void answer(int index) override
+    {
+        ASSERT_GT(repo->held.size(), std::size_t(index));
+        repo->held.at(std::size_t(index)).resume();
+    }
+    int requests() const override { return int(repo->calls.size()); }
+    QString queryOf(int index) const override { return keyOf(repo->calls.at(std::size_t(index))); }
+    int pageOf(int index) const override { return repo->calls.at(std::size_t(index)).page; }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const InventoryTransaction &tx : cubit.state().items())
+            out.append(tx.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override { return cubit.state().isLoaded(); }
+    int pageSize() const override { return 20; }
+
+    std::shared_ptr<HistoryRepository> repo = std::make_shared<HistoryRepository>();
+    TransactionHistoryCubit cubit{repo};
+};
+
+TEST(TransactionHistoryCubit, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<HistoryListRaces>(); });
 }
 
 } // namespace

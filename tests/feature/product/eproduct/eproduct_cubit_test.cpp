@@ -4,6 +4,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
+#include "support/paged_list_races.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -47,6 +48,10 @@ public:
         bool refused = false;
     };
     QList<std::shared_ptr<Call>> calls;
+    // The list calls as "status|search|page"; with `tagged`, each answers a full page of 20 of
+    // five whose ids name the call's query and page.
+    QStringList listCalls;
+    bool tagged = false;
 
     void settle(qsizetype index, bool refuse)
     {
@@ -57,11 +62,18 @@ public:
             handle.resume();
     }
 
-    QCoro::Task<EProductAnswer> listProducts(int page, int, std::optional<QString>, std::optional<QString>,
-                                             std::optional<QString>, std::optional<QString>) override
+    QCoro::Task<EProductAnswer> listProducts(int page, int, std::optional<QString> status, std::optional<QString>,
+                                             std::optional<QString> search, std::optional<QString>) override
     {
+        const QString key = status.value_or(QStringLiteral("all")) + u'|' + search.value_or(QString());
+        listCalls.append(key + u'|' + QString::number(page));
         co_await held();
-        co_return EProductAnswer{QJsonArray{moderatedJson(QStringLiteral("a"))}, 1, page, 1};
+        if (!tagged)
+            co_return EProductAnswer{QJsonArray{moderatedJson(QStringLiteral("a"))}, 1, page, 1};
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(moderatedJson(key + u'#' + QString::number(page) + u'#' + QString::number(i)));
+        co_return EProductAnswer{rows, 5, page, 100};
     }
     QCoro::Task<> approveProduct(QString) override { return held(); }
     QCoro::Task<> rejectProduct(QString, QString) override { return held(); }
@@ -156,9 +168,9 @@ TEST_F(EProductCubitTest, TheListSendsOnlyTheFiltersSetAndSearchAndBarcodeClearE
     EXPECT_EQ(sent.queryValue(QStringLiteral("limit")), QStringLiteral("20"));
     for (const char *absent : {"ecommerce_status", "store_id", "q", "barcode"})
         EXPECT_FALSE(sent.query.hasQueryItem(QString::fromLatin1(absent))) << absent;
-    EXPECT_EQ(cubit->state().totalPages, 3);
-    ASSERT_EQ(cubit->state().items.size(), 1);
-    EXPECT_EQ(cubit->state().items[0].storeName, QStringLiteral("ZV Mart Riverside"));
+    EXPECT_TRUE(cubit->state().hasMore()) << "page 1 of 3";
+    ASSERT_EQ(cubit->state().items().size(), 1);
+    EXPECT_EQ(cubit->state().items()[0].storeName, QStringLiteral("ZV Mart Riverside"));
 
     QCoro::waitFor(cubit->setFilter(QStringLiteral("requested")));
     QCoro::waitFor(cubit->setStore(QStringLiteral("s1"), QStringLiteral("Riverside")));
@@ -183,21 +195,37 @@ TEST_F(EProductCubitTest, TheListSendsOnlyTheFiltersSetAndSearchAndBarcodeClearE
 
 TEST_F(EProductCubitTest, PagesAppendAndAnswersWithoutMetaOrOfTheWrongShapeAreRead)
 {
+    const QJsonObject threePages = obj(R"({"page":1,"limit":20,"total":41,"total_pages":3})");
     service.onSequence(QStringLiteral("GET"), QStringLiteral("super-admin/products"),
-                       {moderatedPage({moderatedJson(QStringLiteral("a"), "surprise")}),
-                        moderatedPage({moderatedJson(QStringLiteral("b"))}),
-                        moderatedPage({QJsonObject{{QStringLiteral("_id"), QStringLiteral("c")}, {QStringLiteral("name"), 5}}})});
+                       {moderatedPage({moderatedJson(QStringLiteral("a"), "surprise")}, threePages),
+                        moderatedPage({moderatedJson(QStringLiteral("b"))}, threePages),
+                        moderatedPage({QJsonObject{{QStringLiteral("_id"), QStringLiteral("c")}, {QStringLiteral("name"), 5}},
+                                       moderatedJson(QStringLiteral("d"))},
+                                      threePages),
+                        FakeResponse::failure(500, QStringLiteral("Boom")), moderatedPage({moderatedJson(QStringLiteral("e"))})});
     QCoro::waitFor(cubit->loadProducts());
-    EXPECT_EQ(cubit->state().totalPages, 1);
-    ASSERT_EQ(cubit->state().items.size(), 1);
-    EXPECT_EQ(cubit->state().items[0].ecommerceStatus, EcommerceStatus::requested);
+    ASSERT_EQ(cubit->state().items().size(), 1);
+    EXPECT_EQ(cubit->state().items()[0].ecommerceStatus, EcommerceStatus::requested);
     QCoro::waitFor(cubit->loadProducts(2));
-    ASSERT_EQ(cubit->state().items.size(), 2);
-    EXPECT_EQ(cubit->state().page, 2);
+    ASSERT_EQ(cubit->state().items().size(), 2);
+    EXPECT_EQ(cubit->state().page(), 2);
+    // A card that cannot be read is skipped; the page's other cards stay.
     QCoro::waitFor(cubit->loadProducts(3));
-    EXPECT_EQ(cubit->state().error, t("error.generic"));
-    EXPECT_EQ(cubit->state().items.size(), 2);
-    EXPECT_EQ(cubit->state().page, 2);
+    ASSERT_EQ(cubit->state().items().size(), 3);
+    EXPECT_EQ(cubit->state().items().last().id, QStringLiteral("d"));
+    EXPECT_FALSE(cubit->state().hasMore());
+    const int asked = service.countOf(QStringLiteral("GET"), QStringLiteral("super-admin/products"));
+    QCoro::waitFor(cubit->loadProducts(4));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("super-admin/products")), asked) << "the last page was shown";
+
+    // A failed reload keeps the cards; without a paging block the list is one page.
+    QCoro::waitFor(cubit->loadProducts());
+    EXPECT_TRUE(cubit->state().error.has_value());
+    EXPECT_EQ(cubit->state().items().size(), 3);
+    QCoro::waitFor(cubit->loadProducts());
+    ASSERT_EQ(cubit->state().items().size(), 1);
+    EXPECT_FALSE(cubit->state().error);
+    EXPECT_FALSE(cubit->state().hasMore());
 }
 
 TEST_F(EProductCubitTest, ActionsSendTheirBodyAndChangeTheProductInPlace)
@@ -241,7 +269,7 @@ TEST_F(EProductCubitTest, ActionsSendTheirBodyAndChangeTheProductInPlace)
         EXPECT_EQ(sent.path, QStringLiteral("super-admin/products/") + c.id + u'/' + action);
         const bool withReason = action == u"reject" || action == u"suspend";
         EXPECT_EQ(sent.jsonObject().contains(QStringLiteral("reason")), withReason) << c.action;
-        const EProductItem &item = cubit->state().items[c.id == u"a" ? 0 : 1];
+        const EProductItem &item = cubit->state().items()[c.id == u"a" ? 0 : 1];
         EXPECT_EQ(item.ecommerceStatus, c.status) << c.action;
         if (action != u"suspend")
             EXPECT_EQ(item.ecommerceRejectionReason, c.reason) << c.action;
@@ -262,7 +290,7 @@ TEST_F(EProductCubitTest, AFailedActionKeepsTheListAndAnUnsafeIdSendsNothing)
     EXPECT_FALSE(QCoro::waitFor(cubit->approve(QStringLiteral("a"))));
     EXPECT_TRUE(cubit->state().actionError.has_value());
     EXPECT_FALSE(cubit->state().isActing);
-    EXPECT_EQ(cubit->state().items[0].ecommerceStatus, EcommerceStatus::requested);
+    EXPECT_EQ(cubit->state().items()[0].ecommerceStatus, EcommerceStatus::requested);
 
     const qsizetype before = service.requests().size();
     EXPECT_FALSE(QCoro::waitFor(cubit->approve(QString())));
@@ -272,5 +300,43 @@ TEST_F(EProductCubitTest, AFailedActionKeepsTheListAndAnUnsafeIdSendsNothing)
     EXPECT_EQ(service.requests().last().path, QStringLiteral("super-admin/products/a%2Fb/inactivate"));
 }
 
+// The moderation grid under the shared table of races: a search is the search field, the filter
+// a listing status, the refresh the pull (page 1 again).
+class ModerationListRaces final : public testing::PagedListRaceSubject {
+public:
+    ModerationListRaces() { repo->tagged = true; }
+    void open() override { (void)cubit.loadProducts(1); }
+    void search(const QString &text) override { (void)cubit.setSearch(text); }
+    void filter() override { (void)cubit.setFilter(QStringLiteral("requested")); }
+    void loadMore() override { (void)cubit.loadProducts(cubit.state().page() + 1); }
+    void refresh() override { (void)cubit.loadProducts(1); }
+    void answer(int index) override
+    {
+        ASSERT_GT(repo->calls.size(), index);
+        repo->settle(index, false);
+    }
+    int requests() const override { return int(repo->listCalls.size()); }
+    QString queryOf(int index) const override { return repo->listCalls.at(index).section(u'|', 0, 1); }
+    int pageOf(int index) const override { return repo->listCalls.at(index).section(u'|', 2).toInt(); }
+    QStringList rows() const override
+    {
+        QStringList out;
+        for (const EProductItem &item : cubit.state().items())
+            out.append(item.id.section(u'#', 0, 1));
+        return out;
+    }
+    int page() const override { return cubit.state().list.page; }
+    bool settled() const override { return !cubit.state().isLoading() && cubit.state().list.page > 0; }
+    int pageSize() const override { return EProductCubit::pageSize; }
+
+    std::shared_ptr<HeldModerationRepository> repo = std::make_shared<HeldModerationRepository>();
+    EProductCubit cubit{repo};
+};
+
+TEST(EProductCubitRaces, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<ModerationListRaces>(); });
+}
+
 } // namespace
-} // namespace zv::testing
+} // namespace zv

@@ -102,7 +102,7 @@ TEST(EProductPageTest, ChipsAndTheSearchReloadAndMenusFollowTheListing)
     EProductPage page(repo, true, nullptr);
     page.resize(1366, 768);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items().size() == 4; }));
     const QList<std::pair<const char *, std::optional<QString>>> chips{
         {"eproductFilter_requested", QStringLiteral("requested")}, {"eproductFilter_public", QStringLiteral("public")},
         {"eproductFilter_suspended", QStringLiteral("suspended")}, {"eproductFilter_rejected", QStringLiteral("rejected")},
@@ -162,7 +162,7 @@ TEST(EProductPageTest, ABlankReasonKeepsTheDialogAndAReasonRejects)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("eproductReasonConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == u"reject"; }));
     EXPECT_EQ(repo->calls.last().reason, QStringLiteral("blurry pictures"));
-    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items[0].ecommerceStatus == EcommerceStatus::rejected; }));
+    ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items()[0].ecommerceStatus == EcommerceStatus::rejected; }));
 }
 
 TEST(EProductPageTest, TheGridItsMenuAndTheReasonDialogFitBothWindowSizes)
@@ -249,7 +249,7 @@ TEST(EProductPageTest, AMenuActionChosenWithTheMouseRebuildsTheGridAfterTheClick
         EXPECT_FALSE(card->isVisible()) << "the old card leaves the screen at once";
 
         ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == QString::fromLatin1(c.action); }));
-        EXPECT_EQ(page.cubit()->state().items[0].ecommerceStatus, EcommerceStatus::public_);
+        EXPECT_EQ(page.cubit()->state().items()[0].ecommerceStatus, EcommerceStatus::public_);
         ASSERT_TRUE(waitUntil([&] { return menu.isNull() && card.isNull(); })) << "the old card and its menu go after the click";
         const QList<QFrame *> cards = page.findChildren<QFrame *>(QStringLiteral("eproductCard"));
         ASSERT_EQ(cards.size(), 1);

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
+#include <vector>
+
 namespace zv::testing {
 namespace {
 
@@ -27,13 +30,28 @@ public:
     };
     QList<Call> pickerCalls;
     int total = 45;
+    // A search finds this many stores, with ids "<search>-<n>".
+    int searchHits = 0;
+    // With `holdEach`, every call waits until the test resumes it (in `waiting`, in call order).
+    bool holdEach = false;
+    std::vector<std::coroutine_handle<>> waiting;
+    struct Gate {
+        PickerStores &repo;
+        bool await_ready() const noexcept { return !repo.holdEach; }
+        void await_suspend(std::coroutine_handle<> h) { repo.waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
     QCoro::Task<store_admin::AdminStorePage> getStores(int page, std::optional<QString> search,
                                                        std::optional<store_admin::StoreStatus>) override
     {
         const int limit = store_admin::StoreManagementRepository::storesPageSize;
         pickerCalls.append({page, search});
+        co_await Gate{*this};
         store_admin::AdminStorePage out;
-        out.total = search ? 0 : total;
+        out.total = search ? searchHits : total;
+        for (int i = 0; search && i < searchHits; ++i)
+            out.stores.append(AdminStore{*search + u'-' + QString::number(i), *search, QString(), QStringLiteral("active"),
+                                         std::nullopt});
         for (int i = 0; !search && i < limit && (page - 1) * limit + i < total; ++i) {
             const int n = (page - 1) * limit + i;
             out.stores.append(AdminStore{QStringLiteral("s%1").arg(n), QStringLiteral("ហាង Store %1").arg(n),
@@ -87,6 +105,58 @@ TEST(StorePickerDialogTest, SearchWaitsForTypingPagesNearTheEndAndShowsTheAllSto
     QObject::connect(&dialog, &StorePickerDialog::chosen, [&](const StoreSelection &s) { chosen = s; });
     QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("storePickerAll")), Qt::LeftButton);
     EXPECT_TRUE(chosen.allStores);
+}
+
+// A search while page 2 is on its way: the late page is dropped, the search's stores remain,
+// and once the search is cleared, scrolling asks for page 2 again.
+TEST(StorePickerDialogTest, ASearchDuringLoadMoreKeepsOnlyItsStoresAndPagingGoesOn)
+{
+    auto stores = std::make_shared<PickerStores>();
+    stores->holdEach = true;
+    stores->searchHits = 3;
+    QWidget host;
+    host.resize(1366, 768);
+    host.show();
+    StorePickerDialog dialog(stores, &host);
+    dialog.show();
+    auto release = [&](std::size_t index) {
+        ASSERT_TRUE(waitUntil([&] { return stores->waiting.size() > index; }));
+        stores->waiting.at(index).resume();
+    };
+    auto ids = [&] {
+        QStringList out;
+        for (const store_admin::AdminStore &store : dialog.stores())
+            out << store.id;
+        return out;
+    };
+    auto *list = dialog.findChild<QScrollArea *>(QStringLiteral("storePickerList"));
+    auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("storePickerSearch"));
+    release(0);
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 20 && list->verticalScrollBar()->maximum() > 0; }));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return stores->pickerCalls.size() == 2; }));
+    QTest::keyClicks(search, QStringLiteral("ab"));
+    dialog.fireSearchTimer();
+    ASSERT_TRUE(waitUntil([&] { return stores->pickerCalls.size() == 3; }));
+    EXPECT_EQ(dialog.stores().size(), 20) << "the stores stay in view until the search answers";
+    release(2);
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 3; }));
+    release(1);
+    spinFor(30);
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("ab-0"), QStringLiteral("ab-1"), QStringLiteral("ab-2")}));
+    EXPECT_EQ(dialog.page(), 1);
+
+    search->clear();
+    dialog.fireSearchTimer();
+    release(3);
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 20 && list->verticalScrollBar()->maximum() > 0; }));
+    list->verticalScrollBar()->setValue(0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return stores->pickerCalls.size() == 5; }));
+    EXPECT_EQ(stores->pickerCalls.last().page, 2);
+    EXPECT_FALSE(stores->pickerCalls.last().search.has_value());
+    release(4);
+    ASSERT_TRUE(waitUntil([&] { return dialog.stores().size() == 40; }));
 }
 
 TEST(StorePickerDialogTest, ThePickerFitsANarrowWindow)

@@ -27,8 +27,10 @@ QList<CategoryModel> platformCategoriesOf(const std::optional<QJsonValue> &data)
     return CategoryModel::fromJsonList(data->toArray());
 }
 
-QueryItems platformCategoryQuery(int page, const std::optional<QString> &name, const std::optional<Status> &status)
+QueryItems platformCategoryQuery(int page, const PlatformCategoryQuery &asked)
 {
+    const std::optional<QString> &name = asked.name;
+    const std::optional<Status> &status = asked.status;
     QueryItems query{{QStringLiteral("page"), QString::number(page)},
                      {QStringLiteral("limit"), QString::number(PlatformCategoryCubit::pageSize)}};
     if (name && !name->isEmpty())
@@ -91,7 +93,8 @@ QString platformCategoryFieldText(const QVariant &value)
 }
 
 PlatformCategoryCubit::PlatformCategoryCubit(std::shared_ptr<ApiClient> client, QObject *parent)
-    : Cubit<PlatformCategoryState>(PlatformCategoryState{}, parent), m_client(std::move(client))
+    : Cubit<PlatformCategoryState>(PlatformCategoryState{}, parent), m_client(std::move(client)),
+      m_pages(pageSize, "[PlatformCategoryCubit]")
 {
 }
 
@@ -101,76 +104,73 @@ void PlatformCategoryCubit::push(PlatformCategoryState next)
     emit(std::move(next));
 }
 
+struct PlatformCategoryCubit::CategoryPage : PagedAnswer<CategoryModel> {};
+
+struct PlatformCategoryCubit::ListAccess {
+    PlatformCategoryCubit *cubit;
+    const PagedList<CategoryModel, PlatformCategoryQuery> &read() const { return cubit->state().list; }
+    // Seen just before the rows of the same answer land.
+    void answered(const CategoryPage &page) const { cubit->m_landingPages = page.totalPages; }
+    void write(PagedList<CategoryModel, PlatformCategoryQuery> list) const
+    {
+        PlatformCategoryState next = cubit->state();
+        if (list.isFirstLoad() || list.isRefreshing()) {
+            next.status = PlatformCategoryStatus::loading;
+            if (list.isFirstLoad())
+                next.totalPages = 1;
+        } else if (list.phase == PagedPhase::loaded) {
+            next.status = PlatformCategoryStatus::loaded;
+            next.totalPages = cubit->m_landingPages;
+        } else if (list.isFailed()) {
+            next.error = list.error;
+            // A failed next page keeps the list loaded; a failed load counts.
+            if (!next.list.isLoadingMore()) {
+                next.status = PlatformCategoryStatus::error;
+                ++next.loadFailures;
+            }
+        }
+        next.list = std::move(list);
+        cubit->push(std::move(next));
+    }
+};
+
+Job<PlatformCategoryCubit::CategoryPage> PlatformCategoryCubit::fetchPage(PlatformCategoryQuery query, int page)
+{
+    const std::shared_ptr<ApiClient> client = m_client;
+    const auto answer = co_await client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(page, query));
+    CategoryPage out;
+    out.rows = platformCategoriesOf(answer.data);
+    out.totalPages = answer.meta ? std::max(1, answer.meta->totalPages) : 1;
+    co_return out;
+}
+
+auto PlatformCategoryCubit::pageFetcher()
+{
+    return [this](const PlatformCategoryQuery &query, int page, int) { return fetchPage(query, page); };
+}
+
 Job<> PlatformCategoryCubit::load(std::optional<QString> name, std::optional<Status> filterStatus)
 {
-    m_name = name;
-    m_status = filterStatus;
-    PlatformCategoryState loading = state();
-    loading.status = PlatformCategoryStatus::loading;
-    loading.page = 1;
-    loading.totalPages = 1;
-    push(loading);
-    std::optional<QString> failure;
-    try {
-        const auto answer = co_await m_loads.start(
-            m_client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(1, name, filterStatus)));
-        QList<CategoryModel> categories = platformCategoriesOf(answer.data);
-        PlatformCategoryState loaded = state();
-        loaded.status = PlatformCategoryStatus::loaded;
-        loaded.categories = std::move(categories);
-        loaded.page = 1;
-        loaded.totalPages = answer.meta ? std::max(1, answer.meta->totalPages) : 1;
-        push(loaded);
+    if (isClosed())
         co_return;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    PlatformCategoryState failed = state();
-    failed.status = PlatformCategoryStatus::error;
-    failed.error = failure;
-    ++failed.loadFailures;
-    push(failed);
+    m_asked = PlatformCategoryQuery{std::move(name), filterStatus};
+    const PagedList<CategoryModel, PlatformCategoryQuery> &now = state().list;
+    if (now.phase == PagedPhase::idle || now.isFirstLoad() || now.rows.isEmpty())
+        co_await m_pages.first(this, m_asked, ListAccess{this}, pageFetcher());
+    else
+        co_await m_pages.refresh(this, ListAccess{this}, pageFetcher(), m_asked);
 }
 
 Job<bool> PlatformCategoryCubit::loadMore()
 {
-    if (state().page >= state().totalPages || state().isLoadingMore)
+    if (isClosed())
         co_return false;
-    // Not dropped by a newer load: its answer still ends the "loading more" state.
-    const quint64 list = m_loads.serial();
-    const int next = state().page + 1;
-    PlatformCategoryState loading = state();
-    loading.isLoadingMore = true;
-    push(loading);
-    std::optional<QString> failure;
-    try {
-        const auto answer =
-            co_await m_client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(next, m_name, m_status));
-        QList<CategoryModel> more = platformCategoriesOf(answer.data);
-        PlatformCategoryState loaded = state();
-        loaded.isLoadingMore = false;
-        // A page of a list that a newer load has replaced is not appended to the new one.
-        if (list != m_loads.serial()) {
-            push(loaded);
-            co_return false;
-        }
-        loaded.categories.append(more);
-        loaded.page = next;
-        loaded.totalPages = answer.meta ? std::max(1, answer.meta->totalPages) : 1;
-        push(loaded);
-        co_return loaded.page < loaded.totalPages;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    PlatformCategoryState failed = state();
-    failed.isLoadingMore = false;
-    failed.error = failure;
-    push(failed);
-    co_return false;
+    const PagedList<CategoryModel, PlatformCategoryQuery> before = state().list;
+    co_await m_pages.more(this, ListAccess{this}, pageFetcher());
+    const PagedList<CategoryModel, PlatformCategoryQuery> &after = state().list;
+    // False when nothing was asked, the page failed, or a newer load replaced the list.
+    co_return after.phase == PagedPhase::loaded && after.query == before.query && after.page == before.page + 1
+        && after.hasMore;
 }
 
 Job<bool> PlatformCategoryCubit::create(PlatformCategoryFields fields, std::optional<QString> bannerFile,
@@ -220,7 +220,7 @@ Job<bool> PlatformCategoryCubit::change(QString method, QString path, PlatformCa
         push(failed);
         co_return false;
     }
-    co_await load(m_name, m_status);
+    co_await load(m_asked.name, m_asked.status);
     PlatformCategoryState done = state();
     done.isMutating = false;
     push(done);
@@ -247,7 +247,7 @@ Job<bool> PlatformCategoryCubit::remove(QString id)
         push(failed);
         co_return false;
     }
-    co_await load(m_name, m_status);
+    co_await load(m_asked.name, m_asked.status);
     PlatformCategoryState done = state();
     done.isMutating = false;
     push(done);

@@ -3,6 +3,7 @@
 #include "feature/category/presentation/bloc/platform_category_state.h"
 #include "core/utils/job.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,8 @@ QString platformCategoryFieldText(const QVariant &value);
 
 // The platform's categories for administrators, twenty a page, with the name and status
 // filter of the last load; every change reloads the first page. The newest load wins: answers
-// of a superseded load, and a next page for a list since replaced, are dropped.
+// of a superseded load, and a next page for a list since replaced, are dropped. A reload keeps
+// the rows in view until its answer lands, and a failed one leaves them with their own filter.
 class PlatformCategoryCubit final : public Cubit<PlatformCategoryState> {
     Q_OBJECT
 public:
@@ -51,14 +53,19 @@ public:
     Job<bool> remove(QString id);
 
 private:
+    struct ListAccess;
+    struct CategoryPage;
     void push(PlatformCategoryState next);
+    Job<CategoryPage> fetchPage(PlatformCategoryQuery query, int page);
+    auto pageFetcher();
     Job<bool> change(QString method, QString path, PlatformCategoryFields fields, std::optional<QString> bannerFile,
                      std::optional<QString> iconFile);
 
     std::shared_ptr<ApiClient> m_client;
-    std::optional<QString> m_name;
-    std::optional<Status> m_status;
-    Newest m_loads;
+    // The filter of the last load asked, which a change reloads.
+    PlatformCategoryQuery m_asked;
+    PagedLoader<CategoryModel, PlatformCategoryQuery> m_pages;
+    int m_landingPages = 1;
 };
 
 } // namespace zv

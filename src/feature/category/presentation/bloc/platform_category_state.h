@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/category/data/models/category_model.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QList>
 #include <QString>
@@ -12,21 +13,30 @@ namespace zv {
 
 enum class PlatformCategoryStatus { initial, loading, loaded, error };
 
+// What the platform list is asked for: the name as typed and the status filter.
+struct PlatformCategoryQuery {
+    std::optional<QString> name;
+    std::optional<Status> status;
+    bool operator==(const PlatformCategoryQuery &) const = default;
+};
+
 // The administrators' view of the platform tree. `serial` grows with every emission, so that
 // two states never compare equal and each one reaches the views.
 struct PlatformCategoryState {
     PlatformCategoryStatus status = PlatformCategoryStatus::initial;
-    QList<CategoryModel> categories{};
+    PagedList<CategoryModel, PlatformCategoryQuery> list{};
     std::optional<QString> error{};
     bool isMutating = false;
-    int page = 1;
+    // As the last answer's paging block gave it (1 without one).
     int totalPages = 1;
-    bool isLoadingMore = false;
     // How many loads have failed so far: a view tells a fresh failure from one carried along.
     int loadFailures = 0;
     quint64 serial = 0;
 
-    bool hasMore() const { return page < totalPages; }
+    const QList<CategoryModel> &categories() const { return list.rows; }
+    int page() const { return list.page > 0 ? list.page : 1; }
+    bool isLoadingMore() const { return list.isLoadingMore(); }
+    bool hasMore() const { return list.hasMore; }
     int activeCount() const { return countOf([](const CategoryModel &c) { return c.status == Status::active; }); }
     int inactiveCount() const { return countOf([](const CategoryModel &c) { return c.status == Status::inactive; }); }
     int featuredCount() const { return countOf([](const CategoryModel &c) { return c.isFeatured; }); }
@@ -36,7 +46,7 @@ struct PlatformCategoryState {
 private:
     template <class Test> int countOf(Test test) const
     {
-        return int(std::count_if(categories.begin(), categories.end(), test));
+        return int(std::count_if(list.rows.begin(), list.rows.end(), test));
     }
 };
 

@@ -640,7 +640,7 @@ Job<> PlatformCategoryPage::Parts::refresh()
 Job<> PlatformCategoryPage::Parts::loadMore()
 {
     // A page already on its way answers for this request too.
-    if (cubit->state().isLoadingMore)
+    if (cubit->state().isLoadingMore())
         co_return;
     const bool more = co_await cubit->loadMore();
     if (more)
@@ -651,7 +651,7 @@ Job<> PlatformCategoryPage::Parts::loadMore()
 
 void PlatformCategoryPage::Parts::openForm(std::optional<CategoryModel> category)
 {
-    openPlatformCategoryForm(page, cubit.get(), std::move(category), cubit->state().categories, picker);
+    openPlatformCategoryForm(page, cubit.get(), std::move(category), cubit->state().categories(), picker);
 }
 
 void PlatformCategoryPage::Parts::confirmDelete(const CategoryModel &category)
@@ -727,22 +727,22 @@ void PlatformCategoryPage::Parts::onState()
         if (state.status == PlatformCategoryStatus::error && state.error)
             AppMessage::error(page, *state.error);
     }
-    const bool loaded = !state.categories.isEmpty();
+    const bool loaded = !state.categories().isEmpty();
     const bool more = state.hasMore();
-    const QString count = platformPageCount(int(state.categories.size()), more);
+    const QString count = platformPageCount(int(state.categories().size()), more);
     itemsCount->setText(count + QStringLiteral(" items"));
     statsBar->setVisible(state.status != PlatformCategoryStatus::initial && loaded);
     statTotal->setValue(count);
     statActive->setValue(QString::number(state.activeCount()));
     statInactive->setValue(QString::number(state.inactiveCount()));
     statFeatured->setValue(QString::number(state.featuredCount()));
-    statPage->setValue(QStringLiteral("%1/%2").arg(state.page).arg(state.totalPages));
+    statPage->setValue(QStringLiteral("%1/%2").arg(state.page()).arg(state.totalPages));
     statPage->setVisible(state.totalPages > 1);
     overview->setVisible(loaded);
     overviewTotal->setValue(count);
     overviewActive->setValue(QString::number(state.activeCount()));
     overviewFeatured->setValue(QString::number(state.featuredCount()));
-    overviewPages->setValue(QStringLiteral("%1/%2").arg(state.page).arg(state.totalPages));
+    overviewPages->setValue(QStringLiteral("%1/%2").arg(state.page()).arg(state.totalPages));
     overviewPages->setVisible(state.totalPages > 1);
     for (const auto &[status, chip] : chips)
         chip->setChecked(status == statusFilter);
@@ -762,7 +762,7 @@ void PlatformCategoryPage::Parts::onState()
 void PlatformCategoryPage::Parts::renderBody(bool force)
 {
     const PlatformCategoryState &state = cubit->state();
-    if (state.categories.isEmpty()) {
+    if (state.categories().isEmpty()) {
         rendered.reset();
         if (state.status == PlatformCategoryStatus::loading || state.status == PlatformCategoryStatus::initial) {
             body->setCurrentWidget(shimmer);
@@ -777,15 +777,15 @@ void PlatformCategoryPage::Parts::renderBody(bool force)
     refresher->setHasMore(state.hasMore());
     body->setCurrentWidget(refresher);
     const int columns = treeMode ? 0 : listColumns();
-    if (!force && rendered == state.categories && renderedTree == treeMode && renderedColumns == columns)
+    if (!force && rendered == state.categories() && renderedTree == treeMode && renderedColumns == columns)
         return;
-    rendered = state.categories;
+    rendered = state.categories();
     renderedTree = treeMode;
     renderedColumns = columns;
     const PlatformCategoryAction onEdit = [this](const CategoryModel &c) { openForm(c); };
     const PlatformCategoryAction onDelete = [this](const CategoryModel &c) { confirmDelete(c); };
     if (treeMode) {
-        replaceScrollContent(scroll, new PlatformCategoryTreeView(state.categories, onEdit, onDelete));
+        replaceScrollContent(scroll, new PlatformCategoryTreeView(state.categories(), onEdit, onDelete));
         return;
     }
     auto *content = new QWidget;
@@ -794,7 +794,7 @@ void PlatformCategoryPage::Parts::renderBody(bool force)
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(12, 12, 12, 96);
         column->setSpacing(8);
-        for (const CategoryModel &c : state.categories)
+        for (const CategoryModel &c : state.categories())
             column->addWidget(new PlatformCategoryListTile(c, onEdit, onDelete, content));
         column->addStretch(1);
     } else {
@@ -803,13 +803,13 @@ void PlatformCategoryPage::Parts::renderBody(bool force)
         grid->setSpacing(12);
         const int available = std::max(1, scroll->viewport()->width() - 24 - (columns - 1) * 12);
         const int cellWidth = std::min(420, available / columns);
-        for (int i = 0; i < state.categories.size(); ++i) {
-            auto *tile = new PlatformCategoryListTile(state.categories[i], onEdit, onDelete, content);
+        for (int i = 0; i < state.categories().size(); ++i) {
+            auto *tile = new PlatformCategoryListTile(state.categories()[i], onEdit, onDelete, content);
             tile->setFixedSize(cellWidth, std::max(64, int(cellWidth / 3.2)));
             grid->addWidget(tile, i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
         }
         grid->setColumnStretch(columns, 1);
-        grid->setRowStretch(int((state.categories.size() + columns - 1) / columns), 1);
+        grid->setRowStretch(int((state.categories().size() + columns - 1) / columns), 1);
     }
     content->setProperty("columns", columns);
     replaceScrollContent(scroll, content);

@@ -1,6 +1,7 @@
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "feature/inventory/data/models/inventory_models.h"
 #include "feature/inventory/data/models/inventory_transaction_model.h"
@@ -28,14 +29,9 @@ QList<InventoryItem> inventoryRowsOf(const QJsonValue &data)
 
 QList<InventoryTransaction> inventoryMovementsOf(const QJsonValue &data)
 {
-    QList<InventoryTransaction> rows;
-    if (!data.isArray())
-        return rows;
-    const QJsonArray array = data.toArray();
-    rows.reserve(array.size());
-    for (const QJsonValue &row : array)
-        rows.append(InventoryTransactionModel::fromApiJson(row.toObject()).toEntity());
-    return rows;
+    return readListRows(
+        data, [](const QJsonObject &row) { return InventoryTransactionModel::fromApiJson(row).toEntity(); },
+        "[InventoryRepository] movement");
 }
 
 } // namespace

@@ -88,7 +88,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent) const override
     {
-        return parent.isValid() ? 0 : int(items.size()) + 1 + (loadingMore ? 1 : 0);
+        return parent.isValid() ? 0 : int(items.size()) + 1 + (spinnerShown ? 1 : 0);
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -109,20 +109,21 @@ public:
             return HistoryRowKind::summary;
         return row <= items.size() ? HistoryRowKind::movement : HistoryRowKind::spinner;
     }
-    void update(const QList<InventoryTransaction> &next, int nextTotal, bool more)
+    // True when the rows were replaced rather than extended.
+    bool update(const QList<InventoryTransaction> &next, int nextTotal, bool more)
     {
         const bool appended = next.size() >= items.size() && std::equal(items.cbegin(), items.cend(), next.cbegin());
         if (!appended) {
             beginResetModel();
             items = next;
             total = nextTotal;
-            loadingMore = more;
+            spinnerShown = more;
             endResetModel();
-            return;
+            return true;
         }
-        if (loadingMore && !more) {
+        if (spinnerShown && !more) {
             beginRemoveRows({}, int(items.size()) + 1, int(items.size()) + 1);
-            loadingMore = false;
+            spinnerShown = false;
             endRemoveRows();
         }
         if (next.size() > items.size()) {
@@ -130,20 +131,22 @@ public:
             items = next;
             endInsertRows();
         }
-        if (more && !loadingMore) {
+        if (more && !spinnerShown) {
             beginInsertRows({}, int(items.size()) + 1, int(items.size()) + 1);
-            loadingMore = true;
+            spinnerShown = true;
             endInsertRows();
         }
         if (total != nextTotal) {
             total = nextTotal;
             Q_EMIT dataChanged(index(0), index(0));
         }
+        return false;
     }
 
     QList<InventoryTransaction> items;
     int total = 0;
-    bool loadingMore = false;
+    // The row below the movements while the holder loads the next page.
+    bool spinnerShown = false;
 };
 
 class HistoryDelegate final : public QStyledItemDelegate {
@@ -498,10 +501,13 @@ public:
         });
     }
 
-    void display(const QList<InventoryTransaction> &items, int total, bool loadingMore, bool reachedEnd)
+    void display(const TransactionHistoryState &state)
     {
-        m_reachedEnd = reachedEnd;
-        m_model->update(items, total, loadingMore);
+        m_canAskMore = false;
+        // Rows of a new query start at the top, rather than where the old ones were scrolled to.
+        if (m_model->update(state.items(), state.total(), state.isLoadingMore()))
+            m_view->scrollToTop();
+        m_canAskMore = state.isLoaded() && state.list.hasMore;
     }
     void setOnLoadMore(std::function<void()> f) { m_onLoadMore = std::move(f); }
     void setOnRefresh(std::function<Job<>()> f)
@@ -518,7 +524,7 @@ private:
 
     void onScroll()
     {
-        if (m_model->loadingMore || m_reachedEnd || !m_onLoadMore)
+        if (!m_canAskMore || !m_onLoadMore)
             return;
         QScrollBar *bar = m_view->verticalScrollBar();
         if (bar->maximum() <= 0)
@@ -531,7 +537,8 @@ private:
     QListView *m_view;
     HistoryModel *m_model;
     EasyRefresher *m_refresher;
-    bool m_reachedEnd = true;
+    // Loaded with further pages: what the holder's list says, read at each state.
+    bool m_canAskMore = false;
     std::function<void()> m_onLoadMore;
 };
 
@@ -689,20 +696,18 @@ void TransactionHistoryTab::render()
 {
     const TransactionHistoryState &state = m_cubit->state();
     QWidget *next = nullptr;
-    if (std::holds_alternative<TransactionHistoryLoading>(state)) {
+    if (state.isLoading()) {
         next = new LoadingWidget(historyTr(QStringLiteral("history.loading")));
-    } else if (const auto *failure = std::get_if<TransactionHistoryFailure>(&state)) {
+    } else if (state.isFailure()) {
         // The retry asks again with the filters the bar shows.
-        next = new ErrorView(failure->message, [this] {
+        next = new ErrorView(state.message(), [this] {
             (void)m_cubit->applyFilter(buildQuery());
         });
-    } else if (const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state)) {
-        if (loaded->items.isEmpty())
+    } else if (state.isLoaded() || state.isLoadingMore()) {
+        if (state.items().isEmpty())
             next = new EmptyView(historyTr(QStringLiteral("history.empty")));
         else
-            m_list->display(loaded->items, loaded->meta.total, false, loaded->meta.page >= loaded->meta.totalPages);
-    } else if (const auto *more = std::get_if<TransactionHistoryLoadingMore>(&state)) {
-        m_list->display(more->items, more->meta.total, true, more->meta.page >= more->meta.totalPages);
+            m_list->display(state);
     } else {
         next = new QWidget;
     }

@@ -8,7 +8,8 @@ namespace zv {
 
 AdminSubscriptionDashboardCubit::AdminSubscriptionDashboardCubit(std::shared_ptr<AdminSubscriptionRepository> repository,
                                                                  QObject *parent)
-    : Cubit(AdminSubscriptionDashboardState{}, parent), m_repository(std::move(repository))
+    : Cubit(AdminSubscriptionDashboardState{}, parent), m_repository(std::move(repository)),
+      m_pages(pageSize, "[AdminSubscriptionDashboardCubit]")
 {
 }
 
@@ -27,42 +28,58 @@ template <class Change> void AdminSubscriptionDashboardCubit::update(Change chan
     emit(std::move(next));
 }
 
-Job<AdminSubscriptionPage> AdminSubscriptionDashboardCubit::queryPage(QCoro::Task<AdminSubscriptionPage> list, bool newQuery)
+struct AdminSubscriptionDashboardCubit::ListAccess {
+    AdminSubscriptionDashboardCubit *cubit;
+    const PagedList<AdminSubscriptionRow, AdminSubscriptionListQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<AdminSubscriptionRow, AdminSubscriptionListQuery> list) const
+    {
+        cubit->update([&](auto &s) {
+            if (list.isFirstLoad() || list.isRefreshing())
+                s.error.reset();
+            else if (list.isFailed())
+                s.error = list.error;
+            s.list = std::move(list);
+        });
+    }
+    QString failureText(const std::exception &error) const { return AdminSubscriptionDashboardCubit::failureText(error); }
+};
+
+Job<PagedAnswer<AdminSubscriptionRow>> AdminSubscriptionDashboardCubit::fetchPage(AdminSubscriptionListQuery query, int page)
 {
-    if (newQuery)
-        co_return co_await m_queries.start(std::move(list));
-    co_return co_await m_queries.join(std::move(list));
+    const auto repository = m_repository;
+    const AdminSubscriptionPage answer =
+        co_await repository->listSubscriptions(page, query.statusFilter, query.tierFilter, query.search);
+    // The service counts rows, not pages: the count of pages of 20 ends the list.
+    const int pages = answer.total > 0 ? int((answer.total + pageSize - 1) / pageSize) : 0;
+    co_return PagedAnswer<AdminSubscriptionRow>{answer.rows, pages, int(answer.total)};
+}
+
+auto AdminSubscriptionDashboardCubit::pageFetcher()
+{
+    return [this](const AdminSubscriptionListQuery &query, int page, int) { return fetchPage(query, page); };
 }
 
 Job<> AdminSubscriptionDashboardCubit::load()
 {
+    const quint64 serial = ++m_loads;
     update([](auto &s) {
-        s.isLoading = true;
+        s.loadingFigures = true;
         s.error.reset();
     });
     const auto repository = m_repository;
-    const AdminSubscriptionDashboardState at = state();
     auto statsTask = repository->getStats();
-    Job<AdminSubscriptionPage> listJob =
-        queryPage(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search), true);
     auto invoicesTask = repository->listPendingInvoices();
+    // The rows shown stay until the first page of the same query lands.
+    Job<> listJob = state().list.phase == PagedPhase::idle || state().list.isFirstLoad()
+                        ? m_pages.first(this, state().list.query, ListAccess{this}, pageFetcher())
+                        : m_pages.refresh(this, ListAccess{this}, pageFetcher());
     std::optional<SubscriptionStats> stats;
-    std::optional<AdminSubscriptionPage> list;
     std::optional<QList<AdminPendingInvoice>> invoices;
     std::optional<QString> failure;
-    bool superseded = false;
     try {
         stats = co_await std::move(statsTask);
     } catch (const std::exception &e) {
         failure = failureText(e);
-    }
-    try {
-        list = co_await listJob;
-    } catch (const JobAbandoned &) {
-        superseded = true;
-    } catch (const std::exception &e) {
-        if (!failure)
-            failure = failureText(e);
     }
     try {
         invoices = co_await std::move(invoicesTask);
@@ -70,105 +87,48 @@ Job<> AdminSubscriptionDashboardCubit::load()
         if (!failure)
             failure = failureText(e);
     }
-    if (superseded) {
-        // A newer list query owns the rows and the loading flag; the figures still count.
-        if (stats && invoices)
-            update([&](auto &s) {
-                s.stats = stats;
-                s.pendingInvoices = *invoices;
-            });
-        co_return;
-    }
+    co_await listJob;
     update([&](auto &s) {
-        s.isLoading = false;
-        if (failure) {
+        if (serial == m_loads)
+            s.loadingFigures = false;
+        if (stats)
+            s.stats = stats;
+        if (invoices)
+            s.pendingInvoices = *invoices;
+        if (failure)
             s.error = failure;
-            return;
-        }
-        s.stats = stats;
-        s.rows = list->rows;
-        s.page = list->page;
-        s.total = list->total;
-        s.pendingInvoices = *invoices;
     });
 }
 
-Job<> AdminSubscriptionDashboardCubit::reloadList()
+Job<> AdminSubscriptionDashboardCubit::reloadList(AdminSubscriptionListQuery query)
 {
-    update([](auto &s) {
-        s.isLoading = true;
-        s.error.reset();
-    });
-    const auto repository = m_repository;
-    const AdminSubscriptionDashboardState at = state();
-    std::optional<AdminSubscriptionPage> list;
-    std::optional<QString> failure;
-    try {
-        list = co_await m_queries.start(repository->listSubscriptions(1, at.statusFilter, at.tierFilter, at.search));
-    } catch (const std::exception &e) {
-        failure = failureText(e);
-    }
-    update([&](auto &s) {
-        s.isLoading = false;
-        if (failure) {
-            s.error = failure;
-            return;
-        }
-        s.rows = list->rows;
-        s.page = list->page;
-        s.total = list->total;
-    });
+    co_await m_pages.first(this, std::move(query), ListAccess{this}, pageFetcher());
 }
 
 Job<> AdminSubscriptionDashboardCubit::loadMore()
 {
-    if (state().isLoadingMore || !state().hasMore())
-        co_return;
-    update([](auto &s) { s.isLoadingMore = true; });
-    const auto repository = m_repository;
-    const AdminSubscriptionDashboardState at = state();
-    std::optional<AdminSubscriptionPage> list;
-    std::optional<QString> failure;
-    // A next page asked under an older query is dropped, but it still ends the loading of more.
-    bool stale = false;
-    try {
-        list = co_await queryPage(repository->listSubscriptions(at.page + 1, at.statusFilter, at.tierFilter, at.search),
-                                  false);
-    } catch (const JobAbandoned &) {
-        stale = true;
-    } catch (const std::exception &e) {
-        failure = failureText(e);
-    }
-    update([&](auto &s) {
-        s.isLoadingMore = false;
-        if (stale)
-            return;
-        if (failure) {
-            s.error = failure;
-            return;
-        }
-        s.rows.append(list->rows);
-        s.page = list->page;
-        s.total = list->total;
-    });
+    co_await m_pages.more(this, ListAccess{this}, pageFetcher());
 }
 
 Job<> AdminSubscriptionDashboardCubit::setStatusFilter(std::optional<QString> status)
 {
-    update([&](auto &s) { s.statusFilter = status; });
-    co_await reloadList();
+    AdminSubscriptionListQuery query = state().list.query;
+    query.statusFilter = std::move(status);
+    co_await reloadList(std::move(query));
 }
 
 Job<> AdminSubscriptionDashboardCubit::setTierFilter(std::optional<QString> tier)
 {
-    update([&](auto &s) { s.tierFilter = tier; });
-    co_await reloadList();
+    AdminSubscriptionListQuery query = state().list.query;
+    query.tierFilter = std::move(tier);
+    co_await reloadList(std::move(query));
 }
 
 Job<> AdminSubscriptionDashboardCubit::setSearch(QString text)
 {
-    update([&](auto &s) { s.search = text.trimmed(); });
-    co_await reloadList();
+    AdminSubscriptionListQuery query = state().list.query;
+    query.search = text.trimmed();
+    co_await reloadList(std::move(query));
 }
 
 Job<bool> AdminSubscriptionDashboardCubit::billingAction(QString invoiceId, std::optional<QString> reason)

@@ -4,6 +4,7 @@
 #include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -13,23 +14,35 @@
 
 namespace zv {
 
-// What the administrators' dashboard shows. No value equality: every emission is a change.
-struct AdminSubscriptionDashboardState {
-    bool isLoading = false;
-    bool isLoadingMore = false;
-    bool isSubmitting = false;
-    std::optional<QString> error;
-    std::optional<SubscriptionStats> stats;
-    QList<AdminSubscriptionRow> rows;
-    qint64 page = 1;
-    qint64 total = 0;
+// What the list of every store's subscription is asked for; the search is trimmed.
+struct AdminSubscriptionListQuery {
     std::optional<QString> statusFilter;
     std::optional<QString> tierFilter;
     QString search;
+    bool operator==(const AdminSubscriptionListQuery &) const = default;
+};
+
+// What the administrators' dashboard shows. No value equality: every emission is a change.
+struct AdminSubscriptionDashboardState {
+    // The figures and pending invoices of a full load are on their way.
+    bool loadingFigures = false;
+    bool isSubmitting = false;
+    std::optional<QString> error;
+    std::optional<SubscriptionStats> stats;
+    PagedList<AdminSubscriptionRow, AdminSubscriptionListQuery> list;
     QList<AdminPendingInvoice> pendingInvoices;
     quint64 serial = 0;
 
-    bool hasMore() const { return rows.size() < total; }
+    // A full load or a list reload is running.
+    bool isLoading() const { return loadingFigures || list.isFirstLoad() || list.isRefreshing(); }
+    bool isLoadingMore() const { return list.isLoadingMore(); }
+    const QList<AdminSubscriptionRow> &rows() const { return list.rows; }
+    qint64 page() const { return list.page > 0 ? list.page : 1; }
+    qint64 total() const { return list.total.value_or(0); }
+    const std::optional<QString> &statusFilter() const { return list.query.statusFilter; }
+    const std::optional<QString> &tierFilter() const { return list.query.tierFilter; }
+    const QString &search() const { return list.query.search; }
+    bool hasMore() const { return list.hasMore; }
     bool operator==(const AdminSubscriptionDashboardState &other) const { return serial == other.serial; }
 };
 
@@ -54,16 +67,20 @@ public:
 
     static QString failureText(const std::exception &error);
 
+    static constexpr int pageSize = 20;
+
 private:
+    struct ListAccess;
     template <class Change> void update(Change change);
-    Job<> reloadList();
-    // The page `list` answers, or JobAbandoned once a newer list query began: `newQuery` begins
-    // one, otherwise the page belongs to the current query (a next page).
-    Job<AdminSubscriptionPage> queryPage(QCoro::Task<AdminSubscriptionPage> list, bool newQuery);
+    Job<> reloadList(AdminSubscriptionListQuery query);
+    Job<PagedAnswer<AdminSubscriptionRow>> fetchPage(AdminSubscriptionListQuery query, int page);
+    auto pageFetcher();
     Job<bool> billingAction(QString invoiceId, std::optional<QString> reason);
 
     std::shared_ptr<AdminSubscriptionRepository> m_repository;
-    Newest m_queries;
+    PagedLoader<AdminSubscriptionRow, AdminSubscriptionListQuery> m_pages;
+    // Only the newest full load ends the figures' loading.
+    quint64 m_loads = 0;
 };
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "core/utils/job.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
+#include "feature/subscription/presentation/widgets/admin_subscription_metrics_grid.h"
 #include "feature/subscription/presentation/widgets/admin_subscription_rows_view.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
 #include "shared/widgets/arc_spinner.h"
@@ -97,59 +98,6 @@ QWidget *dashboardSectionTitle(const QString &icon, const QString &text, const c
     row->addWidget(*label, 1);
     return box;
 }
-
-// Four metric cards in 4 columns above 900 pixels of width, else 2; cells 1.55 times as wide as tall.
-class DashboardMetricsGrid final : public QWidget {
-public:
-    explicit DashboardMetricsGrid(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("adminMetricsGrid"));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    void setCards(const QList<QWidget *> &cards)
-    {
-        for (QWidget *card : std::as_const(m_cards))
-            retireWidget(card);
-        m_cards = cards;
-        for (QWidget *card : m_cards) {
-            card->setParent(this);
-            card->show();
-        }
-        relayout();
-    }
-    int columns() const { return width() > 900 ? 4 : 2; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        const int cols = w > 900 ? 4 : 2;
-        const int cellWidth = (w - (cols - 1) * 12) / cols;
-        const int rows = (int(m_cards.size()) + cols - 1) / cols;
-        return rows * int(cellWidth / 1.55) + std::max(0, rows - 1) * 12;
-    }
-    QSize sizeHint() const override { return QSize(600, heightForWidth(std::max(width(), 600))); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        relayout();
-    }
-
-private:
-    void relayout()
-    {
-        const int cols = columns();
-        const int cellWidth = (width() - (cols - 1) * 12) / cols;
-        const int cellHeight = int(cellWidth / 1.55);
-        for (int i = 0; i < m_cards.size(); ++i)
-            m_cards[i]->setGeometry((i % cols) * (cellWidth + 12), (i / cols) * (cellHeight + 12), cellWidth, cellHeight);
-        const int h = heightForWidth(width());
-        if (minimumHeight() != h)
-            setFixedHeight(h);
-    }
-
-    QList<QWidget *> m_cards;
-};
 
 QPushButton *dashboardChip(const QString &text, const QString &objectName, QWidget *parent)
 {
@@ -345,7 +293,7 @@ struct AdminSubscriptionDashboardPage::Private {
     QWidget *loading = nullptr;
     QWidget *body = nullptr;
     QScrollArea *scroll = nullptr;
-    DashboardMetricsGrid *metrics = nullptr;
+    AdminSubscriptionMetricsGrid *metrics = nullptr;
     QWidget *distributionHost = nullptr;
     QVBoxLayout *distributionLayout = nullptr;
     QWidget *pendingSection = nullptr;
@@ -426,7 +374,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
     c->setContentsMargins(16, 16, 16, 24);
     c->setSpacing(12);
 
-    d->metrics = new DashboardMetricsGrid(content);
+    d->metrics = new AdminSubscriptionMetricsGrid(content);
     c->addWidget(d->metrics);
     d->distributionHost = new QWidget(content);
     d->distributionLayout = new QVBoxLayout(d->distributionHost);
@@ -554,26 +502,26 @@ AdminSubscriptionRowsView *AdminSubscriptionDashboardPage::rowsView() const
 void AdminSubscriptionDashboardPage::Private::render()
 {
     const AdminSubscriptionDashboardState &state = cubit->state();
-    if (refreshing && !state.isLoading) {
+    if (refreshing && !state.isLoading()) {
         refreshing = false;
         controller->refreshCompleted(true);
     }
-    const bool blank = state.isLoading && state.rows.isEmpty() && !state.stats;
+    const bool blank = state.isLoading() && state.rows().isEmpty() && !state.stats;
     loading->setVisible(blank);
     body->setVisible(!blank);
     renderStats(state);
     renderPending(state);
-    allTitle->setText(QStringLiteral("All subscriptions (%1)").arg(state.total));
+    allTitle->setText(QStringLiteral("All subscriptions (%1)").arg(state.total()));
     for (const auto &[value, chip] : statusChips)
-        chip->setChecked(value == state.statusFilter);
+        chip->setChecked(value == state.statusFilter());
     for (const auto &[value, chip] : tierChips)
-        chip->setChecked(value == state.tierFilter);
-    rowsSpinner->setVisible(state.isLoading);
-    emptyRows->setVisible(!state.isLoading && state.rows.isEmpty());
-    rows->setVisible(!state.isLoading && !state.rows.isEmpty());
-    if (rows->rowCount() != state.rows.size() || state.isLoading || rows->isVisible())
-        rows->setRows(state.rows);
-    moreSpinner->setVisible(state.isLoadingMore);
+        chip->setChecked(value == state.tierFilter());
+    rowsSpinner->setVisible(state.isLoading());
+    emptyRows->setVisible(!state.isLoading() && state.rows().isEmpty());
+    rows->setVisible(!state.isLoading() && !state.rows().isEmpty());
+    if (rows->rowCount() != state.rows().size() || state.isLoading() || rows->isVisible())
+        rows->setRows(state.rows());
+    moreSpinner->setVisible(state.isLoadingMore());
     if (state.error && state.error != lastError)
         snack(*state.error);
     lastError = state.error;

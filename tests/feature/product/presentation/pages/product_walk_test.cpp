@@ -239,7 +239,7 @@ TEST_F(ProductWalkTest, FindFilterThenApproveTheRequestedListing)
     // The administrator approves the request on the moderation list.
     EProductCubit moderation(std::make_shared<EProductRepositoryImpl>(admin));
     await(moderation.setFilter(QStringLiteral("requested")));
-    const QList<EProductItem> asked = moderation.state().items;
+    const QList<EProductItem> asked = moderation.state().items();
     ASSERT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const EProductItem &i) { return i.id == wanted.id; }));
     EXPECT_TRUE(await(moderation.approve(wanted.id)));
 

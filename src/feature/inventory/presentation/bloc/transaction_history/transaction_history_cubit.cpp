@@ -1,75 +1,70 @@
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 
-#include "core/errors/error_message.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
-
-#include <exception>
-#include <optional>
 
 namespace zv {
 
+namespace {
+constexpr int historyPageSize = 20;
+}
+
 TransactionHistoryCubit::TransactionHistoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent)
-    : Cubit<TransactionHistoryState>(TransactionHistoryInitial{}, parent), m_repository(std::move(repository))
+    : Cubit<TransactionHistoryState>(TransactionHistoryState{}, parent), m_repository(std::move(repository)),
+      m_pages(historyPageSize, "[TransactionHistoryCubit]")
 {
 }
 
 TransactionHistoryCubit::~TransactionHistoryCubit() = default;
 
+struct TransactionHistoryCubit::ListAccess {
+    TransactionHistoryCubit *cubit;
+    const PagedList<InventoryTransaction, TransactionListQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<InventoryTransaction, TransactionListQuery> list) const
+    {
+        // A failed further page shows nothing: the list stays as it was, and the next scroll asks again.
+        if (list.isFailed() && list.page > 0) {
+            list.phase = PagedPhase::loaded;
+            list.error.reset();
+        }
+        cubit->emit(TransactionHistoryState{std::move(list)});
+    }
+};
+
+Job<PagedAnswer<InventoryTransaction>> TransactionHistoryCubit::fetchPage(TransactionListQuery query, int page)
+{
+    const std::shared_ptr<InventoryRepository> repository = m_repository;
+    const InventoryTransactionPage answer = co_await repository->listTransactions(query.copyWith(page));
+    co_return PagedAnswer<InventoryTransaction>{answer.items, answer.meta.totalPages, answer.meta.total};
+}
+
+auto TransactionHistoryCubit::pageFetcher()
+{
+    return [this](const TransactionListQuery &query, int page, int) { return fetchPage(query, page); };
+}
+
 Job<> TransactionHistoryCubit::load(TransactionListQuery query)
 {
-    const TransactionListQuery first = query.copyWith(1);
-    emit(TransactionHistoryLoading{});
-    std::optional<InventoryTransactionPage> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await m_loads.start(m_repository->listTransactions(first));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (page)
-        emit(TransactionHistoryLoaded{page->items, page->meta, first});
-    else
-        emit(TransactionHistoryFailure{errorMessage(failure)});
+    if (isClosed())
+        co_return;
+    co_await m_pages.first(this, query.copyWith(1), ListAccess{this}, pageFetcher());
 }
 
 Job<> TransactionHistoryCubit::applyFilter(TransactionListQuery query)
 {
-    co_await load(query.copyWith(1));
+    co_await load(std::move(query));
 }
 
 Job<> TransactionHistoryCubit::loadMore()
 {
-    const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state());
-    if (!loaded)
+    if (isClosed() || !state().isLoaded())
         co_return;
-    if (loaded->meta.totalPages > 0 && loaded->meta.page >= loaded->meta.totalPages)
-        co_return;
-    const TransactionHistoryLoaded before = *loaded;
-    const TransactionListQuery next = before.query.copyWith(before.meta.page + 1);
-    emit(TransactionHistoryLoadingMore{before.items, before.meta, before.query});
-    std::optional<InventoryTransactionPage> page;
-    try {
-        // A new first page begun meanwhile drops this one.
-        page = co_await m_loads.join(m_repository->listTransactions(next));
-    } catch (...) {
-    }
-    if (!page) {
-        emit(before);
-        co_return;
-    }
-    QList<InventoryTransaction> items = before.items;
-    items.append(page->items);
-    emit(TransactionHistoryLoaded{std::move(items), page->meta, next});
+    co_await m_pages.more(this, ListAccess{this}, pageFetcher());
 }
 
 Job<> TransactionHistoryCubit::refreshWithCurrentFilter()
 {
-    TransactionListQuery query;
-    if (const auto *loaded = std::get_if<TransactionHistoryLoaded>(&state()))
-        query = loaded->query.copyWith(1);
-    else if (const auto *more = std::get_if<TransactionHistoryLoadingMore>(&state()))
-        query = more->query.copyWith(1);
-    co_await load(query);
+    const TransactionHistoryState &now = state();
+    co_await load(now.isLoaded() || now.isLoadingMore() ? now.list.query : TransactionListQuery{});
 }
 
 } // namespace zv

@@ -3,7 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_state.h"
 #include "shared/bloc/cubit.h"
-
+#include "shared/bloc/paged_loader.h"
 
 #include <memory>
 
@@ -11,9 +11,9 @@ namespace zv {
 
 class InventoryRepository;
 
-// The paged movement history of the stock dashboard. Nothing is thrown to the caller. A
-// first page answering after a newer request started is dropped, and so is a further page
-// overtaken by a new first page, so the list always matches the filters last asked for.
+// The paged movement history of the stock dashboard. Nothing is thrown to the caller. Each new
+// first page replaces the query before it: a page asked under an older query is dropped when it
+// answers, so the list always matches the filters last asked for.
 class TransactionHistoryCubit final : public Cubit<TransactionHistoryState> {
     Q_OBJECT
 public:
@@ -22,14 +22,18 @@ public:
 
     Job<> load(TransactionListQuery query);
     Job<> applyFilter(TransactionListQuery query);
-    // Only from loaded, and only while the meta tells of further pages (or of none at all).
+    // Only from loaded, and only while more pages follow.
     Job<> loadMore();
     // The state's query again from page 1; without a loaded list, the plain query.
     Job<> refreshWithCurrentFilter();
 
 private:
+    struct ListAccess;
+    Job<PagedAnswer<InventoryTransaction>> fetchPage(TransactionListQuery query, int page);
+    auto pageFetcher();
+
     std::shared_ptr<InventoryRepository> m_repository;
-    Newest m_loads;
+    PagedLoader<InventoryTransaction, TransactionListQuery> m_pages;
 };
 
 } // namespace zv

@@ -1,15 +1,18 @@
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/network/list_answer.h"
 #include "feature/product/eproduct/domain/repositories/eproduct_repository.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace zv {
 
 EProductCubit::EProductCubit(std::shared_ptr<EProductRepository> repository, std::function<QDateTime()> now,
                              QObject *parent)
-    : Cubit(EProductState{}, parent), m_repository(std::move(repository)), m_now(std::move(now))
+    : Cubit(EProductState{}, parent), m_repository(std::move(repository)), m_now(std::move(now)),
+      m_pages(pageSize, "[EProductCubit]")
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };
@@ -21,63 +24,80 @@ void EProductCubit::publish(EProductState next)
     emit(std::move(next));
 }
 
+struct EProductCubit::ListAccess {
+    EProductCubit *cubit;
+    const PagedList<EProductItem, EProductQuery> &read() const { return cubit->state().list; }
+    void write(PagedList<EProductItem, EProductQuery> list) const
+    {
+        EProductState next = cubit->state();
+        if (list.isBusy())
+            next.error.reset();
+        else if (list.isFailed())
+            next.error = list.error;
+        next.list = std::move(list);
+        cubit->publish(std::move(next));
+    }
+};
+
+Job<PagedAnswer<EProductItem>> EProductCubit::fetchPage(EProductQuery query, int page)
+{
+    const std::shared_ptr<EProductRepository> repository = m_repository;
+    const EProductAnswer answer = co_await repository->listProducts(page, pageSize, query.ecommerceStatus, query.storeId,
+                                                                    query.search, query.barcode);
+    PagedAnswer<EProductItem> out;
+    out.rows = readListRows(answer.data, [](const QJsonObject &row) { return EProductItem::fromJson(row); },
+                            "[EProductCubit] moderated product");
+    out.totalPages = std::max(1, answer.totalPages);
+    out.total = answer.total;
+    co_return out;
+}
+
+auto EProductCubit::pageFetcher()
+{
+    return [this](const EProductQuery &query, int page, int) { return fetchPage(query, page); };
+}
+
 Job<> EProductCubit::loadProducts(int page)
 {
-    EProductState loading = state();
-    loading.isLoading = true;
-    loading.error.reset();
-    publish(std::move(loading));
-    try {
-        const EProductAnswer answer =
-            co_await m_loads.start(m_repository->listProducts(page, pageSize, m_filter, m_storeId, m_search, m_barcode));
-        QList<EProductItem> fresh;
-        for (const QJsonValue &value : answer.data)
-            fresh.append(EProductItem::fromJson(value));
-        EProductState next = state();
-        next.isLoading = false;
-        if (page == 1)
-            next.items = std::move(fresh);
-        else
-            next.items.append(fresh);
-        next.page = page;
-        next.totalPages = answer.totalPages;
-        publish(std::move(next));
-    } catch (...) {
-        EProductState next = state();
-        next.isLoading = false;
-        next.error = errorMessage(std::current_exception());
-        publish(std::move(next));
-    }
+    if (isClosed())
+        co_return;
+    const PagedList<EProductItem, EProductQuery> &now = state().list;
+    if (page > 1)
+        co_await m_pages.more(this, ListAccess{this}, pageFetcher());
+    else if (now.phase == PagedPhase::idle || now.isFirstLoad() || now.rows.isEmpty())
+        co_await m_pages.first(this, m_asked, ListAccess{this}, pageFetcher());
+    else
+        co_await m_pages.refresh(this, ListAccess{this}, pageFetcher(), m_asked);
 }
 
 Job<> EProductCubit::setSearch(QString text)
 {
     text = text.trimmed();
-    m_barcode.reset();
-    m_search = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    m_asked.barcode.reset();
+    m_asked.search = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     co_await loadProducts(1);
 }
 
 Job<> EProductCubit::setBarcode(QString code)
 {
     code = code.trimmed();
-    m_search.reset();
-    m_barcode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+    m_asked.search.reset();
+    m_asked.barcode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
     co_await loadProducts(1);
 }
 
 Job<> EProductCubit::setFilter(std::optional<QString> ecommerceStatus)
 {
-    m_filter = std::move(ecommerceStatus);
+    m_asked.ecommerceStatus = std::move(ecommerceStatus);
     co_await loadProducts(1);
 }
 
 Job<> EProductCubit::setStore(std::optional<QString> storeId, std::optional<QString> storeName,
                               std::optional<QString> storeLogo)
 {
-    if (storeId == m_storeId)
+    if (storeId == m_asked.storeId)
         co_return;
-    m_storeId = storeId;
+    m_asked.storeId = storeId;
     EProductState next = state();
     next.storeId = storeId;
     next.storeName = storeId ? storeName : std::nullopt;
@@ -106,7 +126,7 @@ Job<bool> EProductCubit::runAction(QString id, std::function<QCoro::Task<>()> re
         publish(std::move(next));
         co_return false;
     }
-    for (EProductItem &item : next.items)
+    for (EProductItem &item : next.list.rows)
         if (item.id == id)
             item = update(item);
     publish(std::move(next));

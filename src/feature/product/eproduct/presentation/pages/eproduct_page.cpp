@@ -433,7 +433,7 @@ Job<> EProductPage::Parts::handleRefresh()
 {
     co_await cubit->loadProducts(1);
     controller->refreshCompleted(true);
-    if (cubit->state().page < cubit->state().totalPages)
+    if (cubit->state().hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -442,12 +442,12 @@ Job<> EProductPage::Parts::handleRefresh()
 Job<> EProductPage::Parts::handleLoadMore()
 {
     const EProductState &state = cubit->state();
-    if (state.page >= state.totalPages) {
+    if (!state.hasMore()) {
         controller->loadNoData();
         co_return;
     }
-    co_await cubit->loadProducts(state.page + 1);
-    if (cubit->state().page < cubit->state().totalPages)
+    co_await cubit->loadProducts(state.page() + 1);
+    if (cubit->state().hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -467,8 +467,8 @@ void EProductPage::Parts::onState()
     QWidget *next = nullptr;
     if (!isAdministrator) {
         next = new ErrorView(t("eproduct.admin_only"));
-    } else if (state.items.isEmpty()) {
-        if (state.isLoading) {
+    } else if (state.items().isEmpty()) {
+        if (state.isLoading()) {
             next = new LoadingWidget();
         } else if (state.error) {
             auto *box = new QWidget;
@@ -595,7 +595,7 @@ void EProductPage::Parts::renderGrid()
     content->setObjectName(QStringLiteral("eproductGridContent"));
     QList<QWidget *> cards;
     QVector<int> heights;
-    for (const EProductItem &item : state.items) {
+    for (const EProductItem &item : state.items()) {
         QWidget *card = buildCard(item, cardWidth, columns > 1);
         card->setParent(content);
         cards.append(card);
@@ -609,7 +609,7 @@ void EProductPage::Parts::renderGrid()
         cards[i]->setGeometry(rects[i].translated(shift, spacing - kEProductCardGap));
     content->resize(width, contentHeight + 2 * (spacing - kEProductCardGap));
     // An action on a card rebuilds the grid of the same list; the moderator stays at that card.
-    const QString firstId = state.items.isEmpty() ? QString() : state.items.first().id;
+    const QString firstId = state.items().isEmpty() ? QString() : state.items().first().id;
     const bool sameList = !firstId.isEmpty() && firstId == renderedFirstId;
     const int place = scroll->verticalScrollBar()->value();
     // A card's menu action may be what changed the state: its card goes once the event is over.
@@ -617,7 +617,7 @@ void EProductPage::Parts::renderGrid()
     if (sameList)
         scroll->verticalScrollBar()->setValue(place);
     renderedFirstId = firstId;
-    refresher->setHasMore(state.page < state.totalPages);
+    refresher->setHasMore(state.hasMore());
 }
 
 void EProductPage::Parts::runAction(EProductAction action, const EProductItem &item)

@@ -126,42 +126,43 @@ bool StorePickerDialog::searchPending() const
 
 void StorePickerDialog::checkScroll()
 {
-    if (m_loading || m_loadingMore || m_stores.size() >= m_total)
+    if (m_stores.isBusy() || !m_stores.hasMore)
         return;
     QScrollBar *bar = m_list->verticalScrollBar();
     if (bar->value() >= bar->maximum() - loadMoreFromEnd)
         (void)fetch(false);
 }
 
+struct StorePickerDialog::ListAccess {
+    StorePickerDialog *dialog;
+    const PagedList<store_admin::AdminStore, QString> &read() const { return dialog->m_stores; }
+    void write(PagedList<store_admin::AdminStore, QString> list) const
+    {
+        dialog->m_stores = std::move(list);
+        dialog->render();
+    }
+};
+
+Job<PagedAnswer<store_admin::AdminStore>> StorePickerDialog::fetchPage(QString search, int page)
+{
+    const auto repository = m_repository;
+    const store_admin::AdminStorePage answer =
+        co_await repository->getStores(page, search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+    // The service counts stores, not pages: the count of pages of 20 ends the list.
+    const int pages = answer.total > 0 ? (answer.total + pageSize - 1) / pageSize : 0;
+    co_return PagedAnswer<store_admin::AdminStore>{answer.stores, pages, answer.total};
+}
+
 Job<> StorePickerDialog::fetch(bool reset)
 {
-    if (reset) {
-        m_loading = true;
-        m_error.reset();
-    } else {
-        m_loadingMore = true;
-    }
-    render();
-    const int page = reset ? 1 : m_page + 1;
-    const std::optional<QString> search = m_searchText.isEmpty() ? std::nullopt : std::optional<QString>(m_searchText);
-    try {
-        // A search replaces what is in flight; the next page joins the current search.
-        const store_admin::AdminStorePage answer = reset ? co_await m_fetches.start(m_repository->getStores(page, search))
-                                                         : co_await m_fetches.join(m_repository->getStores(page, search));
-        if (reset) {
-            m_stores = answer.stores;
-            m_page = 1;
-        } else {
-            m_stores.append(answer.stores);
-            ++m_page;
-        }
-        m_total = answer.total;
-        m_loading = m_loadingMore = false;
-    } catch (...) {
-        m_loading = m_loadingMore = false;
-        m_error = errorMessage(std::current_exception());
-    }
-    render();
+    auto pages = [this](const QString &search, int page, int) { return fetchPage(search, page); };
+    // A new search keeps the stores in view until its own answer lands.
+    if (reset && (m_stores.phase == PagedPhase::idle || m_stores.isFirstLoad() || m_stores.rows.isEmpty()))
+        co_await m_pages.first(this, m_searchText, ListAccess{this}, pages);
+    else if (reset)
+        co_await m_pages.refresh(this, ListAccess{this}, pages, m_searchText);
+    else
+        co_await m_pages.more(this, ListAccess{this}, pages);
 }
 
 void StorePickerDialog::choose(const StoreSelection &selection)
@@ -179,11 +180,12 @@ void StorePickerDialog::render()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QColor muted = AppTheme::current().scheme().onSurfaceVariant;
-    if (m_loading && m_stores.isEmpty()) {
+    const QList<store_admin::AdminStore> &shown = m_stores.rows;
+    if (m_stores.isFirstLoad() && shown.isEmpty()) {
         column->addWidget(new LoadingWidget(std::nullopt, content), 1);
-    } else if (m_error && m_stores.isEmpty()) {
+    } else if (m_stores.error && shown.isEmpty()) {
         column->addStretch();
-        auto *text = plainLabel(*m_error, content);
+        auto *text = plainLabel(*m_stores.error, content);
         text->setObjectName(QStringLiteral("storePickerError"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -212,7 +214,7 @@ void StorePickerDialog::render()
         allIcon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), muted, 28));
         addRow(QStringLiteral("storePickerAll"), allIcon, t("eproduct.store_filter.all_stores"),
                plainLabel(t("eproduct.store_filter.all_stores_subtitle")), [this] { choose(StoreSelection{true, std::nullopt}); });
-        for (const store_admin::AdminStore &store : std::as_const(m_stores)) {
+        for (const store_admin::AdminStore &store : shown) {
             QWidget *logo = nullptr;
             if (store.logo && !store.logo->isEmpty())
                 logo = new AppNetworkImage(*store.logo, 36, 36, ImageFit::cover);
@@ -241,9 +243,9 @@ void StorePickerDialog::render()
             addRow(QStringLiteral("storePickerStore"), logo, store.name, subtitle,
                    [this, picked] { choose(StoreSelection{false, picked}); });
         }
-        if (m_loadingMore) {
+        if (m_stores.isLoadingMore()) {
             column->addWidget(new LoadingWidget(std::nullopt, content));
-        } else if (m_stores.isEmpty()) {
+        } else if (shown.isEmpty()) {
             auto *none = plainLabel(t("eproduct.store_filter.no_stores"), content);
             none->setObjectName(QStringLiteral("storePickerNoStores"));
             none->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QDialog>
 
@@ -33,8 +34,8 @@ public:
     StorePickerDialog(std::shared_ptr<store_admin::StoreManagementRepository> repository, QWidget *parent = nullptr);
     ~StorePickerDialog() override;
 
-    const QList<store_admin::AdminStore> &stores() const { return m_stores; }
-    int page() const { return m_page; }
+    const QList<store_admin::AdminStore> &stores() const { return m_stores.rows; }
+    int page() const { return m_stores.page > 0 ? m_stores.page : 1; }
     // The search timer's end, as its timeout does.
     void fireSearchTimer();
     bool searchPending() const;
@@ -45,7 +46,10 @@ Q_SIGNALS:
     void chosen(const zv::StoreSelection &selection);
 
 private:
+    struct ListAccess;
+    // A reset asks page 1 of the kept search; otherwise the next page of the list shown.
     Job<> fetch(bool reset);
+    Job<PagedAnswer<store_admin::AdminStore>> fetchPage(QString search, int page);
     void render();
     void choose(const StoreSelection &selection);
 
@@ -53,15 +57,11 @@ private:
     QLineEdit *m_search = nullptr;
     QScrollArea *m_list = nullptr;
     QTimer *m_timer = nullptr;
-    QList<store_admin::AdminStore> m_stores;
-    bool m_loading = false;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
-    int m_page = 1;
-    int m_total = 0;
+    // The stores of the pages loaded, under the trimmed search they answer.
+    PagedList<store_admin::AdminStore, QString> m_stores;
+    PagedLoader<store_admin::AdminStore, QString> m_pages{pageSize, "[StorePickerDialog]"};
     QString m_searchText;
     QString m_pendingText;
-    Newest m_fetches;
 };
 
 } // namespace zv
