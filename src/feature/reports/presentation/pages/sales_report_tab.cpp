@@ -66,6 +66,8 @@ public:
         setObjectName(QStringLiteral("salesStatCard"));
         setProperty("card", true);
         setFrameShape(QFrame::StyledPanel);
+        // As tall as it asks, never stretched past the strip's edge.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(6);
@@ -145,6 +147,7 @@ public:
         m_row->setContentsMargins(16, 8, 16, 8);
         m_row->setSpacing(10);
         setWidget(m_inner);
+        m_inner->installEventFilter(this);
     }
 
     void setCards(const QList<SalesStatCard *> &cards)
@@ -162,7 +165,7 @@ public:
     bool sharesWidth() const { return viewport()->width() >= shareFrom; }
     QSize sizeHint() const override
     {
-        return {QScrollArea::sizeHint().width(), m_inner->sizeHint().height() + horizontalScrollBar()->sizeHint().height()};
+        return {QScrollArea::sizeHint().width(), cardsHeight() + horizontalScrollBar()->sizeHint().height()};
     }
 
 protected:
@@ -171,8 +174,25 @@ protected:
         QScrollArea::resizeEvent(event);
         arrange();
     }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The cards' height is known once the theme has styled them, after they were added.
+        if (watched == m_inner && event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QScrollArea::eventFilter(watched, event);
+    }
 
 private:
+    // A styled card may need more than it hints: the strip is as tall as the taller of the two,
+    // so that no card loses its bottom edge.
+    int cardsHeight() const
+    {
+        int height = std::max(m_inner->sizeHint().height(), m_inner->minimumSizeHint().height());
+        if (m_inner->hasHeightForWidth())
+            height = std::max(height, m_inner->heightForWidth(std::max(m_inner->width(), viewport()->width())));
+        return height;
+    }
+
     void arrange()
     {
         const bool share = width() >= shareFrom;
@@ -183,7 +203,7 @@ private:
         }
         m_inner->setMinimumWidth(share ? 0 : natural);
         setHorizontalScrollBarPolicy(share ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        setFixedHeight(m_inner->sizeHint().height() + (share ? 0 : horizontalScrollBar()->sizeHint().height()));
+        setFixedHeight(cardsHeight() + (share ? 0 : horizontalScrollBar()->sizeHint().height()));
     }
 
     QWidget *m_inner;

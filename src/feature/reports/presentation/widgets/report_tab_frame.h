@@ -67,6 +67,7 @@ private:
     QLabel *m_dot = nullptr;
     QLabel *m_arrow;
     QWidget *m_body;
+    QWidget *m_scroll;
     QVBoxLayout *m_bodyColumn;
 };
 
