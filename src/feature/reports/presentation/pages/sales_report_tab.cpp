@@ -485,11 +485,11 @@ void SalesReportTab::Parts::build()
 
 void SalesReportTab::Parts::fillSummary(const SalesReportState &s)
 {
-    const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records);
+    const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records());
     const AppTheme &theme = AppTheme::current();
     const double income = double(totals.recognizedIncome) / 100.0;
     strip->setCards({new SalesStatCard(QStringLiteral("label"), t("reports.sales.summary_records"),
-                                       QString::number(s.total), theme.scheme().primary, nullptr),
+                                       QString::number(s.total()), theme.scheme().primary, nullptr),
                      new SalesStatCard(QStringLiteral("home_monetization"), t("reports.sales.summary_revenue"),
                                        reportMoney(income), QColor(0x2E, 0x7D, 0x32), nullptr),
                      new SalesStatCard(QStringLiteral("home_bar_chart"), t("reports.sales.summary_net"),
