@@ -355,6 +355,12 @@ ReportCell salesTableCell(const SalesReportRecord &r, int column)
     }
 }
 
+// What a language switch carries over to the tab made anew.
+struct SalesTabKept {
+    SalesPanelChoice choice;
+    bool filtersOpen = true;
+};
+
 struct SalesReportTab::Parts {
     SalesReportTab *self = nullptr;
     SalesReportCubit *cubit = nullptr;
@@ -537,11 +543,19 @@ SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context
     m_d->cubit = cubit;
     m_d->context = std::move(context);
     m_d->choice = SalesPanelChoice::initial(m_d->today());
+    const auto *kept = std::any_cast<SalesTabKept>(&m_d->context.carried);
+    if (kept)
+        m_d->choice = kept->choice;
     m_d->build();
+    if (kept)
+        m_d->panel->setExpanded(kept->filtersOpen);
     m_d->renderPanel();
     m_d->frame->start();
-    (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
+    if (!kept)
+        (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
 }
+
+std::any SalesReportTab::carried() const { return SalesTabKept{m_d->choice, m_d->panel->expanded()}; }
 
 SalesReportTab::~SalesReportTab() = default;
 
