@@ -98,7 +98,7 @@ void InventoryReportTab::Parts::build(InventoryReportTab *self, InventoryReportC
     panel->bodyColumn()->addWidget(subtitle);
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    panel->bodyColumn()->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this, cubit] {
         InventoryReportFilter filter;
         if (lowStock->isChecked())

@@ -176,7 +176,7 @@ void InventoryTransactionsTab::Parts::build(InventoryTransactionsTab *self, Inve
     column->addLayout(rangeRow);
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    column->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this, cubit] {
         InventoryTransactionFilter filter;
         filter.transactionType = type;

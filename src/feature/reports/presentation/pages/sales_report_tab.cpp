@@ -474,7 +474,7 @@ void SalesReportTab::Parts::build()
 
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    column->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
         // The applied filters fold away, so that the table gets the height; the header still
         // counts them and opens them again.

@@ -124,6 +124,11 @@ ReportFilterPanel::ReportFilterPanel(const QString &name, const QString &hint, b
     m_bodyColumn->setSpacing(4);
     m_scroll = new FilterBodyScroll(m_body, this);
     column->addWidget(m_scroll);
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(name + QStringLiteral("FilterActions"));
+    auto *actionsColumn = new QVBoxLayout(m_actions);
+    actionsColumn->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_actions);
     // Never taller than the filters need: spare height goes to the report.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     render();
@@ -135,6 +140,11 @@ void ReportFilterPanel::setExpanded(bool expanded)
     render();
 }
 
+void ReportFilterPanel::addActions(QLayout *row)
+{
+    static_cast<QVBoxLayout *>(m_actions->layout())->addLayout(row);
+}
+
 void ReportFilterPanel::setCount(int count)
 {
     m_count = count;
@@ -144,6 +154,7 @@ void ReportFilterPanel::setCount(int count)
 void ReportFilterPanel::render()
 {
     m_scroll->setVisible(m_expanded);
+    m_actions->setVisible(m_expanded);
     m_arrow->setText(m_expanded ? QString(QChar(0x25B2)) : QString(QChar(0x25BC)));
     if (m_dot) {
         m_dot->setText(QString::number(m_count));

@@ -227,6 +227,12 @@ TEST_F(ReportFilterWidgetsTest, TheOnlineFiltersAndTheCardsKeepTheirHeight)
                 ASSERT_TRUE(combo && combo->isVisible()) << name;
                 EXPECT_GE(combo->height(), combo->sizeHint().height()) << name << " " << where;
             }
+            // Apply stays in view while the fields scroll.
+            auto *apply = find<QPushButton>("salesApply");
+            ASSERT_TRUE(apply && apply->isVisible()) << where;
+            const QRect applyInPanel(apply->mapTo(find<QWidget>("salesFilterPanel"), QPoint(0, 0)), apply->size());
+            EXPECT_TRUE(find<QWidget>("salesFilterPanel")->rect().contains(applyInPanel)) << where;
+            EXPECT_GE(apply->height(), apply->sizeHint().height()) << where;
             auto *strip = find<QAbstractScrollArea>("salesSummaryStrip");
             ASSERT_TRUE(strip && strip->isVisible()) << where;
             const QList<QFrame *> cards = strip->findChildren<QFrame *>(fw("salesStatCard"));
