@@ -98,14 +98,14 @@ void AppendAndScrollTwoThousandStockLines(benchmark::State &state)
         window.show();
         QApplication::processEvents();
         QCoro::waitFor(cubit.load());
-        while (cubit.state().records.size() < 2000)
+        while (cubit.state().records().size() < 2000)
             QCoro::waitFor(cubit.loadMore());
         QApplication::processEvents();
         auto *table = tab->findChild<QTableView *>(QStringLiteral("reportTable"));
         paintStockTable(table);
         // Each next page that arrives at the foot of 2,000 lines and more, until it is painted.
         for (int i = 0; i < stockBenchAppends; ++i) {
-            const qsizetype before = cubit.state().records.size();
+            const qsizetype before = cubit.state().records().size();
             QElapsedTimer timer;
             timer.start();
             QCoro::waitFor(cubit.loadMore());

@@ -1,6 +1,7 @@
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
 
@@ -13,20 +14,14 @@ namespace zv {
 
 namespace {
 
-// The answer's data must be a list of objects; each becomes a record, in the answer's order.
+// The answer's data must be a list (bare or as {"data": [...]}); a row that cannot be read is
+// skipped and logged, so that one bad row never fails the report.
 template <class Record> QList<Record> reportRecordsOf(const QJsonValue &data)
 {
-    if (!data.isArray())
+    const ListAnswer answer = readListAnswer(data);
+    if (!answer.recognised)
         throw json::JsonReadError("field \"data\" must be a list");
-    const QJsonArray list = data.toArray();
-    QList<Record> records;
-    records.reserve(list.size());
-    for (const QJsonValue &element : list) {
-        if (!element.isObject())
-            throw json::JsonReadError("every element of \"data\" must be an object");
-        records.append(Record::fromJson(element.toObject()));
-    }
-    return records;
+    return readListRows(answer.rows, &Record::fromJson, "report row");
 }
 
 template <class Record> ReportPage<Record> reportPageOf(ApiResponse<QList<Record>> response, int askedPage)

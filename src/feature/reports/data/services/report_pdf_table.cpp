@@ -101,8 +101,10 @@ ReportPdfTable::Measure ReportPdfTable::measure(qreal points) const
 {
     const QFontMetricsF headerMetrics(m_style.font(true, points), m_device);
     const QFontMetricsF cellMetrics(m_style.font(false, points), m_device);
-    // Text may break inside a word, but a column is never narrower than a few characters.
+    // A short word ("TRANSFER", a status) stays whole; a longer one (a reference, a name) may
+    // break, but a column is never narrower than a few characters.
     const qreal textFloor = cellMetrics.horizontalAdvance(QLatin1Char('0')) * 8;
+    constexpr qsizetype wholeWord = 12;
     const size_t columns = size_t(m_headers.size());
     Measure m{std::vector<qreal>(columns, 0), std::vector<qreal>(columns, 0)};
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
@@ -121,7 +123,8 @@ ReportPdfTable::Measure ReportPdfTable::measure(qreal points) const
                 m.natural[k] = std::max(m.natural[k], cellMetrics.horizontalAdvance(line));
             for (const QString &word : words(text)) {
                 const qreal w = cellMetrics.horizontalAdvance(word);
-                m.least[k] = std::max(m.least[k], isFigure(word) ? w : std::min(w, textFloor));
+                const bool whole = isFigure(word) || word.size() <= wholeWord;
+                m.least[k] = std::max(m.least[k], whole ? w : std::min(w, textFloor));
             }
         }
     }

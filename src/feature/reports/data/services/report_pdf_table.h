@@ -21,8 +21,8 @@ struct ReportPdfCanvas {
 };
 
 // A table of a report PDF with its column widths taken from the content. Figures (a word with
-// a digit and no letter: amounts, counts, codes, dates) are never broken nor cut, headers wrap
-// between their words, any other text takes further lines. When the narrowest columns that
+// a digit and no letter: amounts, counts, codes, dates) are never broken nor cut, nor is a word
+// of up to 12 characters; headers wrap between their words, any other text takes further lines. When the narrowest columns that
 // keep every figure whole do not fit the width, the table is set in a smaller size, down to a
 // floor; what is measured is what is painted, through the same text layout.
 class ReportPdfTable {

@@ -15,7 +15,8 @@ template <class Record> struct ReportPage {
     bool operator==(const ReportPage &) const = default;
 };
 
-enum class ReportStatus { idle, loading, loaded, loadingMore, error, exporting, exported };
+// A further page loading is the paged list's own phase, not a status.
+enum class ReportStatus { idle, loading, loaded, error, exporting, exported };
 
 // The channel of the sales and financial reports; `all` is never sent.
 enum class SalesChannelFilter { all, online, pos };

@@ -75,11 +75,11 @@ void InventoryReportTab::Parts::build(InventoryReportTab *self, InventoryReportC
     d.summary = [this](const InventoryReportState &s) {
         double available = 0;
         int low = 0;
-        for (const InventoryReportRecord &r : s.records) {
+        for (const InventoryReportRecord &r : s.records()) {
             available += r.quantityAvailable;
             low += r.isLowStock ? 1 : 0;
         }
-        frame->frame()->setSummaryChips({{t("reports.inventory.summary_skus"), QString::number(s.total)},
+        frame->frame()->setSummaryChips({{t("reports.inventory.summary_skus"), QString::number(s.total())},
                                          {t("reports.inventory.summary_qty"), reportWholeNumber(available)},
                                          {t("reports.inventory.summary_low"), QString::number(low)}});
     };
@@ -98,7 +98,7 @@ void InventoryReportTab::Parts::build(InventoryReportTab *self, InventoryReportC
     panel->bodyColumn()->addWidget(subtitle);
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    panel->bodyColumn()->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this, cubit] {
         InventoryReportFilter filter;
         if (lowStock->isChecked())

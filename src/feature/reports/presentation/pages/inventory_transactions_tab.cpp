@@ -115,13 +115,13 @@ void InventoryTransactionsTab::Parts::build(InventoryTransactionsTab *self, Inve
     d.cell = transactionTableCell;
     d.summary = [this](const InventoryTransactionsState &s) {
         double in = 0, out = 0;
-        for (const InventoryTransactionRecord &r : s.records) {
+        for (const InventoryTransactionRecord &r : s.records()) {
             if (r.isType(InventoryTransactionType::IN))
                 in += r.quantity;
             else if (r.isType(InventoryTransactionType::OUT))
                 out += r.quantity;
         }
-        frame->frame()->setSummaryChips({{t("reports.transactions.summary_total"), QString::number(s.total)},
+        frame->frame()->setSummaryChips({{t("reports.transactions.summary_total"), QString::number(s.total())},
                                          {t("reports.transactions.summary_in"), reportWholeNumber(in)},
                                          {t("reports.transactions.summary_out"), reportWholeNumber(out)}});
     };
@@ -176,7 +176,7 @@ void InventoryTransactionsTab::Parts::build(InventoryTransactionsTab *self, Inve
     column->addLayout(rangeRow);
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    column->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this, cubit] {
         InventoryTransactionFilter filter;
         filter.transactionType = type;

@@ -77,12 +77,15 @@ ReportsPage::ReportsPage(ReportTabContext context, const ReportTabRegistry &regi
     });
     showTab(ReportTab::financial);
     // The tab's texts come from its state and its own controls: it is made again in the new
-    // language, over the same state holder.
+    // language, over the same state holder, keeping what the old view hands over.
     onLanguageChange(this, [this, bar] {
         bar->setTitle(t("reports.title"));
         for (int i = 0; i < reportTabCount; ++i)
             m_tabs->setTabText(i, t(reportsPageTabs[i].label));
-        showTab(m_current);
+        std::any kept;
+        if (const auto *carry = dynamic_cast<const ReportTabCarry *>(m_view))
+            kept = carry->carried();
+        showTab(m_current, std::move(kept));
     });
 }
 
@@ -102,7 +105,7 @@ StateHolder *ReportsPage::holder(ReportTab tab) const
     return it == m_holders.constEnd() ? nullptr : it.value().get();
 }
 
-void ReportsPage::showTab(ReportTab tab)
+void ReportsPage::showTab(ReportTab tab, std::any carried)
 {
     m_current = tab;
     if (m_view) {
@@ -115,7 +118,9 @@ void ReportsPage::showTab(ReportTab tab)
         auto &held = m_holders[int(tab)];
         if (!held)
             held = entry->makeHolder();
-        m_view = entry->makeView(held.get(), m_context, this);
+        ReportTabContext context = m_context;
+        context.carried = std::move(carried);
+        m_view = entry->makeView(held.get(), context, this);
     } else {
         m_view = new EmptyView(t("reports.common.coming_soon"), this);
     }

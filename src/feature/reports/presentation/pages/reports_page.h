@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,17 @@ struct ReportTabContext {
     std::shared_ptr<ReportExportLocationService> exportLocation;
     std::shared_ptr<DateRangePicker> rangePicker;
     std::function<QDate()> today;
+    // What the tab's previous view handed over (ReportTabCarry) when the page makes the tab
+    // again in a new language; empty when the tab is simply shown.
+    std::any carried;
+};
+
+// A tab view whose own choices outlive a language switch: the page asks the old view for
+// them and hands them to the new one through ReportTabContext::carried.
+class ReportTabCarry {
+public:
+    virtual ~ReportTabCarry() = default;
+    virtual std::any carried() const = 0;
 };
 
 // Each report registers its tab here: the holder's factory and the builder of its view. A tab
@@ -70,7 +82,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void showTab(ReportTab tab);
+    void showTab(ReportTab tab, std::any carried = {});
 
     ReportTabContext m_context;
     const ReportTabRegistry &m_registry;

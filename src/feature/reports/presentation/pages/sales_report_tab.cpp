@@ -66,6 +66,8 @@ public:
         setObjectName(QStringLiteral("salesStatCard"));
         setProperty("card", true);
         setFrameShape(QFrame::StyledPanel);
+        // As tall as it asks, never stretched past the strip's edge.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(6);
@@ -145,6 +147,7 @@ public:
         m_row->setContentsMargins(16, 8, 16, 8);
         m_row->setSpacing(10);
         setWidget(m_inner);
+        m_inner->installEventFilter(this);
     }
 
     void setCards(const QList<SalesStatCard *> &cards)
@@ -162,7 +165,7 @@ public:
     bool sharesWidth() const { return viewport()->width() >= shareFrom; }
     QSize sizeHint() const override
     {
-        return {QScrollArea::sizeHint().width(), m_inner->sizeHint().height() + horizontalScrollBar()->sizeHint().height()};
+        return {QScrollArea::sizeHint().width(), cardsHeight() + horizontalScrollBar()->sizeHint().height()};
     }
 
 protected:
@@ -171,8 +174,25 @@ protected:
         QScrollArea::resizeEvent(event);
         arrange();
     }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The cards' height is known once the theme has styled them, after they were added.
+        if (watched == m_inner && event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QScrollArea::eventFilter(watched, event);
+    }
 
 private:
+    // A styled card may need more than it hints: the strip is as tall as the taller of the two,
+    // so that no card loses its bottom edge.
+    int cardsHeight() const
+    {
+        int height = std::max(m_inner->sizeHint().height(), m_inner->minimumSizeHint().height());
+        if (m_inner->hasHeightForWidth())
+            height = std::max(height, m_inner->heightForWidth(std::max(m_inner->width(), viewport()->width())));
+        return height;
+    }
+
     void arrange()
     {
         const bool share = width() >= shareFrom;
@@ -183,7 +203,7 @@ private:
         }
         m_inner->setMinimumWidth(share ? 0 : natural);
         setHorizontalScrollBarPolicy(share ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        setFixedHeight(m_inner->sizeHint().height() + (share ? 0 : horizontalScrollBar()->sizeHint().height()));
+        setFixedHeight(cardsHeight() + (share ? 0 : horizontalScrollBar()->sizeHint().height()));
     }
 
     QWidget *m_inner;
@@ -335,6 +355,12 @@ ReportCell salesTableCell(const SalesReportRecord &r, int column)
     }
 }
 
+// What a language switch carries over to the tab made anew.
+struct SalesTabKept {
+    SalesPanelChoice choice;
+    bool filtersOpen = true;
+};
+
 struct SalesReportTab::Parts {
     SalesReportTab *self = nullptr;
     SalesReportCubit *cubit = nullptr;
@@ -448,7 +474,7 @@ void SalesReportTab::Parts::build()
 
     QPushButton *clear = nullptr;
     QPushButton *apply = nullptr;
-    column->addLayout(frame->frame()->filterActionRow(body, &clear, &apply));
+    panel->addActions(frame->frame()->filterActionRow(panel, &clear, &apply));
     QObject::connect(apply, &QPushButton::clicked, self, [this] {
         // The applied filters fold away, so that the table gets the height; the header still
         // counts them and opens them again.
@@ -465,11 +491,11 @@ void SalesReportTab::Parts::build()
 
 void SalesReportTab::Parts::fillSummary(const SalesReportState &s)
 {
-    const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records);
+    const SalesFinancialSummary totals = SalesFinancialSummary::fromRecords(s.records());
     const AppTheme &theme = AppTheme::current();
     const double income = double(totals.recognizedIncome) / 100.0;
     strip->setCards({new SalesStatCard(QStringLiteral("label"), t("reports.sales.summary_records"),
-                                       QString::number(s.total), theme.scheme().primary, nullptr),
+                                       QString::number(s.total()), theme.scheme().primary, nullptr),
                      new SalesStatCard(QStringLiteral("home_monetization"), t("reports.sales.summary_revenue"),
                                        reportMoney(income), QColor(0x2E, 0x7D, 0x32), nullptr),
                      new SalesStatCard(QStringLiteral("home_bar_chart"), t("reports.sales.summary_net"),
@@ -517,11 +543,19 @@ SalesReportTab::SalesReportTab(SalesReportCubit *cubit, ReportTabContext context
     m_d->cubit = cubit;
     m_d->context = std::move(context);
     m_d->choice = SalesPanelChoice::initial(m_d->today());
+    const auto *kept = std::any_cast<SalesTabKept>(&m_d->context.carried);
+    if (kept)
+        m_d->choice = kept->choice;
     m_d->build();
+    if (kept)
+        m_d->panel->setExpanded(kept->filtersOpen);
     m_d->renderPanel();
     m_d->frame->start();
-    (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
+    if (!kept)
+        (void)cubit->load(SalesReportFilter::currentMonth(m_d->today()));
 }
+
+std::any SalesReportTab::carried() const { return SalesTabKept{m_d->choice, m_d->panel->expanded()}; }
 
 SalesReportTab::~SalesReportTab() = default;
 

@@ -44,13 +44,16 @@ ReportCell salesTableCell(const SalesReportRecord &record, int column);
 QString salesDateText(const QString &date);
 
 // The sales tab: filter panel, summary strip, table and bottom bar over its holder.
-class SalesReportTab final : public QWidget {
+// Made again for a language switch, it keeps the panel's choices and the holder's records
+// rather than starting over at the current month.
+class SalesReportTab final : public QWidget, public ReportTabCarry {
     Q_OBJECT
 public:
     SalesReportTab(SalesReportCubit *cubit, ReportTabContext context, QWidget *parent = nullptr);
     ~SalesReportTab() override;
 
     const SalesPanelChoice &choice() const;
+    std::any carried() const override;
 
 private:
     struct Parts;

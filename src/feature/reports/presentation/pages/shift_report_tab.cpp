@@ -191,11 +191,11 @@ void ShiftReportTab::Parts::build(ShiftReportTab *self, const ReportTabContext &
     d.cell = shiftTableCell;
     d.summary = [this](const ShiftReportState &s) {
         double revenue = 0, variance = 0;
-        for (const ShiftReportRecord &r : s.records) {
+        for (const ShiftReportRecord &r : s.records()) {
             revenue += r.totalRevenue;
             variance += r.cashVariance;
         }
-        frame->frame()->setSummaryChips({{t("reports.shifts.summary_shifts"), QString::number(s.total)},
+        frame->frame()->setSummaryChips({{t("reports.shifts.summary_shifts"), QString::number(s.total())},
                                          {t("reports.shifts.summary_revenue"), shiftDollars(revenue)},
                                          {t("reports.shifts.summary_variance"), shiftDollars(variance)}});
     };
@@ -266,10 +266,10 @@ void ShiftReportTab::Parts::renderBar()
 void ShiftReportTab::Parts::openDetail(ShiftReportTab *self, int row)
 {
     const ShiftReportState &s = cubit->state();
-    if (detailOpen || row < 0 || row >= s.records.size())
+    if (detailOpen || row < 0 || row >= s.records().size())
         return;
     detailOpen = true;
-    auto *sheet = new ShiftReportDetailSheet(self, s.records.at(row));
+    auto *sheet = new ShiftReportDetailSheet(self, s.records().at(row));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     // The flag lives in the tab: it is cleared only while the tab is there.
     auto run = [](QPointer<ShiftReportTab> tab, QDialog *shownSheet, bool *open) -> Job<> {

@@ -171,11 +171,11 @@ void TerminalReportTab::Parts::build(TerminalReportTab *self, TerminalReportCubi
     d.summary = [this](const TerminalReportState &s) {
         qint64 sales = 0;
         double revenue = 0;
-        for (const TerminalReportRecord &r : s.records) {
+        for (const TerminalReportRecord &r : s.records()) {
             sales += r.salesCount;
             revenue += r.totalRevenue;
         }
-        frame->frame()->setSummaryChips({{t("reports.terminals.summary_terminals"), QString::number(s.records.size())},
+        frame->frame()->setSummaryChips({{t("reports.terminals.summary_terminals"), QString::number(s.records().size())},
                                          {t("reports.terminals.summary_transactions"), QString::number(sales)},
                                          {t("reports.terminals.summary_revenue"), terminalDollars(revenue)}});
     };
@@ -216,15 +216,15 @@ void TerminalReportTab::Parts::build(TerminalReportTab *self, TerminalReportCubi
 void TerminalReportTab::Parts::showCards(const TerminalReportState &s)
 {
     // The cards are made again only when another list of terminals arrives.
-    if (cards && shownRecords.isSharedWith(s.records))
+    if (cards && shownRecords.isSharedWith(s.records()))
         return;
-    shownRecords = s.records;
+    shownRecords = s.records();
     cards = new QWidget;
     cards->setObjectName(QStringLiteral("terminalsCards"));
     auto *list = new QVBoxLayout(cards);
     list->setContentsMargins(12, 12, 12, 12);
     list->setSpacing(10);
-    for (const TerminalReportRecord &r : s.records)
+    for (const TerminalReportRecord &r : s.records())
         list->addWidget(new TerminalReportCard(r, cards));
     list->addStretch(1);
     replaceScrollContent(scroll, cards);

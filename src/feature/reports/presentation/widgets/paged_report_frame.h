@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace zv {
@@ -32,7 +33,7 @@ enum class ReportSummaryWhen { settled, settledWithRecords, withRecords };
 // its own) and its summary; the frame does the rest from the holder's state.
 template <class Holder> struct PagedReportDescription {
     using State = typename Holder::State;
-    using Record = typename decltype(State::records)::value_type;
+    using Record = typename std::decay_t<decltype(std::declval<const State &>().records())>::value_type;
 
     ReportFrameSpec frame;
     ReportSummaryWhen summaryWhen = ReportSummaryWhen::settled;
@@ -58,7 +59,7 @@ public:
     {
         m_frame = new ReportTabFrame(m_d.frame, tab);
         // The filter that failed is asked again, as the filters still show it.
-        m_frame->setRetry([this] { (void)m_holder->load(reportFilterWithPage(m_holder->state().filter, 1)); });
+        m_frame->setRetry([this] { (void)m_holder->load(reportFilterWithPage(m_holder->state().filter(), 1)); });
         if (!m_d.columns.isEmpty()) {
             m_model = new ReportTableModel(m_d.columns, m_frame);
             m_table = new ReportTableView(m_model);
@@ -103,20 +104,20 @@ public:
         const State &s = m_holder->state();
         if (QPushButton *apply = m_frame->applyButton())
             apply->setEnabled(s.status != ReportStatus::loading);
-        const bool any = !s.records.isEmpty();
+        const bool any = !s.records().isEmpty();
         const bool settled = s.status == ReportStatus::loaded || s.status == ReportStatus::exporting ||
                              s.status == ReportStatus::exported;
         bool summary = any;
         if (m_d.summaryWhen == ReportSummaryWhen::settled)
-            summary = settled || s.status == ReportStatus::loadingMore;
+            summary = settled || s.isLoadingMore();
         else if (m_d.summaryWhen == ReportSummaryWhen::settledWithRecords)
             summary = any && settled;
         if (summary && m_d.summary)
             m_d.summary(s);
         m_frame->setSummaryVisible(summary);
         m_bottom->setVisible(summary);
-        const bool more = s.currentPage < s.totalPages;
-        m_bottom->setInputs({int(s.records.size()), s.total, more, s.status == ReportStatus::loadingMore,
+        const bool more = s.hasMore();
+        m_bottom->setInputs({int(s.records().size()), s.total(), more, s.isLoadingMore(),
                              s.status == ReportStatus::exporting, !any || s.status == ReportStatus::exporting});
         if (m_refresher)
             m_refresher->setHasMore(more);
@@ -128,7 +129,7 @@ public:
             m_frame->showEmpty();
         } else {
             if (m_model)
-                showReportRows(*m_model, m_shown, s.records, s.currentPage, m_d.cell);
+                showReportRows(*m_model, m_shown, s.records(), s.currentPage(), m_d.cell);
             else if (m_d.showResults)
                 m_d.showResults(s);
             m_frame->showResults();
@@ -144,7 +145,7 @@ private:
                 co_return;
             }
             // Page 1 again, under the filter that is shown.
-            co_await holder->load(reportFilterWithPage(holder->state().filter, 1));
+            co_await holder->load(reportFilterWithPage(holder->state().filter(), 1));
             if (holder->state().status == ReportStatus::error)
                 controller->refreshFailed();
             else
@@ -160,9 +161,9 @@ private:
             return;
         }
         const State &s = m_holder->state();
-        if (s.status == ReportStatus::loadingMore)
+        if (s.isLoadingMore())
             return;
-        if (s.currentPage >= s.totalPages) {
+        if (!s.hasMore()) {
             m_refresh->loadNoData();
             return;
         }
@@ -172,7 +173,7 @@ private:
             co_await holder->loadMore();
             if (holder->state().status == ReportStatus::error)
                 controller->loadFailed();
-            else if (holder->state().currentPage < holder->state().totalPages)
+            else if (holder->state().hasMore())
                 controller->loadComplete();
             else
                 controller->loadNoData();

@@ -17,9 +17,11 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zv {
@@ -32,6 +34,44 @@ QPalette reportMutedPalette(QWidget *widget)
     muted.setColor(QPalette::WindowText, AppTheme::current().scheme().onSurfaceVariant);
     return muted;
 }
+
+// The open filters at their full height while the tab has the room; shorter, they scroll
+// rather than being squeezed, so that no field is cut. A window sized by the desk does not
+// grow to the tab's minimum: its layout squeezes whatever it holds.
+class FilterBodyScroll final : public QScrollArea {
+public:
+    // Shortest open panel: about one labelled field.
+    static constexpr int floor = 80;
+
+    FilterBodyScroll(QWidget *body, QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setWidget(body);
+        viewport()->setAutoFillBackground(false);
+        body->setAutoFillBackground(false);
+        body->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        return {QScrollArea::sizeHint().width(), widget()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), std::min(floor, widget()->sizeHint().height())};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A field shown or hidden in the body changes the height the panel asks for.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -77,12 +117,20 @@ ReportFilterPanel::ReportFilterPanel(const QString &name, const QString &hint, b
     column->addWidget(header);
     connect(header, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
 
-    m_body = new QWidget(this);
+    m_body = new QWidget;
     m_body->setObjectName(name + QStringLiteral("FilterBody"));
     m_bodyColumn = new QVBoxLayout(m_body);
     m_bodyColumn->setContentsMargins(0, 4, 0, 0);
     m_bodyColumn->setSpacing(4);
-    column->addWidget(m_body);
+    m_scroll = new FilterBodyScroll(m_body, this);
+    column->addWidget(m_scroll);
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(name + QStringLiteral("FilterActions"));
+    auto *actionsColumn = new QVBoxLayout(m_actions);
+    actionsColumn->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(m_actions);
+    // Never taller than the filters need: spare height goes to the report.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     render();
 }
 
@@ -90,6 +138,11 @@ void ReportFilterPanel::setExpanded(bool expanded)
 {
     m_expanded = expanded;
     render();
+}
+
+void ReportFilterPanel::addActions(QLayout *row)
+{
+    static_cast<QVBoxLayout *>(m_actions->layout())->addLayout(row);
 }
 
 void ReportFilterPanel::setCount(int count)
@@ -100,7 +153,8 @@ void ReportFilterPanel::setCount(int count)
 
 void ReportFilterPanel::render()
 {
-    m_body->setVisible(m_expanded);
+    m_scroll->setVisible(m_expanded);
+    m_actions->setVisible(m_expanded);
     m_arrow->setText(m_expanded ? QString(QChar(0x25B2)) : QString(QChar(0x25BC)));
     if (m_dot) {
         m_dot->setText(QString::number(m_count));

@@ -55,6 +55,9 @@ public:
     ReportFilterPanel(const QString &name, const QString &hint, bool withCount, QWidget *parent);
     QWidget *body() const { return m_body; }
     QVBoxLayout *bodyColumn() const { return m_bodyColumn; }
+    // Clear and Apply (filterActionRow) go here, under the body, so that they stay in view
+    // while a short window scrolls the fields.
+    void addActions(QLayout *row);
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void setCount(int count);
@@ -67,6 +70,8 @@ private:
     QLabel *m_dot = nullptr;
     QLabel *m_arrow;
     QWidget *m_body;
+    QWidget *m_scroll;
+    QWidget *m_actions;
     QVBoxLayout *m_bodyColumn;
 };
 

@@ -115,15 +115,24 @@ TEST_F(ReportsRepositoryTest, PageFieldsComeFromMetaOrFromTheAskedPage)
     }
 }
 
-TEST_F(ReportsRepositoryTest, AnAnswerOfTheWrongShapeFails)
+TEST_F(ReportsRepositoryTest, AnAnswerOfTheWrongShapeFailsButABadRowIsSkipped)
 {
-    for (const char *body : {R"({"success":true,"data":{}})", R"({"success":true,"data":[1]})",
-                             R"({"success":true,"data":[{"subtotal":"12"}]})",
-                             R"({"success":true,"data":[{"store_id":5}]})",
-                             R"({"success":true,"data":[{"coins_earned":"3"}]})"}) {
-        answer(body);
-        EXPECT_ANY_THROW(testing::await(repo->getSalesReport(SalesReportFilter{}))) << body;
+    answer(R"({"success":true,"data":"rows"})");
+    EXPECT_ANY_THROW(testing::await(repo->getSalesReport(SalesReportFilter{})));
+    // One row that cannot be read leaves the others, in their order.
+    for (const char *bad : {R"(1)", R"({"subtotal":"12"})", R"({"store_id":5})", R"({"coins_earned":"3"})"}) {
+        const QByteArray body = QByteArray(R"({"success":true,"data":[{"transaction_id":"a"},)") + bad +
+                                R"(,{"transaction_id":"b"}],"meta":{"page":1,"total_pages":1,"total":3}})";
+        answer(body.constData());
+        const ReportPage<SalesReportRecord> page = testing::await(repo->getSalesReport(SalesReportFilter{}));
+        ASSERT_EQ(page.records.size(), 2) << bad;
+        EXPECT_EQ(page.records.at(0).transactionId, QStringLiteral("a")) << bad;
+        EXPECT_EQ(page.records.at(1).transactionId, QStringLiteral("b")) << bad;
+        EXPECT_EQ(page.total, 3) << bad;
     }
+    // The object form of a list answer reads as the bare list.
+    answer(R"({"success":true,"data":{"data":[{"transaction_id":"c"}]}})");
+    EXPECT_EQ(testing::await(repo->getSalesReport(SalesReportFilter{})).records.size(), 1);
 }
 
 TEST(SalesReportRecordTest, ReadsEveryFieldAndLeavesAbsentOnesEmpty)

@@ -346,6 +346,20 @@ TEST(ReportPdfFit, AWideTableSetsSmallerDownToTheFloor)
         figures.append(fitq("1234567.89"));
     EXPECT_EQ(ReportPdfTable(figures, {figures}, style, 728, &pages).points(), style.floorPoints);
 
+    // Squeezed to its least widths, a short word keeps its cell: a movement type never reads
+    // "TRANSFE" over "R"; a long reference may take further lines.
+    QStringList columns, movement;
+    for (int i = 0; i < 14; ++i) {
+        columns.append(fitq("Type"));
+        movement.append(i % 2 ? fitq("TRANSFER") : fitq("PO-2026-12-00001-WAREHOUSE-TRANSFER"));
+    }
+    const ReportPdfTable types(columns, {movement}, style, 728, &pages);
+    const QFontMetricsF typeMetrics(style.font(false, types.points()), &pages);
+    for (int i = 1; i < 14; i += 2)
+        EXPECT_GE(types.widths()[size_t(i)], typeMetrics.horizontalAdvance(fitq("TRANSFER")) + 2 * style.padX)
+            << "column " << i << " at " << types.points() << " pt";
+    EXPECT_GT(types.rowHeight(0), 2 * typeMetrics.height()) << "the long reference wraps";
+
     EXPECT_TRUE(ReportPdfTable::isFigure(fitq("2101.11")));
     EXPECT_TRUE(ReportPdfTable::isFigure(fitq("-0.50")));
     EXPECT_TRUE(ReportPdfTable::isFigure(fitq("16/12/2026")));

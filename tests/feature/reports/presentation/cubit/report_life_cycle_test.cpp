@@ -147,10 +147,10 @@ TEST_F(SalesLifeCycleTest, LoadShowsTheAnswerAndKeepsOnePage)
     EXPECT_EQ(cubit->state().status, ReportStatus::idle);
     loaded({reportRow("a"), reportRow("b")}, 12);
     EXPECT_EQ(statuses, (QList<ReportStatus>{ReportStatus::loading, ReportStatus::loaded}));
-    EXPECT_EQ(cubit->state().records.size(), 2);
-    EXPECT_EQ(cubit->state().total, 12);
-    EXPECT_EQ(cubit->state().currentPage, 1);
-    EXPECT_EQ(cubit->state().totalPages, 1);
+    EXPECT_EQ(cubit->state().records().size(), 2);
+    EXPECT_EQ(cubit->state().total(), 12);
+    EXPECT_EQ(cubit->state().currentPage(), 1);
+    EXPECT_FALSE(cubit->state().hasMore());
     EXPECT_EQ(repository->calls.at(0).filter.dateTo, QStringLiteral("2025-03-31"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(SalesLifeCycleTest, ExportHoldsExportedForThreeSecondsThenReturnsToLoaded
     ASSERT_TRUE(testing::waitUntil([&finished] { return finished; }));
     EXPECT_EQ(statuses, (QList<ReportStatus>{ReportStatus::exporting, ReportStatus::exported, ReportStatus::loaded}));
     EXPECT_EQ(cubit->state().exportedFilePath, std::nullopt);
-    EXPECT_EQ(cubit->state().records.size(), 1);
+    EXPECT_EQ(cubit->state().records().size(), 1);
 }
 
 TEST_F(SalesLifeCycleTest, ExportWithoutRecordsChangesNothing)
@@ -196,7 +196,7 @@ TEST_F(SalesLifeCycleTest, AFailedWriteIsAnErrorThatKeepsTheRecords)
     ASSERT_TRUE(cubit->state().errorMessage);
     EXPECT_TRUE(cubit->state().errorMessage->startsWith(QStringLiteral("Export failed: Cannot write ")))
         << cubit->state().errorMessage->toStdString();
-    EXPECT_EQ(cubit->state().records.size(), 1);
+    EXPECT_EQ(cubit->state().records().size(), 1);
     EXPECT_TRUE(hold->started.isEmpty());
 }
 
@@ -229,8 +229,8 @@ TEST_F(SalesLifeCycleTest, TheNewestLoadDecidesWhatIsShown)
     repository->answer(0, {reportRow("old1"), reportRow("old2")}, 2);
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
     testing::spinFor(20);
-    EXPECT_EQ(cubit->state().records, QList<SalesReportRecord>{reportRow("new")});
-    EXPECT_EQ(cubit->state().filter, second);
+    EXPECT_EQ(cubit->state().records(), QList<SalesReportRecord>{reportRow("new")});
+    EXPECT_EQ(cubit->state().filter(), second);
 
     // An older failure is dropped too.
     (void)cubit->load(SalesReportFilter{});
@@ -239,7 +239,7 @@ TEST_F(SalesLifeCycleTest, TheNewestLoadDecidesWhatIsShown)
     repository->fail(2, std::make_exception_ptr(std::runtime_error("late")));
     testing::spinFor(20);
     EXPECT_EQ(cubit->state().status, ReportStatus::loaded);
-    EXPECT_EQ(cubit->state().records, QList<SalesReportRecord>{reportRow("newest")});
+    EXPECT_EQ(cubit->state().records(), QList<SalesReportRecord>{reportRow("newest")});
 }
 
 TEST_F(SalesLifeCycleTest, AHoldThatEndsAfterANewLoadBeganEmitsNothing)
@@ -261,7 +261,7 @@ TEST_F(SalesLifeCycleTest, AFailedLoadShowsItsText)
     repository->fail(0, std::make_exception_ptr(json::JsonReadError("field \"data\" must be a list")));
     ASSERT_TRUE(testing::waitUntil([this] { return cubit->state().status == ReportStatus::error; }));
     EXPECT_EQ(cubit->state().errorMessage, t("error.generic"));
-    EXPECT_TRUE(cubit->state().records.isEmpty());
+    EXPECT_TRUE(cubit->state().records().isEmpty());
 }
 
 // The paged holders' further pages, over a holder of plain rows.
@@ -308,12 +308,13 @@ TEST(PagedReportTest, LoadMoreAppendsTheNextPageOnceAndStopsAtTheLast)
     (void)cubit.loadMore(); // while the page is fetched: nothing
     ASSERT_EQ(cubit.calls.size(), 2);
     EXPECT_EQ(cubit.calls.at(1).first, 2);
-    EXPECT_EQ(cubit.state().status, ReportStatus::loadingMore);
+    EXPECT_TRUE(cubit.state().isLoadingMore());
+    EXPECT_EQ(cubit.state().status, ReportStatus::loaded);
     answerPage(cubit, 1, {{3}}, 2, 2);
-    ASSERT_TRUE(testing::waitUntil([&cubit] { return cubit.state().status == ReportStatus::loaded; }));
-    EXPECT_EQ(cubit.state().records, (QList<PagedRow>{{1}, {2}, {3}}));
-    EXPECT_EQ(cubit.state().currentPage, 2);
-    EXPECT_EQ(cubit.state().filter.page, 2);
+    ASSERT_TRUE(testing::waitUntil([&cubit] { return !cubit.state().isLoadingMore(); }));
+    EXPECT_EQ(cubit.state().records(), (QList<PagedRow>{{1}, {2}, {3}}));
+    EXPECT_EQ(cubit.state().currentPage(), 2);
+    EXPECT_FALSE(cubit.state().hasMore());
 
     (void)cubit.loadMore(); // the last page: nothing
     EXPECT_EQ(cubit.calls.size(), 2);

@@ -141,18 +141,18 @@ TEST_F(InventoryReportDataTest, PagesOfTwentyAreAppendedUntilTheLast)
 {
     testing::await(cubit->load());
     EXPECT_EQ(lastQuery().toStdString(), "page=1&limit=20");
-    EXPECT_EQ(cubit->state().records.size(), 20);
-    EXPECT_EQ(cubit->state().total, 65);
-    EXPECT_EQ(cubit->state().totalPages, 4);
+    EXPECT_EQ(cubit->state().records().size(), 20);
+    EXPECT_EQ(cubit->state().total(), 65);
+    EXPECT_TRUE(cubit->state().hasMore());
     for (int page = 2; page <= 4; ++page)
         testing::await(cubit->loadMore());
     EXPECT_EQ(lastQuery().toStdString(), "page=4&limit=20");
-    EXPECT_EQ(cubit->state().records.size(), 65);
+    EXPECT_EQ(cubit->state().records().size(), 65);
     testing::await(cubit->loadMore()); // the last page: nothing more is asked
     EXPECT_EQ(service.countOf(iq("GET"), iq("reports/inventory")), 4);
     int low = 0;
     bool fractional = false, nameless = false;
-    for (const InventoryReportRecord &r : cubit->state().records) {
+    for (const InventoryReportRecord &r : cubit->state().records()) {
         low += r.isLowStock ? 1 : 0;
         fractional = fractional || r.quantity != std::floor(r.quantity);
         nameless = nameless || (!r.productName && !r.warehouseName);
@@ -165,7 +165,7 @@ TEST_F(InventoryReportDataTest, PagesOfTwentyAreAppendedUntilTheLast)
     lowOnly.lowStockOnly = true;
     testing::await(cubit->applyFilter(lowOnly.withPage(3)));
     EXPECT_EQ(lastQuery().toStdString(), "page=1&limit=20&low_stock_only=true");
-    EXPECT_EQ(cubit->state().total, 12);
+    EXPECT_EQ(cubit->state().total(), 12);
     // Without a filter the default one, not the state's.
     testing::await(cubit->load());
     EXPECT_EQ(lastQuery().toStdString(), "page=1&limit=20");
@@ -176,9 +176,9 @@ TEST_F(InventoryReportDataTest, WithoutMetaThereIsOnePageAndAFailedPageKeepsTheR
     service.on(iq("GET"), iq("reports/inventory"),
                FakeResponse::body(200, invJson(R"({"success":true,"data":[{"product_id":"a"},{"product_id":"b"}]})")));
     testing::await(cubit->load());
-    EXPECT_EQ(cubit->state().records.size(), 2);
-    EXPECT_EQ(cubit->state().totalPages, 1);
-    EXPECT_EQ(cubit->state().total, 0);
+    EXPECT_EQ(cubit->state().records().size(), 2);
+    EXPECT_FALSE(cubit->state().hasMore());
+    EXPECT_EQ(cubit->state().total(), 0);
     testing::await(cubit->loadMore());
     EXPECT_EQ(service.countOf(iq("GET"), iq("reports/inventory")), 1);
 
@@ -186,18 +186,16 @@ TEST_F(InventoryReportDataTest, WithoutMetaThereIsOnePageAndAFailedPageKeepsTheR
                FakeResponse::body(200, invJson(R"({"success":true,"data":[{"product_id":"a"}],
                    "meta":{"page":1,"limit":0,"total":0,"total_pages":0}})")));
     testing::await(cubit->load());
-    EXPECT_FALSE(cubit->state().currentPage < cubit->state().totalPages);
+    EXPECT_FALSE(cubit->state().hasMore());
 
     service.on(iq("GET"), iq("reports/inventory"),
                FakeResponse::body(200, invJson(R"({"success":true,"data":[{"product_id":"a"}],
                    "meta":{"page":1,"limit":20,"total":30,"total_pages":2}})")));
     testing::await(cubit->load());
-    service.on(iq("GET"), iq("reports/inventory"),
-               FakeResponse::body(200, invJson(R"({"success":true,"data":[{"quantity":"x"}],
-                   "meta":{"page":2,"limit":20,"total":30,"total_pages":2}})")));
+    service.on(iq("GET"), iq("reports/inventory"), FakeResponse::failure(500, QStringLiteral("down")));
     testing::await(cubit->loadMore());
     EXPECT_EQ(cubit->state().status, ReportStatus::error);
-    EXPECT_EQ(cubit->state().records.size(), 1);
+    EXPECT_EQ(cubit->state().records().size(), 1);
     testing::await(cubit->loadMore()); // asks page 2 again
     EXPECT_EQ(lastQuery().toStdString(), "page=2&limit=20");
 }
@@ -316,7 +314,7 @@ protected:
     {
         return testing::waitUntil([this, asked] {
             return repository->filters.size() >= asked && cubit && cubit->state().status != ReportStatus::loading &&
-                   cubit->state().status != ReportStatus::loadingMore;
+                   !cubit->state().isLoadingMore();
         });
     }
     template <class W> W *find(const char *name) const { return page->findChild<W *>(iq(name)); }
@@ -394,19 +392,19 @@ TEST_F(InventoryReportTabTest, ANextPageIsAppendedAndAFilterReplacesTheRows)
     QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     QTest::mouseClick(find<QPushButton>("reportLoadMore"), Qt::LeftButton);
     ASSERT_TRUE(settled(2));
-    ASSERT_EQ(cubit->state().currentPage, 2);
-    EXPECT_EQ(model->rowCount(), cubit->state().records.size());
+    ASSERT_EQ(cubit->state().currentPage(), 2);
+    EXPECT_EQ(model->rowCount(), cubit->state().records().size());
     EXPECT_EQ(resets.count(), 0);
     ASSERT_EQ(inserts.count(), 1);
     EXPECT_EQ(inserts.at(0).at(1).toInt(), 20);
     EXPECT_EQ(model->index(0, 0).data().toString(), firstName);
-    EXPECT_EQ(model->index(20, 0).data().toString(), inventoryTableCell(cubit->state().records.at(20), 0).text);
+    EXPECT_EQ(model->index(20, 0).data().toString(), inventoryTableCell(cubit->state().records().at(20), 0).text);
 
     find<QCheckBox>("inventoryLowStock")->setChecked(true);
     QTest::mouseClick(find<QPushButton>("inventoryApply"), Qt::LeftButton);
     ASSERT_TRUE(settled(3));
     EXPECT_GE(resets.count(), 1);
-    EXPECT_EQ(model->rowCount(), cubit->state().records.size());
+    EXPECT_EQ(model->rowCount(), cubit->state().records().size());
 }
 
 TEST_F(InventoryReportTabTest, AFailedFurtherPageKeepsTheRowsAndHidesTheStripAndBar)

@@ -158,13 +158,13 @@ TEST_F(InventoryTransactionsDataTest, TheQueryFollowsTheFilterAndPagesAppend)
 {
     testing::await(cubit->load());
     EXPECT_EQ(lastQuery(), "page=1&limit=20");
-    EXPECT_EQ(cubit->state().total, 90);
-    while (cubit->state().currentPage < cubit->state().totalPages)
+    EXPECT_EQ(cubit->state().total(), 90);
+    while (cubit->state().hasMore())
         testing::await(cubit->loadMore());
-    EXPECT_EQ(cubit->state().records.size(), 90);
+    EXPECT_EQ(cubit->state().records().size(), 90);
     std::set<QString> types;
     bool undated = false, costless = false;
-    for (const InventoryTransactionRecord &r : cubit->state().records) {
+    for (const InventoryTransactionRecord &r : cubit->state().records()) {
         types.insert(r.transactionType);
         undated = undated || r.date.isEmpty();
         costless = costless || (!r.unitCost && !r.totalCost);
@@ -182,7 +182,7 @@ TEST_F(InventoryTransactionsDataTest, TheQueryFollowsTheFilterAndPagesAppend)
     typed.transactionType = InventoryTransactionType::OUT;
     testing::await(cubit->applyFilter(typed));
     EXPECT_EQ(lastQuery(), "page=1&limit=20&transaction_type=OUT");
-    for (const InventoryTransactionRecord &r : cubit->state().records)
+    for (const InventoryTransactionRecord &r : cubit->state().records())
         EXPECT_TRUE(r.isType(InventoryTransactionType::OUT));
 }
 

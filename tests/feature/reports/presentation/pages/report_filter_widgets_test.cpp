@@ -15,6 +15,7 @@
 #include "support/wait.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -39,7 +40,7 @@ class FilterWidgetsRepository final : public ReportsRepository {
 public:
     QCoro::Task<ReportPage<SalesReportRecord>> getSalesReport(SalesReportFilter) override
     {
-        co_return ReportPage<SalesReportRecord>{};
+        co_return ReportPage<SalesReportRecord>{salesRows, 1, 1, int(salesRows.size())};
     }
     QCoro::Task<ReportPage<ShiftReportRecord>> getShiftReport(ShiftReportFilter) override
     {
@@ -62,6 +63,7 @@ public:
     {
         co_return FinancialComparison{};
     }
+    QList<SalesReportRecord> salesRows;
 };
 
 // The report filters as the console shows them: the theme applied over a dark desktop.
@@ -83,6 +85,7 @@ protected:
         for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
             popup->close();
         tab.reset();
+        host.reset();
         m_desktop.reset();
         qApp->setStyleSheet(m_oldSheet);
         QApplication::setStyle(QStyleFactory::create(m_oldStyle));
@@ -105,6 +108,18 @@ protected:
         tab->show();
         ASSERT_TRUE(testing::waitUntil([this] { return sales->state().status != ReportStatus::loading; }));
     }
+    // The tab inside a window of a fixed size, as the console's window holds it: a window the
+    // desk has sized does not grow to the tab's minimum, its layout squeezes the tab instead.
+    void showSalesIn(QSize room)
+    {
+        sales = std::make_shared<SalesReportCubit>(repository, std::make_shared<DataExportService>(QString()));
+        host = std::make_unique<QWidget>();
+        host->setFixedSize(room);
+        tab = std::make_unique<SalesReportTab>(sales.get(), context(), host.get());
+        tab->setGeometry(QRect(QPoint(0, 0), room));
+        host->show();
+        ASSERT_TRUE(testing::waitUntil([this] { return sales->state().status != ReportStatus::loading; }));
+    }
     void showFinancial()
     {
         financial = std::make_shared<FinancialReportCubit>(repository, std::make_shared<DataExportService>(QString()));
@@ -114,6 +129,21 @@ protected:
         ASSERT_TRUE(testing::waitUntil([this] { return financial->state().status != FinancialStatus::loading; }));
     }
     template <class W> W *find(const char *name) const { return tab->findChild<W *>(fw(name)); }
+    bool fieldsAndCardsWhole() const
+    {
+        for (const char *name : {"salesPeriod", "salesOrderStatus", "salesPaymentStatus"}) {
+            auto *combo = find<QComboBox>(name);
+            if (!combo || combo->height() < combo->sizeHint().height())
+                return false;
+        }
+        auto *strip = find<QAbstractScrollArea>("salesSummaryStrip");
+        if (!strip)
+            return false;
+        for (const QFrame *card : strip->findChildren<QFrame *>(fw("salesStatCard")))
+            if (!strip->viewport()->rect().contains(QRect(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size())))
+                return false;
+        return true;
+    }
 
     // Opens the list and checks that each row lies whole inside it and that a click on it
     // chooses it.
@@ -144,6 +174,7 @@ protected:
     std::shared_ptr<FilterWidgetsRepository> repository = std::make_shared<FilterWidgetsRepository>();
     std::shared_ptr<SalesReportCubit> sales;
     std::shared_ptr<FinancialReportCubit> financial;
+    std::unique_ptr<QWidget> host;
     std::unique_ptr<QWidget> tab;
 
 private:
@@ -166,6 +197,58 @@ TEST_F(ReportFilterWidgetsTest, EveryItemOfTheSalesDropDownsIsShownAndClickable)
     expectEveryRowShownAndClickable(find<QComboBox>("salesPaymentStatus"));
     QTest::mouseClick(find<QPushButton>("salesChannel_pos"), Qt::LeftButton);
     expectEveryRowShownAndClickable(find<QComboBox>("salesPosStatus"));
+}
+
+// The tab's room in the console's window at 1024x700 and at 1366x746, beside the menu and
+// under the page's header: with "Online" chosen the panel keeps its fields whole and the
+// summary cards keep their bottom edge, in English and in Khmer (the taller script).
+TEST_F(ReportFilterWidgetsTest, TheOnlineFiltersAndTheCardsKeepTheirHeight)
+{
+    for (int i = 0; i < 30; ++i) {
+        SalesReportRecord row;
+        row.transactionId = fw("66d0000000000000000000") + QString::number(10 + i);
+        row.referenceNumber = fw("ORD-2026-00") + QString::number(600 + i);
+        row.channel = fw("online");
+        row.date = fw("2025-12-09T06:57:00Z");
+        row.subtotal = row.totalAmount = 70.94;
+        repository->salesRows.append(row);
+    }
+    for (const char *language : {"en", "km"}) {
+        for (const QSize size : {QSize(764, 602), QSize(1064, 648)}) {
+            Translator::instance().setLanguage(fw(language));
+            showSalesIn(size);
+            QTest::mouseClick(find<QPushButton>("salesChannel_online"), Qt::LeftButton);
+            // The layout settles in a few passes; the checks below say what stayed wrong.
+            (void)testing::waitUntil([this] { return fieldsAndCardsWhole(); });
+            const std::string where = std::string(language) + " " + std::to_string(size.width()) + "x" +
+                                      std::to_string(size.height());
+            for (const char *name : {"salesPeriod", "salesOrderStatus", "salesPaymentStatus"}) {
+                auto *combo = find<QComboBox>(name);
+                ASSERT_TRUE(combo && combo->isVisible()) << name;
+                EXPECT_GE(combo->height(), combo->sizeHint().height()) << name << " " << where;
+            }
+            // Apply stays in view while the fields scroll.
+            auto *apply = find<QPushButton>("salesApply");
+            ASSERT_TRUE(apply && apply->isVisible()) << where;
+            const QRect applyInPanel(apply->mapTo(find<QWidget>("salesFilterPanel"), QPoint(0, 0)), apply->size());
+            EXPECT_TRUE(find<QWidget>("salesFilterPanel")->rect().contains(applyInPanel)) << where;
+            EXPECT_GE(apply->height(), apply->sizeHint().height()) << where;
+            auto *strip = find<QAbstractScrollArea>("salesSummaryStrip");
+            ASSERT_TRUE(strip && strip->isVisible()) << where;
+            const QList<QFrame *> cards = strip->findChildren<QFrame *>(fw("salesStatCard"));
+            ASSERT_EQ(cards.size(), 5) << where;
+            for (const QFrame *card : cards) {
+                const QRect inStrip(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size());
+                EXPECT_TRUE(strip->viewport()->rect().contains(inStrip)) << where << " card " << inStrip.y() << "+"
+                                                                     << inStrip.height() << " in "
+                                                                     << strip->viewport()->height();
+                EXPECT_GE(card->height(), card->sizeHint().height()) << where;
+            }
+            tab.reset();
+            host.reset();
+        }
+    }
+    Translator::instance().setLanguage(fw("en"));
 }
 
 TEST_F(ReportFilterWidgetsTest, EveryPeriodOfTheFinancialDropDownIsShownAndClickable)

@@ -386,6 +386,14 @@ TEST_F(ReportsPageTest, ALanguageSwitchReachesTheOpenPage)
     open();
     page->selectTab(ReportTab::sales);
     ASSERT_TRUE(loadedOnce(1));
+    // An applied channel and an unapplied status outlive the switch, with no new load.
+    QTest::mouseClick(find<QPushButton>("salesChannel_online"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("salesApply"), Qt::LeftButton);
+    ASSERT_TRUE(loadedOnce(2));
+    QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
+    auto *order = find<QComboBox>("salesOrderStatus");
+    order->setCurrentIndex(order->findData(pg("posted")));
+    Q_EMIT order->activated(order->currentIndex());
     const auto labels = [this] {
         QStringList out;
         for (const QLabel *label : page->findChildren<QLabel *>())
@@ -405,6 +413,21 @@ TEST_F(ReportsPageTest, ALanguageSwitchReachesTheOpenPage)
     EXPECT_NE(filters, t("reports.common.filters"));
     EXPECT_TRUE(switched) << labels().join(u'|').toStdString();
     EXPECT_EQ(made.size(), 1); // the same state holder
+    ASSERT_NE(this->salesTab(), nullptr);
+    EXPECT_EQ(this->salesTab()->choice().channel, SalesChannelFilter::online);
+    EXPECT_EQ(this->salesTab()->choice().orderStatus, pg("posted"));
+    EXPECT_TRUE(find<QPushButton>("salesChannel_online")->isChecked());
+    EXPECT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
+    EXPECT_EQ(find<QComboBox>("salesOrderStatus")->currentData().toString(), pg("posted"));
+    testing::spinFor(20);
+    EXPECT_EQ(repository->filters.size(), 2) << "no load of its own";
+    EXPECT_EQ(made.constLast()->state().records().size(), repository->records.size());
+
+    // Shown again from another tab, the tab starts over, as before.
+    page->selectTab(ReportTab::financial);
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(3));
+    EXPECT_EQ(this->salesTab()->choice().channel, SalesChannelFilter::all);
 }
 
 TEST_F(ReportsPageTest, WhileLoadingApplyWaitsButClearStartsAnotherLoad)

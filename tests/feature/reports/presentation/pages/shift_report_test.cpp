@@ -229,17 +229,18 @@ TEST_F(ShiftReportDataTest, ClosedShiftsComeTwentyAtATimeAndTheFilterReachesTheS
 {
     testing::await(cubit->load());
     EXPECT_EQ(lastQuery(), "page=1&limit=20&status=closed");
-    EXPECT_EQ(cubit->state().total, 45);
-    EXPECT_EQ(cubit->state().records.size(), 20);
+    EXPECT_EQ(cubit->state().total(), 45);
+    EXPECT_EQ(cubit->state().records().size(), 20);
     testing::await(cubit->loadMore());
-    EXPECT_EQ(cubit->state().records.size(), 40);
+    EXPECT_EQ(cubit->state().records().size(), 40);
     testing::await(cubit->loadMore());
-    EXPECT_EQ(cubit->state().records.size(), 45);
-    EXPECT_EQ(cubit->state().currentPage, cubit->state().totalPages);
+    EXPECT_EQ(cubit->state().records().size(), 45);
+    EXPECT_EQ(cubit->state().currentPage(), 3);
+    EXPECT_FALSE(cubit->state().hasMore());
     testing::await(cubit->loadMore());
     EXPECT_EQ(service.countOf(sq("GET"), sq("reports/shifts")), 3);
     bool nameless = false, khmer = false;
-    for (const ShiftReportRecord &r : cubit->state().records) {
+    for (const ShiftReportRecord &r : cubit->state().records()) {
         EXPECT_EQ(r.status, sq("closed"));
         EXPECT_TRUE(r.closedAt.has_value());
         nameless = nameless || !r.terminalName;
@@ -249,14 +250,14 @@ TEST_F(ShiftReportDataTest, ClosedShiftsComeTwentyAtATimeAndTheFilterReachesTheS
     EXPECT_TRUE(khmer);
 
     testing::await(cubit->applyFilter(ShiftReportFilter{ShiftStatusFilter::open, std::nullopt, std::nullopt, 1, 20}));
-    EXPECT_EQ(cubit->state().records.size(), 2);
+    EXPECT_EQ(cubit->state().records().size(), 2);
     const QDate today = QDate::currentDate();
     ShiftReportFilter week{ShiftStatusFilter::all, today.addDays(-6).toString(Qt::ISODate), today.toString(Qt::ISODate), 1, 20};
     testing::await(cubit->applyFilter(week.withPage(3)));
     EXPECT_EQ(lastQuery(), "page=1&limit=20&status=all&date_from=" + week.dateFrom->toStdString() + "&date_to=" +
                                week.dateTo->toStdString() + "&tz=%2B07%3A00");
-    EXPECT_GT(cubit->state().total, 2);
-    EXPECT_LT(cubit->state().total, 47);
+    EXPECT_GT(cubit->state().total(), 2);
+    EXPECT_LT(cubit->state().total(), 47);
 }
 
 // Ends the export's three-second hold when the test says so.
@@ -376,7 +377,7 @@ protected:
     {
         return testing::waitUntil([this, asked] {
             return repository->filters.size() >= asked && cubit && cubit->state().status != ReportStatus::loading &&
-                   cubit->state().status != ReportStatus::loadingMore;
+                   !cubit->state().isLoadingMore();
         });
     }
     template <class W> W *find(const char *name) const { return page->findChild<W *>(sq(name)); }
@@ -486,7 +487,7 @@ TEST_F(ShiftReportTabTest, AFailedPageKeepsTheRowsAndRetryAsksTheFilterTheBarSho
     click("reportLoadMore");
     ASSERT_TRUE(settled(3));
     EXPECT_EQ(repository->filters.at(2).page, 2); // the same page again
-    EXPECT_EQ(cubit->state().records.size(), 40);
+    EXPECT_EQ(cubit->state().records().size(), 40);
 
     click("shiftsStatus_all");
     click("shiftsRange");

@@ -126,14 +126,14 @@ TEST_F(TerminalReportDataTest, FiftyOfSixtyComeInOneAnswerAndARangeSumsOnlyItsDa
 {
     testing::await(cubit->load());
     EXPECT_EQ(lastQuery(), "page=1&limit=50");
-    EXPECT_EQ(cubit->state().records.size(), 50);
-    EXPECT_EQ(cubit->state().total, 60);
+    EXPECT_EQ(cubit->state().records().size(), 50);
+    EXPECT_EQ(cubit->state().total(), 60);
     testing::await(cubit->loadMore()); // never a second page
     EXPECT_EQ(service.countOf(tmq("GET"), tmq("reports/terminals")), 1);
     std::set<QString> statuses;
     bool emptyCode = false, nameless = false;
     qint64 allSales = 0;
-    for (const TerminalReportRecord &r : cubit->state().records) {
+    for (const TerminalReportRecord &r : cubit->state().records()) {
         statuses.insert(r.status.value_or(tmq("<none>")));
         emptyCode = emptyCode || r.terminalCode == QString();
         nameless = nameless || !r.terminalName;
@@ -148,7 +148,7 @@ TEST_F(TerminalReportDataTest, FiftyOfSixtyComeInOneAnswerAndARangeSumsOnlyItsDa
     EXPECT_EQ(lastQuery(), "page=1&limit=50&date_from=" + today.addDays(-6).toString(Qt::ISODate).toStdString() +
                                "&date_to=" + today.toString(Qt::ISODate).toStdString() + "&tz=%2B07%3A00");
     qint64 weekSales = 0;
-    for (const TerminalReportRecord &r : cubit->state().records)
+    for (const TerminalReportRecord &r : cubit->state().records())
         weekSales += r.salesCount;
     EXPECT_GT(weekSales, 0);
     EXPECT_LT(weekSales, allSales);
@@ -339,7 +339,7 @@ TEST_F(TerminalReportTabTest, EveryCardFollowsTheAppliedRangeAndClear)
     };
     const auto expected = [this] {
         QStringList figures;
-        for (const TerminalReportRecord &r : cubit->state().records)
+        for (const TerminalReportRecord &r : cubit->state().records())
             figures.append(tmq("$") + reportAmountText(r.totalRevenue) + tmq("/") + QString::number(r.salesCount));
         return figures;
     };
