@@ -154,7 +154,8 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
         if (i == 0)
             priceColumn->addWidget(field);
         else
-            pair->addWidget(field, 1);
+            // Tops aligned: a conversion line coming or going under one field moves neither.
+            pair->addWidget(field, 1, Qt::AlignTop);
     }
     m_priceFields[0]->setValidator([this](const QString &text) {
         return price_input::sellingPriceError(price_input::parseInputToCents(text, m_settings));
