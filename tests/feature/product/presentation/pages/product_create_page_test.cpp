@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -412,6 +414,25 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     // The close button removes any tile, also one that uploads.
     find<QWidget>(QStringLiteral("createImageTile0"))->findChild<QToolButton *>(QStringLiteral("createImageRemove"))->click();
     EXPECT_EQ(bloc()->state().imagesRaw().size(), 4);
+}
+
+TEST_F(ProductCreatePageTest, PhotosPickedFromTheFocusedAddAreaLeaveThePageWhereItWas)
+{
+    build();
+    QApplication::setActiveWindow(window.get());
+    auto *step = find<QScrollArea>(QStringLiteral("create_step_0"));
+    auto *addArea = find<QPushButton>(QStringLiteral("createImagesAddArea"));
+    QApplication::processEvents();
+    ASSERT_TRUE(step->isVisible());
+    step->ensureWidgetVisible(addArea);
+    addArea->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
+    const int scrolled = step->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
+    EXPECT_EQ(step->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("createImagesAddTile"))->hasFocus());
 }
 
 TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordThenItsId)
