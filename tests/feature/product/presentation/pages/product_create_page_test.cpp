@@ -496,7 +496,13 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     testing::ToastRecorder toasts(page);
     auto *card = page->findChild<CreatePricingCard *>();
     ASSERT_TRUE(waitUntil([&] { return card->settingsLoaded(); }));
+    auto *compare = find<CField>(QStringLiteral("createCompareAtPrice"));
+    QApplication::processEvents();
+    const int compareY = compare->mapTo(card, QPoint()).y();
     withData({{"selling_price", 10.0}});
+    QApplication::processEvents();
+    // The selling price's conversion line appears in the place kept for it.
+    EXPECT_EQ(compare->mapTo(card, QPoint()).y(), compareY);
     auto *selling = find<CField>(QStringLiteral("createSellingPrice"));
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("10.00"));
     EXPECT_EQ(selling->message(), QStringLiteral("\u17DB41,000  (1 USD = 4100 \u17DB)"));

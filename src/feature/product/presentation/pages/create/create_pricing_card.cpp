@@ -321,6 +321,8 @@ void CreatePricingCard::refresh()
         CField *field = m_priceFields[i];
         const std::optional<double> stored = pricingStored(m_data, kPricingKeys[i]);
         field->setValue(price_input::formatInputFromUsd(stored, m_settings));
+        // Where a conversion can show, its line keeps its place, so typing a price moves nothing.
+        field->setKeepsMessagePlace(riel || (m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate()));
         field->setHelper(price_input::helperFromUsd(stored, m_settings));
         field->setPrefixText(riel ? QStringLiteral("\u17DB ") : QStringLiteral("$ "));
         field->setDecimalKeyboard(i != 0 || !riel);
