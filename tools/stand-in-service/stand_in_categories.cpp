@@ -2,6 +2,7 @@
 // selling screen's and the catalogue's ids among them), and the categories the user creates;
 // level, ancestors and is_leaf always follow the parents; uploaded icons are served back.
 #include "stand_in_accounts.h"
+#include "stand_in_catalogue.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -641,5 +642,28 @@ void installCategoryRoutes(zv::testing::FakeService &service)
 const RouteArea kCategoryArea{"categories", installCategoryRoutes};
 
 } // namespace
+
+QJsonObject seededCategoryEmbed(const QString &id)
+{
+    auto find = [&id](const auto &table) -> const CategorySeed * {
+        for (const CategorySeed &seed : table)
+            if (id == QLatin1String(seed.id))
+                return &seed;
+        return nullptr;
+    };
+    const CategorySeed *seed = find(kPlatformCategorySeeds);
+    if (!seed)
+        seed = find(kStoreCategorySeeds);
+    if (!seed)
+        seed = find(kPlatformCategoryMoreSeeds);
+    if (!seed)
+        return {};
+    QJsonObject embed{{QStringLiteral("_id"), id}, {QStringLiteral("name"), QString::fromUtf8(seed->name)}};
+    if (*seed->parent)
+        embed.insert(QStringLiteral("parent_id"), QString::fromLatin1(seed->parent));
+    if (*seed->iconColour)
+        embed.insert(QStringLiteral("icon_url"), QString(QStringLiteral("/media/categories/") + id + QStringLiteral("/icon.svg")));
+    return embed;
+}
 
 } // namespace zv::standin

@@ -215,9 +215,16 @@ QString detailBrandId(int n)
 // The primary category as an embedded record, with its icon where the seed draws one.
 void embedDetailCategory(QJsonObject &p)
 {
-    const DetailCategorySeed *c = detailCategoryOf(p.value(QStringLiteral("primary_category_id")).toString());
-    if (!c || p.contains(QStringLiteral("primary_category")))
+    const QString categoryId = p.value(QStringLiteral("primary_category_id")).toString();
+    const DetailCategorySeed *c = detailCategoryOf(categoryId);
+    if (p.contains(QStringLiteral("primary_category")))
         return;
+    if (!c) {
+        // Any other seeded category the pickers offer, a platform one among them.
+        if (const QJsonObject seeded = seededCategoryEmbed(categoryId); !seeded.isEmpty())
+            p.insert(QStringLiteral("primary_category"), seeded);
+        return;
+    }
     const QString id = QString::fromLatin1(c->id);
     QJsonObject embed{{QStringLiteral("_id"), id},
                       {QStringLiteral("name"), QString::fromUtf8(c->name)},
@@ -698,6 +705,69 @@ QJsonArray pictureRecords(const QJsonArray &stored, const QJsonArray &sent)
     return out;
 }
 
+// The cover a save names ("image": an id or an address of one of its photos), else the first photo:
+// flagged in the records, and its address as the main image and the list thumbnail.
+void applyCover(QJsonObject &product, const QJsonValue &named)
+{
+    QJsonArray images = product.value(QStringLiteral("images")).toArray();
+    const QString key = named.toString();
+    qsizetype cover = images.isEmpty() ? -1 : 0;
+    for (qsizetype k = 0; k < images.size() && !key.isEmpty(); ++k) {
+        const QJsonObject o = images[k].toObject();
+        const QString url = o.value(QLatin1String("url")).toString();
+        if (o.value(QLatin1String("image_id")).toString() == key || o.value(QLatin1String("_id")).toString() == key
+            || url == key || (url.startsWith(u'/') && key.endsWith(url))) {
+            cover = k;
+            break;
+        }
+    }
+    for (qsizetype k = 0; k < images.size(); ++k) {
+        QJsonObject image = images[k].toObject();
+        image.insert(QStringLiteral("is_cover"), k == cover);
+        images[k] = image;
+    }
+    product.insert(QStringLiteral("images"), images);
+    if (cover < 0) {
+        product.insert(QStringLiteral("image"), QJsonValue(QJsonValue::Null));
+        product.remove(QStringLiteral("thumbnail_url"));
+        return;
+    }
+    const QString url = images[cover].toObject().value(QStringLiteral("url")).toString();
+    product.insert(QStringLiteral("image"), url);
+    product.insert(QStringLiteral("thumbnail_url"), url);
+}
+
+// A variant's opening stock: a row in the default warehouse with an IN movement, as the service
+// books the stock a product is created with.
+void placeOpeningStock(StockStore &stock, const QString &productId, const QJsonObject &variant)
+{
+    const int quantity = int(std::lround(variant.value(QLatin1String("stock_quantity")).toDouble()));
+    if (quantity <= 0 || stock.warehouses.isEmpty())
+        return;
+    QString warehouseId = stock.warehouses.first().value(QLatin1String("_id")).toString();
+    for (const QJsonObject &w : std::as_const(stock.warehouses))
+        if (w.value(QLatin1String("is_default")).toBool())
+            warehouseId = w.value(QLatin1String("_id")).toString();
+    const QString variantId = variant.value(QLatin1String("_id")).toString();
+    if (stock.rowIndex(productId, variantId, warehouseId) >= 0)
+        return;
+    QJsonObject row{{QStringLiteral("_id"), stock.newId("inv")},
+                    {QStringLiteral("store_id"), kStoreId},
+                    {QStringLiteral("product_id"), productId},
+                    {QStringLiteral("warehouse_id"), warehouseId},
+                    {QStringLiteral("quantity"), 0},
+                    {QStringLiteral("quantity_reserved"), 0},
+                    {QStringLiteral("reorder_level"), 5},
+                    {QStringLiteral("created_at"), stock.now()}};
+    if (!variantId.isEmpty()) {
+        row.insert(QStringLiteral("variant_id"), variantId);
+        row.insert(QStringLiteral("variant_sku"), variant.value(QLatin1String("sku")));
+    }
+    stock.rows.append(row);
+    stock.setQuantity(stock.rows.size() - 1, quantity);
+    stock.addMovement(QStringLiteral("IN"), stock.rows.last(), quantity, QStringLiteral("Opening stock"), QString(), stock.now());
+}
+
 // A null in a save clears the value: the key is dropped, in "dimensions" too, and a cleared
 // brand takes its embedded record with it.
 void merge(QJsonObject &into, const QJsonObject &changes)
@@ -811,25 +881,17 @@ void installProductRoutes(zv::testing::FakeService &service)
                   del = QStringLiteral("DELETE");
 
     // Generic routes first: later, more specific ones win.
-    service.onHandler(post, QStringLiteral("products/*"), [store](const FakeRequest &r) {
+    service.onHandler(post, QStringLiteral("products/*"), [store, &service](const FakeRequest &r) {
         const qsizetype i = store->indexOf(segmentAt(r, 1));
         if (i < 0)
             return notFound(QStringLiteral("Draft"));
         QJsonObject product = store->products[i];
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
+        const bool wasOpenDraft = product.value(QStringLiteral("is_draft")).toBool();
         merge(product, r.jsonObject());
-        // The photos named are the product's, in order, the first one its cover.
-        if (r.jsonObject().value(QLatin1String("images")).isArray()) {
-            QJsonArray images = product.value(QStringLiteral("images")).toArray();
-            for (qsizetype k = 0; k < images.size(); ++k) {
-                QJsonObject image = images[k].toObject();
-                image.insert(QStringLiteral("is_cover"), k == 0);
-                images[k] = image;
-            }
-            product.insert(QStringLiteral("images"), images);
-            product.insert(QStringLiteral("image"),
-                           images.isEmpty() ? QJsonValue(QJsonValue::Null) : images.first().toObject().value(QStringLiteral("url")));
-        }
+        // The photos named are the product's, in order; "image" names the cover, else the first is.
+        if (r.jsonObject().value(QLatin1String("images")).isArray())
+            applyCover(product, r.jsonObject().value(QLatin1String("image")));
         if (r.jsonObject().value(QLatin1String("variants")).isArray())
             product.insert(QStringLiteral("variants"),
                            variantsKept(*store, store->products[i].value(QLatin1String("variants")).toArray(),
@@ -839,6 +901,11 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (product.value(QStringLiteral("status")).toString() == u"draft")
             product.insert(QStringLiteral("status"), QStringLiteral("active"));
         product.insert(QStringLiteral("is_draft"), false);
+        if (wasOpenDraft) {
+            const auto stock = stockStoreOf(service);
+            for (const QJsonValue &variant : product.value(QStringLiteral("variants")).toArray())
+                placeOpeningStock(*stock, product.value(QStringLiteral("_id")).toString(), variant.toObject());
+        }
         store->products[i] = product;
         store->draftsByDevice.removeIf([&](const auto &it) { return it.value() == product.value(QStringLiteral("_id")).toString(); });
         return FakeResponse::ok(product);
@@ -848,6 +915,8 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         merge(store->products[i], r.jsonObject());
+        if (r.jsonObject().value(QLatin1String("images")).isArray() || r.jsonObject().value(QLatin1String("image")).isString())
+            applyCover(store->products[i], r.jsonObject().value(QLatin1String("image")));
         return FakeResponse::ok(store->products[i]);
     });
     service.onHandler(del, QStringLiteral("products/*"), [store](const FakeRequest &r) {
@@ -995,7 +1064,7 @@ void installProductRoutes(zv::testing::FakeService &service)
     });
 
     // Variants.
-    service.onHandler(post, QStringLiteral("products/*/variants"), [store](const FakeRequest &r) {
+    service.onHandler(post, QStringLiteral("products/*/variants"), [store, &service](const FakeRequest &r) {
         const qsizetype i = store->indexOf(segmentAt(r, 1));
         if (i < 0)
             return notFound(QStringLiteral("Product"));
@@ -1012,6 +1081,9 @@ void installProductRoutes(zv::testing::FakeService &service)
         variants.append(variant);
         store->products[i].insert(QStringLiteral("variants"), variants);
         store->products[i].insert(QStringLiteral("has_variants"), true);
+        // A draft's variants get their stock when the draft becomes a product.
+        if (!store->products[i].value(QStringLiteral("is_draft")).toBool())
+            placeOpeningStock(*stockStoreOf(service), store->products[i].value(QStringLiteral("_id")).toString(), variant);
         return FakeResponse::ok(variant);
     });
     auto changeVariant = [store](const FakeRequest &r, bool remove) {

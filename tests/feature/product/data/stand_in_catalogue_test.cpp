@@ -153,5 +153,58 @@ TEST_F(StandInCatalogueTest, AVariantKeepsLowerCasedOptionsAndItsUploadedPicture
                             [&](const ImageEmbed &image) { return image.imageId == fileId && image.url.endsWith(u"/red.png"); }));
 }
 
+// What the creation and editing wizards send, as the walk with the console sends it: the stand-in
+// keeps every variant's opening stock, the category's name and the cover the save names.
+TEST_F(StandInCatalogueTest, ACreatedProductKeepsItsOpeningStockCategoryAndTheCoverEachSaveNames)
+{
+    const Product draft = await(repo->getOrCreateDraft(QStringLiteral("desk-walk")));
+    json::OrderedObject red, blue;
+    red.insert(QStringLiteral("Color"), QStringLiteral("Red"));
+    blue.insert(QStringLiteral("Color"), QStringLiteral("Blue"));
+    const ProductVariant first = await(repo->createVariant(red, draft.id, 12.5, 5));
+    const ProductVariant second = await(repo->createVariant(blue, draft.id, 13, 7));
+    QStringList urls, ids;
+    for (const char *name : {"a.png", "b.png"}) {
+        const QByteArray bytes(900, 'q');
+        const QString upload = await(repo->initDraftUpload(QStringLiteral("image/png"), draft.id, QString::fromLatin1(name),
+                                                           QStringLiteral("gallery"), 1, bytes.size()));
+        await(repo->uploadDraftChunk(bytes, 0, draft.id, upload));
+        const Product after = await(repo->completeDraftUpload(draft.id, QStringLiteral("gallery"), upload));
+        urls.append(after.images.last().url);
+        ids.append(after.images.last().imageId.value_or(QString()));
+    }
+
+    ProductWizardPayload create{.name = QStringLiteral("Walk Tee"), .primaryCategoryId = QStringLiteral("pc-running-shoes"),
+                                .sellingPrice = 12.5, .image = QJsonValue(urls[0]), .images = QJsonArray{urls[0], urls[1]},
+                                .hasVariants = true};
+    create.variants = QList<ProductWizardVariantPayload>{
+        {.sku = first.sku, .price = 12.5, .stock = 5, .id = first.id},
+        {.sku = second.sku, .price = 13, .stock = 7, .id = second.id}};
+    const QString id = await(repo->createProduct(draft.id, create)).id;
+    // Saving it again books no second opening stock.
+    (void)await(repo->updateProduct(id, ProductWizardPayload{.name = QStringLiteral("Walk Tee")}));
+
+    Product saved = await(repo->getProductById(ProductDetailQuery{id, std::nullopt}));
+    double onHand = 0;
+    for (const InventoryEmbed &row : saved.inventories.value_or(QList<InventoryEmbed>()))
+        onHand += row.quantity;
+    EXPECT_EQ(onHand, 12);
+    ASSERT_TRUE(saved.primaryCategory.has_value());
+    EXPECT_EQ(saved.primaryCategory->name, QStringLiteral("Running Shoes"));
+    ASSERT_EQ(saved.images.size(), 2);
+    EXPECT_EQ(saved.images[0].isCover, true);
+    EXPECT_EQ(saved.thumbnail, urls[0]);
+
+    // The editing wizard names the photos by id in their new order and the cover apart.
+    (void)await(repo->updateProduct(id, ProductWizardPayload{.image = QJsonValue(ids[0]), .images = QJsonArray{ids[1], ids[0]}}));
+    saved = await(repo->getProductById(ProductDetailQuery{id, std::nullopt}));
+    ASSERT_EQ(saved.images.size(), 2);
+    EXPECT_EQ(saved.images[0].url, urls[1]);
+    EXPECT_EQ(saved.images[0].isCover, false);
+    EXPECT_EQ(saved.images[1].isCover, true);
+    EXPECT_EQ(saved.image, urls[0]);
+    EXPECT_EQ(saved.thumbnail, urls[0]);
+}
+
 } // namespace
 } // namespace zv::testing

@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -15,8 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace zv {
 
@@ -102,9 +101,9 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<CategoryModel> va
     auto *slotLayout = new QVBoxLayout(m_leadingSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_leadingSlot);
-    m_name = plainLabel(tile);
+    // Cut to the width the tile gives it, whenever that changes, not to the width it had when built.
+    m_name = new ElidedLabel(tile);
     m_name->setObjectName(QStringLiteral("primaryCategoryName"));
-    m_name->setMinimumWidth(40);
     row->addWidget(m_name, 1);
     auto *chevron = plainLabel(tile);
     chevron->setPixmap(SvgIcon::icon(QStringLiteral("home_chevron_right"), QColor(0xFF757575), 20).pixmap(20, 20));
@@ -160,8 +159,7 @@ void PrimaryCategorySelector::render()
     font.setWeight(m_value ? QFont::DemiBold : QFont::Normal);
     m_name->setFont(font);
     const QString text = m_value ? m_value->name : t("product.edit.basic.primary_category_tap_hint");
-    m_name->setText(m_name->fontMetrics().elidedText(text, Qt::ElideRight, std::max(80, m_name->width())));
-    m_name->setToolTip(plainToolTip(text));
+    m_name->setFullText(text);
     m_name->setStyleSheet(m_value ? QString() : QStringLiteral("color: #757575;"));
 
     const QString name = m_tile->objectName();

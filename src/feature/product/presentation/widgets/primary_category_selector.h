@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace zv {
 
+class ElidedLabel;
+
 // The product's primary category in a wizard: the chosen category with its picture, or a hint
 // to tap, which opens the picker on active leaf categories. The wizard keeps the choice and
 // its validation; the tile and clear keys become object names.
@@ -41,7 +43,7 @@ private:
     QFrame *m_tile = nullptr;
     QWidget *m_leadingSlot = nullptr;
     QWidget *m_leading = nullptr;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_error = nullptr;
 };

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +73,10 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     m_combos = plainLabel(this);
     m_combos->setObjectName(QStringLiteral("variantAxisCombos"));
     m_combos->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
+    // Its place is kept while no axis exists, so the first axis moves nothing under the pointer.
+    QSizePolicy combosPolicy = m_combos->sizePolicy();
+    combosPolicy.setRetainSizeWhenHidden(true);
+    m_combos->setSizePolicy(combosPolicy);
     titles->addWidget(title);
     titles->addWidget(m_combos);
     auto *close = new QToolButton(this);

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,6 +416,25 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     EXPECT_EQ(bloc()->state().imagesRaw().size(), 4);
 }
 
+TEST_F(ProductCreatePageTest, PhotosPickedFromTheFocusedAddAreaLeaveThePageWhereItWas)
+{
+    build();
+    QApplication::setActiveWindow(window.get());
+    auto *step = find<QScrollArea>(QStringLiteral("create_step_0"));
+    auto *addArea = find<QPushButton>(QStringLiteral("createImagesAddArea"));
+    QApplication::processEvents();
+    ASSERT_TRUE(step->isVisible());
+    step->ensureWidgetVisible(addArea);
+    addArea->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
+    const int scrolled = step->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
+    EXPECT_EQ(step->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("createImagesAddTile"))->hasFocus());
+}
+
 TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordThenItsId)
 {
     build();
@@ -475,7 +496,13 @@ TEST_F(ProductCreatePageTest, PricesShowInDollarsOrRielAndAFailedSwitchGoesBack)
     testing::ToastRecorder toasts(page);
     auto *card = page->findChild<CreatePricingCard *>();
     ASSERT_TRUE(waitUntil([&] { return card->settingsLoaded(); }));
+    auto *compare = find<CField>(QStringLiteral("createCompareAtPrice"));
+    QApplication::processEvents();
+    const int compareY = compare->mapTo(card, QPoint()).y();
     withData({{"selling_price", 10.0}});
+    QApplication::processEvents();
+    // The selling price's conversion line appears in the place kept for it.
+    EXPECT_EQ(compare->mapTo(card, QPoint()).y(), compareY);
     auto *selling = find<CField>(QStringLiteral("createSellingPrice"));
     EXPECT_EQ(selling->editor()->text(), QStringLiteral("10.00"));
     EXPECT_EQ(selling->message(), QStringLiteral("\u17DB41,000  (1 USD = 4100 \u17DB)"));

@@ -8,6 +8,7 @@
 #include "feature/product/presentation/pages/edit/edit_inventory_step.h"
 #include "feature/product/presentation/pages/edit/edit_kit.h"
 #include "feature/product/presentation/widgets/variant_section.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/video_playback.h"
 #include "stand_in_routes.h"
 #include "support/media_fakes.h"
@@ -627,7 +628,7 @@ TEST_F(ProductDetailStandInTest, ANewNameIsSavedAndThePageClosesWithTheSuccessMe
     openStandIn(QStringLiteral("660100000000000000000003"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("editBasicBrandName"))->text(), QStringLiteral("Bokor Coffee"));
     EXPECT_NE(find<QWidget>(QStringLiteral("editBasicBrandLogo")), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("primaryCategoryName"))->toolTip(), QStringLiteral("Drinks · ភេសជ្ជៈ"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("primaryCategoryName"))->fullText(), QStringLiteral("Drinks · ភេសជ្ជៈ"));
     typeName(QStringLiteral("Orange Juice 1L"));
     auto *save = find<QPushButton>(QStringLiteral("editSave"));
     ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));

@@ -4,8 +4,10 @@
 #include "feature/category/category_fixture.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "feature/product/presentation/widgets/primary_category_selector.h"
+#include "shared/widgets/elided_label.h"
 #include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -78,7 +80,11 @@ TEST_F(PrimaryCategorySelectorTest, ShowsTheHintTheNameTheClearActionAndTheError
         PrimaryCategorySelector *s = selector(c.value, c.error);
         QWidget *tile = s->findChild<QWidget *>(QStringLiteral("create_basic_primary_category_field"));
         ASSERT_NE(tile, nullptr) << c.what;
-        EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("primaryCategoryName"))->toolTip(), c.text) << c.what;
+        QCoreApplication::processEvents();
+        auto *name = s->findChild<ElidedLabel *>(QStringLiteral("primaryCategoryName"));
+        EXPECT_EQ(name->fullText(), c.text) << c.what;
+        // A tile wide enough shows the whole text, whatever width the label had when it was built.
+        EXPECT_EQ(name->text(), c.text) << c.what;
         EXPECT_EQ(s->findChild<QPushButton *>(QStringLiteral("create_basic_primary_category_clear"))->isVisible(), c.clear) << c.what;
         EXPECT_EQ(s->findChild<QWidget *>(QStringLiteral("primaryCategoryImage")) != nullptr, c.image) << c.what;
         EXPECT_EQ(s->findChild<QWidget *>(QStringLiteral("primaryCategoryErrorRow"))->isVisible(), c.error.has_value()) << c.what;

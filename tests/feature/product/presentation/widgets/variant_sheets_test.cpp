@@ -146,6 +146,17 @@ TEST_F(VariantSheetsTest, AxisSheetCountsCombinationsAndHandsOverTrimmedAxes)
     EXPECT_EQ(choice.defaultStock, 0);
 }
 
+TEST_F(VariantSheetsTest, AxisSheetMovesNothingAboveTheAxesWhenTheFirstAxisComes)
+{
+    std::unique_ptr<VariantAxisSheet> sheet(axisSheet());
+    QApplication::processEvents();
+    const int priceY = sheet->priceField()->mapTo(sheet.get(), QPoint()).y();
+    sheet->addAxis(QStringLiteral("Color"));
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("variantAxisCombos"))->isVisible());
+    EXPECT_EQ(sheet->priceField()->mapTo(sheet.get(), QPoint()).y(), priceY);
+}
+
 TEST_F(VariantSheetsTest, AxisSheetFitsANarrowWindow)
 {
     // At 480 px the quick-add chips, the value chips and the stock field stay inside the sheet:

@@ -14,6 +14,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -290,14 +291,22 @@ void BasicInfoImagesCard::rebuild()
     m_addArea->setProperty("error", m_hasError);
 
     // A tile's own remove or retry button may be what changed the photos.
-    clearLayout(m_gridLayout);
     const bool none = m_images.isEmpty();
+    // Hiding or retiring the widget that holds the focus would hand it on and scroll the page to
+    // wherever it lands; the add tile (or the tap area) takes it over below instead.
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == m_addArea || m_grid->isAncestorOf(focused));
+    if (hadFocus)
+        focused->clearFocus();
+    clearLayout(m_gridLayout);
     m_addArea->setVisible(none);
     m_grid->setVisible(!none);
     m_count->setVisible(!none);
     if (none) {
         basicStepStyleTapArea(m_addArea, QStringLiteral("Add Photo"), QStringLiteral("Tap to upload from gallery or camera"),
                               m_hasError);
+        if (hadFocus)
+            m_addArea->setFocus(Qt::OtherFocusReason);
         return;
     }
     const int count = int(m_images.size());
@@ -358,6 +367,10 @@ void BasicInfoImagesCard::rebuild()
                 m_onAdd();
         });
         m_gridLayout->addWidget(add, count / 3, count % 3);
+        if (hadFocus) {
+            add->show(); // the layout would show it only later, and a hidden widget takes no focus
+            add->setFocus(Qt::OtherFocusReason);
+        }
     }
     for (int c = 0; c < 3; ++c)
         m_gridLayout->setColumnStretch(c, 1);

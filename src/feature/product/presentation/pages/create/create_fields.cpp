@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSizePolicy>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,6 +229,15 @@ void CField::setHelper(const std::optional<QString> &helper)
         return;
     m_helper = helper;
     refreshMessage();
+}
+
+void CField::setKeepsMessagePlace(bool keep)
+{
+    QSizePolicy policy = m_message->sizePolicy();
+    if (policy.retainSizeWhenHidden() == keep)
+        return;
+    policy.setRetainSizeWhenHidden(keep);
+    m_message->setSizePolicy(policy);
 }
 
 void CField::setTrailing(QWidget *trailing)

@@ -59,6 +59,9 @@ public:
     void setAiFilled(bool on);
     void setHasError(bool on);
     void setHelper(const std::optional<QString> &helper);
+    // Keeps the place of the line under the field while it is empty, so a helper that comes and
+    // goes with the typing moves nothing below.
+    void setKeepsMessagePlace(bool keep);
     // A widget at the end of the box in place of the error or sparkle mark; the field takes it.
     void setTrailing(QWidget *trailing);
     void setDecimalKeyboard(bool decimal);

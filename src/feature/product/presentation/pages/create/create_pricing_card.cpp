@@ -154,7 +154,8 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
         if (i == 0)
             priceColumn->addWidget(field);
         else
-            pair->addWidget(field, 1);
+            // Tops aligned: a conversion line coming or going under one field moves neither.
+            pair->addWidget(field, 1, Qt::AlignTop);
     }
     m_priceFields[0]->setValidator([this](const QString &text) {
         return price_input::sellingPriceError(price_input::parseInputToCents(text, m_settings));
@@ -320,6 +321,8 @@ void CreatePricingCard::refresh()
         CField *field = m_priceFields[i];
         const std::optional<double> stored = pricingStored(m_data, kPricingKeys[i]);
         field->setValue(price_input::formatInputFromUsd(stored, m_settings));
+        // Where a conversion can show, its line keeps its place, so typing a price moves nothing.
+        field->setKeepsMessagePlace(riel || (m_settings.khrEnabled && m_settings.hasValidUsdToKhrRate()));
         field->setHelper(price_input::helperFromUsd(stored, m_settings));
         field->setPrefixText(riel ? QStringLiteral("\u17DB ") : QStringLiteral("$ "));
         field->setDecimalKeyboard(i != 0 || !riel);

@@ -150,7 +150,9 @@ CreateShippingStep::CreateShippingStep(const OrderedVariantMap &data, StepUpdate
             grid->setColumnStretch(0, 1);
             grid->setColumnStretch(1, 1);
         } else {
-            m_dimensionUnit->setFixedWidth(72);
+            // At least its own width under the theme's padding and arrow, so "cm" is never cut.
+            m_dimensionUnit->setMinimumWidth(72);
+            m_dimensionUnit->setMaximumWidth(QWIDGETSIZE_MAX);
             grid->addWidget(length, 0, 0);
             grid->addWidget(width, 0, 1);
             grid->addWidget(height, 0, 2);

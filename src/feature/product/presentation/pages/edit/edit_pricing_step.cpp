@@ -146,8 +146,9 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        h->addWidget(a, 1);
-        h->addWidget(b, 1);
+        // Tops aligned: a conversion line coming or going under one field moves neither.
+        h->addWidget(a, 1, Qt::AlignTop);
+        h->addWidget(b, 1, Qt::AlignTop);
         priceCard->addChild(row);
     };
     pairRow(m_prices[0], m_prices[1]);

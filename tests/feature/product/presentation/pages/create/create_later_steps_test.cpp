@@ -5,6 +5,7 @@
 
 #include "core/services/translator.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "support/applied_theme.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -180,6 +181,19 @@ TEST_F(CreateLaterStepsTest, ShippingRowsBreakOnTheWidthTheCardGivesThem)
         }
         row->setParent(&step);
     }
+}
+
+TEST_F(CreateLaterStepsTest, TheDimensionUnitShowsItsWholeTextUnderTheTheme)
+{
+    testing::AppliedTheme theme;
+    CreateShippingStep step({}, {});
+    step.resize(1000, 700);
+    step.show();
+    QApplication::processEvents();
+    auto *row = named<CreateWidthSwitch>(&step, QStringLiteral("createDimensionRow"));
+    ASSERT_FALSE(row->isNarrow());
+    auto *unit = named<QComboBox>(&step, QStringLiteral("createDimensionUnit"));
+    EXPECT_GE(unit->width(), unit->sizeHint().width());
 }
 
 ProductAnalysisResult laterStepsAnalysis()

@@ -295,6 +295,28 @@ TEST_F(EditStepsTest, ThePreviewShowsThePriceTheDiscountAndTheMargin)
     }
 }
 
+TEST_F(EditStepsTest, ClearingOnePriceOfAPairMovesNeitherField)
+{
+    auto currency = std::make_shared<EditStepsCurrency>();
+    currency->release();
+    EditPricingStep step(editPricingData(6.0), {}, currency);
+    step.resize(1000, 1400);
+    step.show();
+    QApplication::processEvents();
+    auto *compare = step.findChild<EField *>(QStringLiteral("editCompareAtPrice"));
+    auto *base = step.findChild<EField *>(QStringLiteral("editBasePrice"));
+    const int compareY = compare->y(), baseY = base->y();
+    // The selling price beside it keeps its conversion line; the cleared one loses its own.
+    OrderedVariantMap cleared = editPricingData(6.0);
+    cleared.insert(QStringLiteral("compare_at_price"), QVariant());
+    step.setEditData(cleared);
+    QApplication::processEvents();
+    EXPECT_EQ(compare->y(), compareY);
+    // A pair in which only one field has a conversion line shows both at the same height.
+    EXPECT_EQ(base->y(), step.findChild<EField *>(QStringLiteral("editCostPrice"))->y());
+    EXPECT_EQ(base->y(), baseY);
+}
+
 TEST_F(EditStepsTest, AStoredZeroShowsTwoDecimalsUntilTheSettingsArrive)
 {
     auto currency = std::make_shared<EditStepsCurrency>();
