@@ -92,7 +92,7 @@ void CardList::setArrangement(const CardArrangement &arrangement)
     m_width = -1;
 }
 
-void CardList::update(int count, const std::function<bool(int index)> &unchanged)
+void CardList::updateRows(int count, const std::function<bool(int index)> &unchanged)
 {
     count = std::max(0, count);
     const int before = int(m_heights.size());
@@ -120,13 +120,13 @@ void CardList::update(int count, const std::function<bool(int index)> &unchanged
 void CardList::setCount(int count)
 {
     const int before = int(m_heights.size());
-    update(count, [before](int index) { return index < before; });
+    updateRows(count, [before](int index) { return index < before; });
 }
 
 void CardList::reset(int count)
 {
     dropAll();
-    update(count, [](int) { return false; });
+    updateRows(count, [](int) { return false; });
 }
 
 void CardList::changed(int index)
@@ -340,7 +340,7 @@ void CardListView::setArrangement(const CardArrangement &arrangement)
 
 void CardListView::updateRows(int count, const std::function<bool(int index)> &unchanged)
 {
-    m_list.update(count, unchanged);
+    m_list.updateRows(count, unchanged);
     relayout();
 }
 
@@ -469,7 +469,7 @@ void CardListBody::setArrangement(const CardArrangement &arrangement)
 
 void CardListBody::updateRows(int count, const std::function<bool(int index)> &unchanged)
 {
-    m_list.update(count, unchanged);
+    m_list.updateRows(count, unchanged);
     relayout();
 }
 

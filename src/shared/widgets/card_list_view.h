@@ -66,7 +66,7 @@ public:
 
     // The rows now number `count`; a row for which `unchanged(index)` holds keeps its height and
     // its card, the others are measured and shown again.
-    void update(int count, const std::function<bool(int index)> &unchanged);
+    void updateRows(int count, const std::function<bool(int index)> &unchanged);
     // Rows appended or cut at the end: those before keep their heights and cards.
     void setCount(int count);
     // Every row new.
@@ -153,8 +153,9 @@ public:
     void setMessage(QWidget *message);
     QWidget *message() const { return m_message; }
 
-    // Lays the cards out again (a width the cards depend on changed, say).
-    void relayout();
+    // Lays the cards out again (a width the cards depend on changed, say). A view whose
+    // arrangement follows something else (the window's width) sets it here first.
+    virtual void relayout();
     const QVector<QRect> &itemRects() const { return m_list.rects(); }
     int contentHeight() const { return m_list.contentHeight(); }
 
