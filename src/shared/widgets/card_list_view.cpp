@@ -317,10 +317,46 @@ QList<QWidget *> CardList::cards() const
     return out;
 }
 
-// --- CardListView
+// --- the hosts
+
+void CardListHost::setArrangement(const CardArrangement &arrangement)
+{
+    m_list.setArrangement(arrangement);
+    relayout();
+}
+
+void CardListHost::updateRows(int count, const std::function<bool(int index)> &unchanged)
+{
+    m_list.updateRows(count, unchanged);
+    relayout();
+}
+
+void CardListHost::setCount(int count)
+{
+    m_list.setCount(count);
+    relayout();
+}
+
+void CardListHost::reset(int count)
+{
+    m_list.reset(count);
+    relayout();
+}
+
+void CardListHost::changed(int index)
+{
+    m_list.changed(index);
+    relayout();
+}
+
+void CardListHost::remakeCards()
+{
+    m_list.remakeCards();
+    place();
+}
 
 CardListView::CardListView(CardDelegate delegate, QWidget *parent)
-    : QAbstractScrollArea(parent), m_list(viewport(), delegate), m_painted(!delegate.make)
+    : QAbstractScrollArea(parent), CardListHost(viewport(), delegate)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -331,41 +367,9 @@ CardListView::~CardListView() = default;
 
 void CardListView::setArrangement(const CardArrangement &arrangement)
 {
-    const bool otherShape = arrangement.kind != m_list.arrangement().kind;
-    m_list.setArrangement(arrangement);
-    if (otherShape)
+    if (arrangement.kind != m_list.arrangement().kind)
         verticalScrollBar()->setValue(0);
-    relayout();
-}
-
-void CardListView::updateRows(int count, const std::function<bool(int index)> &unchanged)
-{
-    m_list.updateRows(count, unchanged);
-    relayout();
-}
-
-void CardListView::setCount(int count)
-{
-    m_list.setCount(count);
-    relayout();
-}
-
-void CardListView::reset(int count)
-{
-    m_list.reset(count);
-    relayout();
-}
-
-void CardListView::changed(int index)
-{
-    m_list.changed(index);
-    relayout();
-}
-
-void CardListView::remakeCards()
-{
-    m_list.remakeCards();
-    place();
+    CardListHost::setArrangement(arrangement);
 }
 
 void CardListView::setFooter(QWidget *footer, int gap)
@@ -453,49 +457,12 @@ void CardListView::paintEvent(QPaintEvent *event)
 
 // --- CardListBody
 
-CardListBody::CardListBody(CardDelegate delegate, QWidget *parent)
-    : QWidget(parent), m_list(this, delegate), m_painted(!delegate.make)
+CardListBody::CardListBody(CardDelegate delegate, QWidget *parent) : QWidget(parent), CardListHost(this, delegate)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 CardListBody::~CardListBody() = default;
-
-void CardListBody::setArrangement(const CardArrangement &arrangement)
-{
-    m_list.setArrangement(arrangement);
-    relayout();
-}
-
-void CardListBody::updateRows(int count, const std::function<bool(int index)> &unchanged)
-{
-    m_list.updateRows(count, unchanged);
-    relayout();
-}
-
-void CardListBody::setCount(int count)
-{
-    m_list.setCount(count);
-    relayout();
-}
-
-void CardListBody::reset(int count)
-{
-    m_list.reset(count);
-    relayout();
-}
-
-void CardListBody::changed(int index)
-{
-    m_list.changed(index);
-    relayout();
-}
-
-void CardListBody::remakeCards()
-{
-    m_list.remakeCards();
-    place();
-}
 
 void CardListBody::watchScrollArea(QAbstractScrollArea *area)
 {

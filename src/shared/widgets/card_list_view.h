@@ -126,23 +126,47 @@ private:
     bool m_footerShown = false;
 };
 
-// A card list that scrolls on its own: the cards lie on the viewport and move as it scrolls,
-// made for what is in view and half a screen beyond. A message (loading, error, empty) can
-// stand over the viewport instead of the cards.
-class CardListView : public QAbstractScrollArea {
-    Q_OBJECT
+// What both hosts of a card list offer: each change of rows lays the cards out and places them.
+class CardListHost {
 public:
-    explicit CardListView(CardDelegate delegate, QWidget *parent = nullptr);
-    ~CardListView() override;
+    CardListHost(const CardListHost &) = delete;
+    CardListHost &operator=(const CardListHost &) = delete;
 
     CardList &list() { return m_list; }
     const CardList &list() const { return m_list; }
-    void setArrangement(const CardArrangement &arrangement);
+    virtual void setArrangement(const CardArrangement &arrangement);
     void updateRows(int count, const std::function<bool(int index)> &unchanged);
     void setCount(int count);
     void reset(int count);
     void changed(int index);
     void remakeCards();
+    // Lays the cards out again (a width the cards depend on changed, say). A host whose
+    // arrangement follows something else (the window's width) sets it here first.
+    virtual void relayout() = 0;
+    const QVector<QRect> &itemRects() const { return m_list.rects(); }
+    int contentHeight() const { return m_list.contentHeight(); }
+
+protected:
+    CardListHost(QWidget *host, const CardDelegate &delegate) : m_list(host, delegate), m_painted(!delegate.make) {}
+    virtual ~CardListHost() = default;
+    // Makes and places the cards for what is on screen now.
+    virtual void place() = 0;
+
+    CardList m_list;
+    const bool m_painted;
+};
+
+// A card list that scrolls on its own: the cards lie on the viewport and move as it scrolls,
+// made for what is in view and half a screen beyond. A message (loading, error, empty) can
+// stand over the viewport instead of the cards.
+class CardListView : public QAbstractScrollArea, public CardListHost {
+    Q_OBJECT
+public:
+    explicit CardListView(CardDelegate delegate, QWidget *parent = nullptr);
+    ~CardListView() override;
+
+    // A new kind of arrangement starts at the top.
+    void setArrangement(const CardArrangement &arrangement) override;
     void setFooter(QWidget *footer, int gap);
     void setFooterShown(bool shown);
     // Asked when the view comes within `within` pixels of the end (a holder ignores a second ask
@@ -153,23 +177,16 @@ public:
     void setMessage(QWidget *message);
     QWidget *message() const { return m_message; }
 
-    // Lays the cards out again (a width the cards depend on changed, say). A view whose
-    // arrangement follows something else (the window's width) sets it here first.
-    virtual void relayout();
-    const QVector<QRect> &itemRects() const { return m_list.rects(); }
-    int contentHeight() const { return m_list.contentHeight(); }
+    void relayout() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
+    void place() override;
 
 private:
-    void place();
-
-    CardList m_list;
-    bool m_painted = false;
     QPointer<QWidget> m_message;
     std::function<void()> m_nearEnd;
     int m_nearEndWithin = 0;
@@ -177,28 +194,17 @@ private:
 
 // A card list that lies in a longer scrolled page (a header above it, say): as tall as its
 // cards, it keeps cards for the part the page's scroll area shows and half a view around it.
-class CardListBody : public QWidget {
+class CardListBody : public QWidget, public CardListHost {
     Q_OBJECT
 public:
     explicit CardListBody(CardDelegate delegate, QWidget *parent = nullptr);
     ~CardListBody() override;
 
-    CardList &list() { return m_list; }
-    const CardList &list() const { return m_list; }
-    void setArrangement(const CardArrangement &arrangement);
-    void updateRows(int count, const std::function<bool(int index)> &unchanged);
-    void setCount(int count);
-    void reset(int count);
-    void changed(int index);
-    void remakeCards();
-
     // The scroll area this body lies in: what its viewport shows decides which cards exist.
     void watchScrollArea(QAbstractScrollArea *area);
     // The part of this body that is on screen, in its own coordinates.
     QRect visibleArea() const;
-    void relayout();
-    const QVector<QRect> &itemRects() const { return m_list.rects(); }
-    int contentHeight() const { return m_list.contentHeight(); }
+    void relayout() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -209,12 +215,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void place() override;
 
 private:
-    void place();
-
-    CardList m_list;
-    bool m_painted = false;
     // The viewport, not the area: the body may still hear from it while the area is being
     // destroyed, when it is no longer a scroll area.
     QPointer<QWidget> m_viewport;

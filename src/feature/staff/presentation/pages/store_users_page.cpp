@@ -218,7 +218,7 @@ public:
     QWidget *message() const { return m_message; }
     int count() const { return list().count(); }
 
-    void relayout(int viewportWidth, int viewportHeight)
+    void fit(int viewportWidth, int viewportHeight)
     {
         CardArrangement arrangement;
         const int side = m_maxWidth > 0 ? kStaffListMargin : 0;
@@ -679,7 +679,7 @@ void StoreUsersPage::Parts::relayout()
             body->setRows(int(shown.size()), false, arrangement.grid, arrangement.maxContentWidth);
     }
     QWidget *viewport = scroll->viewport();
-    body->relayout(viewport->width(), viewport->height());
+    body->fit(viewport->width(), viewport->height());
     header->refit();
 }
 
