@@ -14,6 +14,7 @@
 #include "feature/staff/presentation/pages/store_user_detail_page.h"
 #include "feature/staff/presentation/widgets/create_user_sheet.h"
 #include "feature/staff/presentation/widgets/staff_avatar.h"
+#include "shared/widgets/card_list_view.h"
 #include "shared/widgets/collapsing_header.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -175,144 +176,84 @@ QWidget *staffSkeletonTile(QWidget *parent)
     return row;
 }
 
-// The scroll area's content: the accounts as rows or grid cards, made only for what is in
-// view (and half a screen beyond), or one message in their place. Every row of one layout has
-// the same height, so the place of each is known without making it.
-class StaffListBody final : public QWidget {
+// The scroll area's content, on the shared card list: the accounts as rows or grid cards,
+// made only for what is in view (and half a screen beyond), or one message in their place.
+// Every row of one layout has the same height, so the place of each is known without making it.
+class StaffListBody final : public CardListBody {
 public:
     using Factory = std::function<QWidget *(int index, bool grid, bool last)>;
 
-    StaffListBody(Factory factory, QWidget *parent) : QWidget(parent), m_factory(std::move(factory))
+    explicit StaffListBody(Factory factory)
+        : CardListBody(CardDelegate{[](int, int) { return kStaffRowHeight; },
+                                    [this](int index, QWidget *) {
+                                        return m_factory(index, m_grid, !m_grid && index == count() - 1);
+                                    },
+                                    {}, {}}),
+          m_factory(std::move(factory))
     {
         setObjectName(QStringLiteral("staffListBody"));
     }
 
     // When the accounts only grew (a further page), the cards made stay.
-    void setRows(int count, bool grew, bool grid, int maxWidth)
+    void setRows(int rows, bool grew, bool grid, int maxWidth)
     {
-        if (!grew || grid != m_grid) {
-            dropCards();
-        } else if (!m_grid && m_count > 0 && m_active.contains(m_count - 1)) {
-            // The old last row gains its divider.
-            retireWidget(m_active.take(m_count - 1));
-        }
-        m_count = count;
+        setMessage(nullptr);
+        const int before = grew && grid == m_grid ? count() : 0;
         m_grid = grid;
         m_maxWidth = maxWidth;
-        setMessage(nullptr);
+        // The old last row gains its divider.
+        const int kept = m_grid ? before : before - 1;
+        list().updateRows(rows, [kept](int index) { return index < kept; });
     }
     void setMessage(QWidget *message)
     {
         retireWidget(m_message);
         m_message = message;
         if (m_message) {
-            dropCards();
-            m_count = 0;
+            list().reset(0);
             m_message->setParent(this);
             m_message->show();
         }
     }
     QWidget *message() const { return m_message; }
-    int count() const { return m_count; }
-    bool isGrid() const { return m_grid; }
-    int columns() const { return m_columns; }
-    int cellHeight() const { return m_cellHeight; }
-    int contentWidth() const { return m_contentWidth; }
+    int count() const { return list().count(); }
 
-    void relayout(int viewportWidth, int viewportHeight, int top)
+    void fit(int viewportWidth, int viewportHeight)
     {
-        m_viewportHeight = viewportHeight;
-        const int available = std::max(1, viewportWidth - 2 * kStaffListMargin);
-        m_contentWidth = m_maxWidth > 0 ? std::min(available, m_maxWidth) : viewportWidth;
-        m_left = m_maxWidth > 0 ? (viewportWidth - m_contentWidth) / 2 : 0;
-        int height = 0;
-        if (m_message) {
-            m_message->setGeometry(0, 0, viewportWidth, std::max(viewportHeight, m_message->sizeHint().height()));
-            height = m_message->height();
-        } else if (m_grid) {
-            const StaffGridShape shape = staffGridShape(m_contentWidth);
-            if (shape.columns != m_columns)
-                dropCards();
-            m_columns = shape.columns;
-            m_cellWidth = std::max(1, (m_contentWidth - kStaffGridSpacing * (m_columns - 1)) / m_columns);
-            const int cell = int(m_cellWidth / shape.aspect);
-            if (cell != m_cellHeight)
-                m_cellHeight = cell;
-            const int rows = (m_count + m_columns - 1) / m_columns;
-            height = kStaffListMargin + rows * (m_cellHeight + kStaffGridSpacing) + kStaffListBottom;
-        } else {
-            height = m_count * kStaffRowHeight + kStaffListBottom;
-        }
-        resize(viewportWidth, std::max(height, minimumHeight()));
-        updateVisible(top);
-    }
-
-    QRect rectOf(int i) const
-    {
+        CardArrangement arrangement;
+        const int side = m_maxWidth > 0 ? kStaffListMargin : 0;
+        arrangement.margins = QMargins(side, 0, side, kStaffListBottom);
+        arrangement.maxWidth = m_maxWidth;
         if (m_grid) {
-            const int row = i / m_columns;
-            const int column = i % m_columns;
-            return QRect(m_left + column * (m_cellWidth + kStaffGridSpacing),
-                         kStaffListMargin + row * (m_cellHeight + kStaffGridSpacing), m_cellWidth, m_cellHeight);
+            const int available = std::max(1, viewportWidth - 2 * kStaffListMargin);
+            const int contentWidth = m_maxWidth > 0 ? std::min(available, m_maxWidth) : viewportWidth;
+            const StaffGridShape shape = staffGridShape(contentWidth);
+            arrangement.kind = CardArrangement::Kind::grid;
+            arrangement.columns = shape.columns;
+            arrangement.rowGap = kStaffGridSpacing;
+            arrangement.columnGap = kStaffGridSpacing;
+            const int cellWidth = std::max(1, (contentWidth - kStaffGridSpacing * (shape.columns - 1)) / shape.columns);
+            arrangement.tileHeight = std::max(1, int(cellWidth / shape.aspect));
+            arrangement.margins.setTop(kStaffListMargin);
+            arrangement.margins.setBottom(kStaffGridSpacing + kStaffListBottom);
         }
-        return QRect(m_left, i * kStaffRowHeight, m_contentWidth, kStaffRowHeight);
-    }
-
-    void updateVisible(int top)
-    {
-        if (m_message || m_count == 0)
+        list().setArrangement(arrangement);
+        if (m_message) {
+            const int height = std::max(viewportHeight, m_message->sizeHint().height());
+            m_message->setGeometry(0, 0, viewportWidth, height);
+            resize(viewportWidth, height);
+            setFixedHeight(height);
             return;
-        const int extra = m_viewportHeight / 2;
-        const int from = top - extra;
-        const int to = top + m_viewportHeight + extra;
-        const int stride = m_grid ? m_cellHeight + kStaffGridSpacing : kStaffRowHeight;
-        const int origin = m_grid ? kStaffListMargin : 0;
-        const int perRow = m_grid ? m_columns : 1;
-        const int firstRow = std::max(0, (from - origin) / std::max(1, stride));
-        const int lastRow = std::max(0, (to - origin) / std::max(1, stride));
-        const int first = firstRow * perRow;
-        const int last = std::min(m_count - 1, (lastRow + 1) * perRow - 1);
-        for (auto it = m_active.begin(); it != m_active.end();) {
-            if (it.key() < first || it.key() > last) {
-                retireWidget(it.value());
-                it = m_active.erase(it);
-            } else {
-                ++it;
-            }
         }
-        for (int i = first; i <= last; ++i) {
-            QWidget *card = m_active.value(i);
-            if (!card) {
-                card = m_factory(i, m_grid, !m_grid && i == m_count - 1);
-                card->setParent(this);
-                m_active.insert(i, card);
-            }
-            card->setGeometry(rectOf(i));
-            card->show();
-        }
-    }
-
-    void dropCards()
-    {
-        // Later, not now: the card may be the one whose press led here.
-        for (QWidget *card : std::as_const(m_active))
-            retireWidget(card);
-        m_active.clear();
+        resize(viewportWidth, height());
+        CardListBody::relayout();
     }
 
 private:
     Factory m_factory;
-    QHash<int, QWidget *> m_active;
     QPointer<QWidget> m_message;
-    int m_count = 0;
     bool m_grid = false;
     int m_maxWidth = 0;
-    int m_columns = 1;
-    int m_cellWidth = 1;
-    int m_cellHeight = 1;
-    int m_contentWidth = 0;
-    int m_left = 0;
-    int m_viewportHeight = 0;
 };
 
 } // namespace
@@ -492,20 +433,16 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     m_d->scroll->setFrameShape(QFrame::NoFrame);
     m_d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_d->scroll->verticalScrollBar()->setSingleStep(40);
-    m_d->body = new StaffListBody(
-        [this](int index, bool grid, bool last) {
-            const StoreUser &user = m_d->shown.at(index);
-            auto *card = static_cast<StaffClickFrame *>(
-                staffUserCard(user, grid, window()->width() >= 600, last, nullptr));
-            const QString id = user.id;
-            card->onTap = [this, id] { (void)m_d->openDetail(id); };
-            return card;
-        },
-        nullptr);
+    m_d->body = new StaffListBody([this](int index, bool grid, bool last) {
+        const StoreUser &user = m_d->shown.at(index);
+        auto *card = static_cast<StaffClickFrame *>(staffUserCard(user, grid, window()->width() >= 600, last, nullptr));
+        const QString id = user.id;
+        card->onTap = [this, id] { (void)m_d->openDetail(id); };
+        return card;
+    });
     m_d->scroll->setWidget(m_d->body);
     m_d->scroll->viewport()->installEventFilter(this);
-    connect(m_d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { m_d->body->updateVisible(value); });
+    m_d->body->watchScrollArea(m_d->scroll);
     m_d->refresher = new EasyRefresher(m_d->controller, m_d->scroll, this);
     m_d->refresher->setObjectName(QStringLiteral("staffRefresher"));
     m_d->refresher->setOnRefresh([this] { (void)m_d->onRefresh(); });
@@ -742,7 +679,7 @@ void StoreUsersPage::Parts::relayout()
             body->setRows(int(shown.size()), false, arrangement.grid, arrangement.maxContentWidth);
     }
     QWidget *viewport = scroll->viewport();
-    body->relayout(viewport->width(), viewport->height(), scroll->verticalScrollBar()->value());
+    body->fit(viewport->width(), viewport->height());
     header->refit();
 }
 

@@ -44,11 +44,18 @@ QStringList ledgerNoteLines(const QString &text, const QFont &font, int width)
 
 } // namespace
 
-WalletLedgerView::WalletLedgerView(QWidget *parent) : QWidget(parent)
+WalletLedgerView::WalletLedgerView(QWidget *parent)
+    : CardListBody(CardDelegate{[this](int index, int) {
+                                    return m_entries.at(index).note.isEmpty() ? plainRowHeight : notedRowHeight;
+                                },
+                                {}, {},
+                                [this](QPainter &painter, int index, const QRect &box) {
+                                    painter.setRenderHint(QPainter::Antialiasing);
+                                    paintRow(painter, index, box);
+                                }},
+                   parent)
 {
     setObjectName(QStringLiteral("walletLedger"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_tops.append(0);
     setFixedHeight(0);
     // The row titles and badges are translated as they are drawn.
     onLanguageChange(this, [this] { update(); });
@@ -60,37 +67,24 @@ void WalletLedgerView::setEntries(const QList<StoreWalletTransaction> &entries)
     const bool appends = entries.size() >= shown && std::equal(m_entries.cbegin(), m_entries.cend(), entries.cbegin());
     if (appends && entries.size() == shown)
         return;
-    if (!appends) {
-        m_entries = entries;
-        m_texts.clear();
-        m_tops = {0};
-        appendTops(0);
-        update();
+    m_entries = entries;
+    if (appends) {
+        setCount(int(m_entries.size()));
     } else {
-        m_entries.append(entries.mid(shown));
-        appendTops(shown);
-        update(QRect(0, m_tops.at(shown), width(), m_tops.last() - m_tops.at(shown)));
+        m_texts.clear();
+        reset(int(m_entries.size()));
     }
-    setFixedHeight(m_tops.last());
-}
-
-void WalletLedgerView::appendTops(qsizetype from)
-{
-    for (qsizetype i = from; i < m_entries.size(); ++i)
-        m_tops.append(m_tops.last() + (m_entries.at(i).note.isEmpty() ? plainRowHeight : notedRowHeight));
 }
 
 int WalletLedgerView::rowAt(int y) const
 {
-    if (y < 0 || y >= m_tops.last())
-        return -1;
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y);
-    return int(after - m_tops.cbegin()) - 1;
+    return list().rowAt(0, y);
 }
 
 QRect WalletLedgerView::rowRect(int row) const
 {
-    return QRect(0, m_tops.at(row), width(), m_tops.at(row + 1) - m_tops.at(row));
+    const QRect place = list().rects().at(row);
+    return QRect(0, place.top(), width(), place.height());
 }
 
 void WalletLedgerView::setTimeZone(const QTimeZone &zone)
@@ -102,19 +96,7 @@ void WalletLedgerView::setTimeZone(const QTimeZone &zone)
 
 QSize WalletLedgerView::sizeHint() const
 {
-    return {360, m_tops.last()};
-}
-
-void WalletLedgerView::paintEvent(QPaintEvent *event)
-{
-    if (m_entries.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect exposed = event->rect();
-    const int first = std::max(0, rowAt(exposed.top()));
-    for (int row = first; row < m_entries.size() && m_tops.at(row) <= exposed.bottom(); ++row)
-        paintRow(painter, row, rowRect(row));
+    return {360, contentHeight()};
 }
 
 void WalletLedgerView::paintRow(QPainter &painter, int row, const QRect &box) const

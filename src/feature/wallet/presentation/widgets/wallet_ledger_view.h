@@ -1,17 +1,18 @@
 #pragma once
 
 #include "feature/wallet/data/models/wallet_models.h"
+#include "shared/widgets/card_list_view.h"
 
 #include <QList>
 #include <QStringList>
 #include <QTimeZone>
-#include <QWidget>
 
 namespace zv {
 
-// The ledger's tiles, painted rather than built from widgets, so a long ledger of a busy
-// store scrolls without a widget per row: only the rows in the exposed band are drawn.
-class WalletLedgerView final : public QWidget {
+// The ledger's tiles on the shared card list, painted rather than built from widgets, so a long
+// ledger of a busy store scrolls without a widget per row: only the rows in the exposed band
+// are drawn.
+class WalletLedgerView final : public CardListBody {
     Q_OBJECT
 public:
     static constexpr int plainRowHeight = 64;
@@ -30,15 +31,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    void appendTops(qsizetype from);
     void paintRow(QPainter &painter, int row, const QRect &box) const;
 
     QList<StoreWalletTransaction> m_entries;
-    QList<int> m_tops; // m_tops[i] is row i's top; one more for the end
     // What a row shows, worked out when it is first painted: a scroll repaints the same rows.
     struct RowText {
         int width = -1;
