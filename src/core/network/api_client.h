@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
+#include "core/network/byte_stream.h"
 #include "core/services/app_settings.h"
 #include "core/utils/job_fwd.h"
 #include "core/utils/ordered_json.h"
@@ -62,29 +63,6 @@ template <class T> using FromJson = std::function<T(const QJsonValue &)>;
 // Query parameters that keep their order on the wire (a QVariantMap sorts its keys); the
 // values are the texts to send, encoded by the client.
 using QueryItems = QList<std::pair<QString, QString>>;
-
-// The body of a streamed answer (server-sent events), delivered as it arrives; bytes that
-// arrive before anyone connects to chunk() are kept for the first listener.
-class ByteStream final : public QObject {
-    Q_OBJECT
-public:
-    explicit ByteStream(QNetworkReply *reply);
-    ~ByteStream() override;
-    void cancel();
-
-Q_SIGNALS:
-    void chunk(const QByteArray &bytes);
-    void finished();
-    void failed(const QString &message);
-
-protected:
-    void connectNotify(const QMetaMethod &signal) override;
-
-private:
-    void pump();
-    QNetworkReply *m_reply;
-    bool m_ended = false;
-};
 
 // The console's one road to the REST service. Paths are relative to apiBaseUrl (a leading
 // "/" is joined under it too); identifiers put into a path go through segment(). Every

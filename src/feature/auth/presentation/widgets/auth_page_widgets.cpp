@@ -24,9 +24,7 @@
 
 namespace zv {
 
-namespace {
-
-QFont textFont(qreal size, int weight, qreal letterSpacing = 0)
+QFont authTextFont(qreal size, int weight, qreal letterSpacing)
 {
     TextStyle style = AppTheme::current().text(TextRole::bodyMedium);
     style.size = size;
@@ -34,6 +32,8 @@ QFont textFont(qreal size, int weight, qreal letterSpacing = 0)
     style.letterSpacing = letterSpacing;
     return style.font();
 }
+
+namespace {
 
 QString authPageWidgetsRgba(const QColor &c)
 {
@@ -120,7 +120,7 @@ void AuthBackButton::paintEvent(QPaintEvent *)
 
 AuthFieldLabel::AuthFieldLabel(const QString &text, const ColorScheme &scheme, QWidget *parent) : QLabel(text, parent)
 {
-    setFont(textFont(15, 500));
+    setFont(authTextFont(15, 500));
     setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(scheme.onSurface.name()));
 }
 
@@ -237,7 +237,7 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
         return;
     }
     painter.setPen(fg);
-    painter.setFont(textFont(16, 700, m_letterSpacing));
+    painter.setFont(authTextFont(16, 700, m_letterSpacing));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -362,7 +362,7 @@ void AuthOtpBoxInput::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QString text = m_field->text();
     const int current = currentBox();
-    painter.setFont(textFont(22, 700));
+    painter.setFont(authTextFont(22, 700));
     for (int i = 0; i < length; ++i) {
         const QRectF r = boxRect(i).adjusted(0.6, 0.6, -0.6, -0.6);
         QColor fill, border;
@@ -431,7 +431,7 @@ AuthResendRow::AuthResendRow(const ColorScheme &scheme, std::function<void()> on
     m_resend = new QPushButton(QStringLiteral("Resend"), this);
     m_resend->setObjectName(QStringLiteral("resendButton"));
     m_resend->setFlat(true);
-    QFont f = textFont(13, 700);
+    QFont f = authTextFont(13, 700);
     f.setUnderline(true);
     m_resend->setFont(f);
     row->addWidget(m_resend);
@@ -490,7 +490,7 @@ QWidget *authIconTile(const ColorScheme &scheme, const QString &icon, QWidget *p
 QLabel *authText(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
 {
     auto *label = plainLabel(text, parent);
-    label->setFont(textFont(size, weight));
+    label->setFont(authTextFont(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(authPageWidgetsRgba(color)));
     return label;
 }
@@ -510,7 +510,7 @@ AuthTextField::AuthTextField(const ColorScheme &scheme, const QString &hint, con
     iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_boxLayout->addWidget(iconLabel);
     m_edit->setPlaceholderText(hint);
-    m_edit->setFont(textFont(15, 400));
+    m_edit->setFont(authTextFont(15, 400));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px;"
                                          " color: %1; }")
                               .arg(scheme.onSurface.name()));
@@ -525,7 +525,7 @@ AuthTextField::AuthTextField(const ColorScheme &scheme, const QString &hint, con
     column->addWidget(m_box);
     m_error->setObjectName(QStringLiteral("authTextFieldError"));
     m_error->setWordWrap(true);
-    m_error->setFont(textFont(12, 400));
+    m_error->setFont(authTextFont(12, 400));
     m_error->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding-left: 14px;")
                                .arg(scheme.error.name()));
     m_error->hide();

@@ -3,6 +3,7 @@
 #include "core/theme/color_scheme.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -235,6 +236,8 @@ private:
     bool m_obscured = true;
 };
 
+// The sign-in pages' body font at a fixed size and weight.
+QFont authTextFont(qreal size, int weight, qreal letterSpacing = 0);
 // The plain fixed-size text of a sign-in page.
 QLabel *authText(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "feature/spin/presentation/widgets/spin_item_editor_sheet.h"
+#include "feature/spin/presentation/widgets/spin_items_list.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,21 +25,13 @@ class CustomAppBar;
 class CustomTextField;
 class SpinAdminRepository;
 class SpinGameEditorCubit;
-class SpinItemsList;
 class SpinRetry;
 class SpinResponsiveRow;
-class SpinWeightBar;
 
-// The subtitle of an item card: the reward's name, then " · " and the value when above 0.
-QString spinItemSubtitle(const SpinItemData &item);
-// A chance as a percentage with one decimal ("33.3%").
-QString spinChanceText(double probability);
 // A reward slice's count and share of all spins ("3  ·  37.5%").
 QString spinSliceText(qint64 count, qint64 totalSpins);
 // A whole-number field's message: none when the text is an optional sign and digits.
 std::optional<QString> spinWholeNumberProblem(const QString &text);
-// Where a card dropped at height `y` lands, from the middles of the cards in order.
-int spinDropIndex(const QList<int> &cardMiddles, int y);
 // A "spin_admin." key translated; a failure's text as it is.
 QString spinShown(const QString &message);
 
@@ -107,54 +100,6 @@ private:
     std::optional<SpinStats> m_shownStats;
     std::optional<bool> m_twoColumn;
     bool m_editing = false;
-};
-
-// The weights of the enabled items as one rounded bar in their colours.
-class SpinWeightBar final : public QWidget {
-    Q_OBJECT
-public:
-    struct Segment {
-        QColor colour;
-        qint64 weight = 0;
-        bool operator==(const Segment &) const = default;
-    };
-    explicit SpinWeightBar(QWidget *parent = nullptr);
-    void setSegments(QList<Segment> segments);
-    const QList<Segment> &segments() const { return m_segments; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QList<Segment> m_segments;
-};
-
-// The item cards in the game's order, 12 apart; a card is dragged by its handle only and its
-// drop reports (old index, drop index) with the drop counted as a list would.
-class SpinItemsList final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SpinItemsList(QWidget *parent = nullptr);
-    // Reuses the cards in place, so that a drop repaints without building a card.
-    void render(const SpinGameDetail &game, bool narrowPhone);
-    QList<QWidget *> cards() const;
-    // What a drag of card `from` released at `y` (in the list's coordinates) reports.
-    void dragFinished(int from, int y);
-    void dragMoved(int y);
-
-Q_SIGNALS:
-    void dropped(int oldIndex, int dropIndex);
-    void editRequested(int index);
-    void deleteRequested(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVBoxLayout *m_column;
-    QLabel *m_empty;
-    QList<QWidget *> m_cards;
-    int m_indicatorY = -1;
 };
 
 } // namespace zv
