@@ -40,7 +40,7 @@
 #include "feature/product/presentation/pages/product_routes.h"
 #include "feature/product/presentation/pages/label/label_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/pos/presentation/pages/pos_screen.h"

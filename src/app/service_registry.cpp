@@ -27,7 +27,7 @@
 #include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/data/repositories/roles_repository_impl.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/staff/data/repositories/store_users_repository_impl.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"

@@ -10,7 +10,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "stand_in_routes.h"
 #include "support/applied_theme.h"

@@ -11,8 +11,8 @@
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/pages/seller_coin_page.h"
 #include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_cubit.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
 

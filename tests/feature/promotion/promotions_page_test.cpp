@@ -6,7 +6,7 @@
 #include "feature/promotion/presentation/widgets/coupon_cards_view.h"
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
 #include "support/language_switch.h"
 

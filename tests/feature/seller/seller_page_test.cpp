@@ -3,7 +3,7 @@
 #include "core/routing/leave_guard.h"
 #include "core/routing/page_cover_event.h"
 
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/widgets/permission_page_gate.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 

@@ -1,6 +1,6 @@
 #include "feature/seller/presentation/seller_routes.h"
 
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/widgets/permission_page_gate.h"
 
 #include <iterator>
 

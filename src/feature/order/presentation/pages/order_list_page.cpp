@@ -14,7 +14,7 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/widgets/order_card.h"
 #include "feature/order/presentation/widgets/order_cards_view.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/seller_routes.h"
 #include "shared/widgets/app_message.h"

@@ -5,7 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"

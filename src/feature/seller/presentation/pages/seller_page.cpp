@@ -15,7 +15,7 @@
 #include "core/session/user.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/notification/presentation/cubit/notification_badge_cubit.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/language_settings_page.h"
 #include "feature/seller/presentation/seller_routes.h"

@@ -5,7 +5,7 @@
 #include "feature/notification/fake_notification_repository.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"

@@ -1,8 +1,8 @@
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/widgets/permission_page_gate.h"
 
 #include "core/routing/page_cover_event.h"
 #include "core/services/translator.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/loading_error.h"
 
 #include <QCoreApplication>
