@@ -11,7 +11,7 @@
 #include "core/storage/secure_storage.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "shared/bloc/permission_cubit.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "stand_in_routes.h"
 #include "support/applied_theme.h"
 #include "support/desktop_palette.h"

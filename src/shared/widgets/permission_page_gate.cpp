@@ -65,4 +65,12 @@ void PermissionPageGate::refresh()
     m_stack->setCurrentWidget(loading ? m_waiting : m_refusal);
 }
 
+SellerRoutes::PageGate permissionRouteGate(std::function<PermissionCubit *()> holder)
+{
+    return [holder = std::move(holder)](std::function<QWidget *()> page, const QString &resource,
+                                        const QString &action, bool refused) -> QWidget * {
+        return new PermissionPageGate(std::move(page), resource, action, refused || !holder ? nullptr : holder());
+    };
+}
+
 } // namespace zv

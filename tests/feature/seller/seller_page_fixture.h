@@ -11,7 +11,7 @@
 #include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/seller_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "support/wait.h"
 
 #include <QApplication>

@@ -272,7 +272,7 @@ TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
             return labelled(QStringLiteral("route:") + name);
         });
     bool hasStore = true;
-    SellerRoutes::shared().setPermissionSource([this] { return permissions.get(); }, [&hasStore] { return hasStore; });
+    SellerRoutes::shared().setPageGate(permissionRouteGate([this] { return permissions.get(); }), [&hasStore] { return hasStore; });
     signIn(QStringLiteral("admin"));
     grant(pairsOf({"store_admin", "view"}));
     SellerPage *page = showPage({1366, 768});

@@ -16,7 +16,7 @@
 #include "feature/order/presentation/widgets/order_cards_view.h"
 #include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/arc_spinner.h"

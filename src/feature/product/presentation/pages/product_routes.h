@@ -15,7 +15,7 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 #include "feature/product/presentation/pages/product_list_page.h"
 #include "feature/product/presentation/widgets/label/print_label_sheet.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/barcode_scanner_page.h"
 
 #include <QWidget>

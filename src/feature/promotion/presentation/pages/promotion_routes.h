@@ -7,7 +7,7 @@
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <QDateTime>
 

@@ -18,7 +18,7 @@
 #include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/language_settings_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/seller/presentation/widgets/language_sheet.h"
 #include "feature/seller/presentation/widgets/logout_dialog.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"

@@ -7,7 +7,7 @@
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"

@@ -20,7 +20,7 @@
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/printer_test_support.h"
 #include "feature/seller/presentation/pages/seller_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/seller_page_fixture.h"
 #include "support/screenshot.h"
