@@ -2,8 +2,8 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "shared/widgets/date_picker.h"
+#include "shared/widgets/time_picker.h"
 #include "feature/platform_notification/domain/repositories/platform_notification_repository.h"
 #include "feature/platform_notification/presentation/pages/notification_hub_page.h"
 #include "core/routing/seller_routes.h"

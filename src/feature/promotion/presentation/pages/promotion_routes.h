@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/di/service_locator.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "shared/widgets/date_picker.h"
+#include "shared/widgets/time_picker.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"

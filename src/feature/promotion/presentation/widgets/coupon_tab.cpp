@@ -4,7 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
