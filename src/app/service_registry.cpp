@@ -14,6 +14,7 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 #include "feature/spin/data/repositories/spin_admin_repository_impl.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
@@ -231,6 +232,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<BrandRepository>(
         [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<CategoryRepository>(
+        [&locator] { return std::make_shared<CategoryRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<BannerRepository>(
         [&locator] { return std::make_shared<BannerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<OrderRepository>(
