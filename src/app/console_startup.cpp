@@ -40,7 +40,7 @@
 #include "feature/product/presentation/pages/product_routes.h"
 #include "feature/product/presentation/pages/label/label_routes.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/pos/presentation/pages/pos_screen.h"
@@ -48,9 +48,10 @@
 #include "feature/pos/presentation/pages/shift_setup_sheet.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
 #include "feature/seller/presentation/pages/seller_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
+#include "shared/widgets/permission_page_gate.h"
 #include "feature/uom/presentation/pages/unit_routes.h"
-#include "feature/warehouse/presentation/pages/warehouse_routes.h"
+#include "app/warehouse_routes.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_routes.h"
 #include "feature/product_review/presentation/pages/product_review_routes.h"
 #include "feature/streak/presentation/pages/streak_routes.h"
@@ -233,7 +234,7 @@ void zv::registerConsolePages(ConsoleRoot &root)
     zv::registerStockRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
     zv::registerOrderRoutes(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
     // Every store route checks the rail's pair, however it is reached.
-    zv::SellerRoutes::shared().setPermissionSource([&root] { return root.permissionCubit.get(); }, [] {
+    zv::SellerRoutes::shared().setPageGate(zv::permissionRouteGate([&root] { return root.permissionCubit.get(); }), [] {
         const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
         return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
     });

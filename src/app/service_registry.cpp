@@ -14,6 +14,7 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
+#include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 #include "feature/spin/data/repositories/spin_admin_repository_impl.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
@@ -27,7 +28,7 @@
 #include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "feature/permission/data/repositories/roles_repository_impl.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/staff/data/repositories/store_users_repository_impl.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
@@ -231,6 +232,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerLazySingleton<BrandRepository>(
         [&locator] { return std::make_shared<BrandRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
+    locator.registerLazySingleton<CategoryRepository>(
+        [&locator] { return std::make_shared<CategoryRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<BannerRepository>(
         [&locator] { return std::make_shared<BannerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<OrderRepository>(

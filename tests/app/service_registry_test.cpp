@@ -13,7 +13,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 #include "feature/pos/data/services/customer_display_controller_impl.h"

@@ -6,7 +6,7 @@
 #include "core/storage/box_store.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/store/data/repositories/store_bakong_repository_impl.h"
 #include "feature/store/data/repositories/store_repository_impl.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"

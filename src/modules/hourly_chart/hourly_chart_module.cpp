@@ -1,5 +1,5 @@
 // The hourly bar chart of the shift close screen, in a module of its own (see hourly_chart_module.h).
-#include "feature/pos/presentation/pages/hourly_chart_module.h"
+#include "modules/hourly_chart/hourly_chart_module.h"
 
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>

@@ -1,5 +1,5 @@
 // The revenue chart's plot, in a module of its own (see revenue_chart_module.h).
-#include "feature/analytics/presentation/widgets/revenue_chart_module.h"
+#include "modules/revenue_chart/revenue_chart_module.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>

@@ -6,9 +6,9 @@
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "feature/banner/presentation/pages/banner_form_page.h"
 #include "feature/banner/presentation/pages/banners_page.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/widgets/date_picker.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/image_picker.h"
 #include "support/wait.h"
 

@@ -4,7 +4,7 @@
 #include "feature/category/presentation/pages/category_form_page.h"
 #include "feature/category/presentation/pages/category_list_page.h"
 #include "feature/category/presentation/widgets/category_selector_field.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "core/routing/navigator.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"

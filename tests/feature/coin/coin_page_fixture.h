@@ -10,9 +10,9 @@
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/pages/seller_coin_page.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/widgets/date_picker.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_cubit.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
 

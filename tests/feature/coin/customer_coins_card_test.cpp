@@ -3,7 +3,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/customer_coins_card.h"
 #include "feature/coin/presentation/widgets/reward_coins_sheet.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "feature/onboarding/presentation/pages/onboarding_page.h"
 #include "feature/onboarding/presentation/pages/onboarding_routes.h"
 #include "feature/onboarding/presentation/pages/splash_page.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_cubit.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>

@@ -11,7 +11,7 @@
 #include "feature/order/presentation/widgets/order_card.h"
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_loader.h"
 #include "shared/widgets/image_picker.h"

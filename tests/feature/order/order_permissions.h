@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "stand_in_routes.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"

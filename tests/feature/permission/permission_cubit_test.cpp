@@ -4,7 +4,7 @@
 #include "core/storage/secure_storage.h"
 #include "feature/permission/data/models/permission_models.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
 

@@ -5,7 +5,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "feature/permission/data/repositories/roles_repository_impl.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
 

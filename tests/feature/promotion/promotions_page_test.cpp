@@ -9,7 +9,7 @@
 #include "feature/promotion/presentation/widgets/coupon_tab.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "promotion_page_fixture.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"

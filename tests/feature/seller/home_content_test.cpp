@@ -8,7 +8,7 @@
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/widgets/feature_grid.h"
 #include "feature/seller/presentation/widgets/overview_card.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"

@@ -8,10 +8,10 @@
 #include "core/storage/secure_storage.h"
 #include "feature/auth/fake_auth_repository.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/seller_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "support/wait.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "core/routing/leave_guard.h"
 #include "core/routing/page_cover_event.h"
 
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/widgets/permission_page_gate.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 
@@ -272,7 +272,7 @@ TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
             return labelled(QStringLiteral("route:") + name);
         });
     bool hasStore = true;
-    SellerRoutes::shared().setPermissionSource([this] { return permissions.get(); }, [&hasStore] { return hasStore; });
+    SellerRoutes::shared().setPageGate(permissionRouteGate([this] { return permissions.get(); }), [&hasStore] { return hasStore; });
     signIn(QStringLiteral("admin"));
     grant(pairsOf({"store_admin", "view"}));
     SellerPage *page = showPage({1366, 768});

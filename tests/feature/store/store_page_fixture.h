@@ -2,8 +2,8 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/store/presentation/cubit/store_cubit.h"
 #include "feature/store/presentation/pages/store_settings_page.h"

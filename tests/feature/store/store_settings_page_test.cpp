@@ -1,5 +1,5 @@
 #include "core/storage/preferences.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/store/data/services/pos_terminal_settings.h"
 #include "feature/store/presentation/widgets/bakong_accounts_card.h"
 #include "feature/store/presentation/widgets/telegram_nav_tile.h"

@@ -6,7 +6,7 @@
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "support/fake_service.h"
 #include "support/wait.h"

@@ -2,7 +2,7 @@
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_detail_page.h"
 #include "feature/warehouse/presentation/widgets/warehouse_zone_tree.h"

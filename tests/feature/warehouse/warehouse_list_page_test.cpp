@@ -1,7 +1,7 @@
 #include "warehouse_page_fixture.h"
 
 #include "core/services/translator.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_list_page.h"
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"

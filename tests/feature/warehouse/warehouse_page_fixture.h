@@ -3,7 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/translator.h"
 #include "feature/location/domain/repositories/location_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 
 #include <QCoro/QCoroSignal>

@@ -6,7 +6,7 @@
 #include "core/storage/secure_storage.h"
 #include "core/services/translator.h"
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/stock_form_services.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"

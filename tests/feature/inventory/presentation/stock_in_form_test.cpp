@@ -7,7 +7,7 @@
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
 #include "feature/inventory/presentation/widgets/warehouse_picker_widget.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/warehouse/presentation/bloc/list/warehouse_list_bloc.h"
 #include "core/di/service_locator.h"
 

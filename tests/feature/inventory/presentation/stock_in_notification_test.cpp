@@ -8,7 +8,7 @@
 #include "feature/inventory/presentation/pages/stock_in_page.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 
 #include <QJsonDocument>
 #include <QStackedWidget>

@@ -6,7 +6,7 @@
 #include "feature/inventory/data/repositories/inventory_repository_impl.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/pages/stock_transfer_page.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/stock_transfer_item_editor.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"

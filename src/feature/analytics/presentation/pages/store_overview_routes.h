@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/analytics/presentation/pages/store_overview_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 namespace zv {
 

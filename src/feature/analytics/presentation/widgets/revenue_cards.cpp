@@ -6,7 +6,7 @@
 #include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
-#include "feature/analytics/presentation/widgets/revenue_chart_module.h"
+#include "modules/revenue_chart/revenue_chart_module.h"
 #include "feature/analytics/presentation/widgets/revenue_chart_rules.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"

@@ -1,11 +1,9 @@
 #include "feature/app_config/presentation/pages/app_config_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "core/utils/ordered_json.h"
-#include "feature/app_config/data/repositories/app_config_repository_impl.h"
 #include "feature/app_config/presentation/cubit/app_config_cubit.h"
 #include "feature/app_config/presentation/widgets/app_config_form.h"
 #include "shared/widgets/app_message.h"
@@ -96,10 +94,7 @@ AppConfigPage::~AppConfigPage()
 
 AppConfigPage *AppConfigPage::create(ServiceLocator &locator, QWidget *parent)
 {
-    if (!locator.isRegistered<AppConfigRepository>())
-        locator.registerLazySingleton<AppConfigRepository>(
-            [&locator] { return std::make_shared<AppConfigRepositoryImpl>(locator.get<ApiClient>()); });
-    return new AppConfigPage(std::make_shared<AppConfigCubit>(locator.get<AppConfigRepository>()), parent);
+    return new AppConfigPage(locator.get<AppConfigCubit>(), parent);
 }
 
 void AppConfigPage::showContent(QWidget *content)

@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "feature/app_config/presentation/pages/app_config_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include "core/utils/job.h"
 #include "feature/banner/data/models/banner_requests.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"

@@ -4,8 +4,8 @@
 #include "core/services/auth_service.h"
 #include "feature/banner/domain/repositories/banner_repository.h"
 #include "feature/banner/presentation/pages/banners_page.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "shared/widgets/date_picker.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/image_picker.h"
 

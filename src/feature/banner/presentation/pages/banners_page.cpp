@@ -7,7 +7,7 @@
 #include "feature/banner/domain/repositories/banner_repository.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "feature/banner/presentation/pages/banner_form_page.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"

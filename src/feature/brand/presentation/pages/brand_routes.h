@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/brand/presentation/pages/brand_list_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <functional>
 

@@ -1,10 +1,8 @@
 #include "feature/brand/presentation/widgets/brand_selection_sheet.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_network_image.h"
@@ -50,7 +48,7 @@ protected:
 
 Job<std::optional<Brand>> BrandSelectionSheet::show(QWidget *context, std::optional<Brand> current)
 {
-    auto bloc = std::make_shared<BrandBloc>(std::make_shared<BrandRepositoryImpl>(sl().get<ApiClient>()));
+    auto bloc = sl().get<BrandBloc>();
     auto *sheet = new BrandSelectionSheet(context, std::move(current), bloc);
     co_return co_await openForAnswer(sheet, [](BrandSelectionSheet &s, int) { return s.chosen(); });
 }

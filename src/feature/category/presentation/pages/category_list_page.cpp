@@ -1,16 +1,15 @@
 #include "feature/category/presentation/pages/category_list_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
-#include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/category/presentation/pages/category_form_page.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
@@ -243,8 +242,7 @@ CategoryListPage::CategoryListPage(Navigator *navigator, PermissionCubit *permis
     m_d->page = this;
     m_d->navigator = navigator;
     m_d->permissions = permissions;
-    m_d->repository = repository ? std::move(repository)
-                                 : std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
+    m_d->repository = repository ? std::move(repository) : sl().get<CategoryRepository>();
     m_d->bloc = std::make_shared<CategoryBloc>(m_d->repository);
 
     QToolButton *filter = addFilterButton(t("category.filter.title"));

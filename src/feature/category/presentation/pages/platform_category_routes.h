@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/category/presentation/pages/platform_category_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 namespace zv {
 

@@ -6,9 +6,9 @@
 #include "feature/coin/presentation/pages/admin_coin_page.h"
 #include "feature/coin/presentation/pages/seller_coin_page.h"
 #include "feature/coin/presentation/widgets/customer_coins_card.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "feature/order/presentation/widgets/order_detail_sections.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/admin_only_page.h"
 
 #include <QDateTime>

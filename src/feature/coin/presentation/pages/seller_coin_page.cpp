@@ -15,7 +15,7 @@
 #include "feature/coin/presentation/widgets/coin_promotion_form.h"
 #include "feature/coin/presentation/widgets/coin_responsive_layout.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"

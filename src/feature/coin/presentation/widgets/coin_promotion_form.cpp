@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_responsive_layout.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/plain_label.h"

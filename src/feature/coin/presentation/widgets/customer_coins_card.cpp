@@ -7,7 +7,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 #include "feature/coin/presentation/widgets/reward_coins_sheet.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"

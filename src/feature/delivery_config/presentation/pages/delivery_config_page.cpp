@@ -1,8 +1,7 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
-#include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
+#include "feature/delivery_config/domain/repositories/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_form.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -93,12 +92,7 @@ void DeliveryConfigPage::onState()
 
 DeliveryConfigPage *DeliveryConfigPage::fromRegistry(QWidget *parent)
 {
-    ServiceLocator &locator = sl();
-    if (!locator.isRegistered<DeliveryConfigRepository>()) {
-        locator.registerLazySingleton<DeliveryConfigRepository>(
-            [&locator] { return std::make_shared<DeliveryConfigRepositoryImpl>(locator.get<ApiClient>()); });
-    }
-    return new DeliveryConfigPage(locator.get<DeliveryConfigRepository>(), parent);
+    return new DeliveryConfigPage(sl().get<DeliveryConfigRepository>(), parent);
 }
 
 } // namespace zv

@@ -5,7 +5,7 @@
 #include "core/services/translator.h"
 #include "core/utils/job.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/frame_source.h"

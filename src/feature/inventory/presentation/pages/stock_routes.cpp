@@ -10,7 +10,7 @@
 #include "feature/inventory/presentation/pages/stock_in_page.h"
 #include "feature/inventory/presentation/pages/stock_transfer_page.h"
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/app_message.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/routing/app_router.h"
 #include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/inventory/presentation/pages/stock_dashboard_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
 #include "feature/inventory/presentation/widgets/stock_form_services.h"
 
 #include "core/di/service_locator.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 

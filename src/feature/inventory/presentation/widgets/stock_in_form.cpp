@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "feature/inventory/presentation/widgets/warehouse_picker_widget.h"
 #include "shared/widgets/app_message.h"

@@ -7,7 +7,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/presentation/pages/auth_page_context.h"
 #include "feature/onboarding/data/onboarding_service.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/animated_app_icon.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/cached_shadow.h"

@@ -3,8 +3,8 @@
 #include "core/routing/app_router.h"
 #include "feature/order/presentation/pages/order_detail_page.h"
 #include "feature/order/presentation/pages/order_list_page.h"
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "shared/widgets/permission_page_gate.h"
+#include "core/routing/seller_routes.h"
 
 #include <QVariant>
 #include <QVariantMap>

@@ -6,7 +6,7 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/widgets/cancel_order_dialog.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"

@@ -176,12 +176,4 @@ RolePermissionCatalogEntity RolePermissionCatalogModel::toEntity() const
     return e;
 }
 
-QList<PermissionEntity> RolePermissionCatalogEntity::allPermissions() const
-{
-    QList<PermissionEntity> out;
-    for (const auto &role : roles)
-        out.append(role.permissions);
-    return out;
-}
-
 } // namespace zv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/permission/domain/repositories/permission_repository.h"
+#include "core/services/permission_repository.h"
 
 #include <memory>
 

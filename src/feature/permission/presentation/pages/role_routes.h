@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/permission/presentation/pages/roles_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <functional>
 

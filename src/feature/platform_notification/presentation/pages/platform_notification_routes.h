@@ -2,11 +2,11 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "shared/widgets/date_picker.h"
+#include "shared/widgets/time_picker.h"
 #include "feature/platform_notification/domain/repositories/platform_notification_repository.h"
 #include "feature/platform_notification/presentation/pages/notification_hub_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/image_picker.h"
 

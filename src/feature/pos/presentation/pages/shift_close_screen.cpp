@@ -12,7 +12,7 @@
 #include "feature/pos/domain/repositories/pos_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"
-#include "feature/pos/presentation/pages/hourly_chart_module.h"
+#include "modules/hourly_chart/hourly_chart_module.h"
 #include "feature/pos/presentation/pages/shift_cash_count.h"
 #include "feature/pos/presentation/pages/shift_report_format.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"

@@ -9,7 +9,7 @@
 #include "core/utils/picture_preparation.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_card_format.h"
 #include "feature/product/presentation/widgets/product_cards_view.h"

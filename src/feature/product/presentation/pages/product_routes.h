@@ -5,7 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
@@ -15,7 +15,7 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 #include "feature/product/presentation/pages/product_list_page.h"
 #include "feature/product/presentation/widgets/label/print_label_sheet.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "shared/widgets/barcode_scanner_page.h"
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "feature/product_review/domain/repositories/product_review_repository.h"
 #include "feature/product_review/presentation/pages/product_reviews_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/product_review/presentation/bloc/product_review_cubit.h"
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
 #include "feature/product_review/presentation/widgets/review_card.h"

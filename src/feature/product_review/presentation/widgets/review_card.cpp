@@ -2,8 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"

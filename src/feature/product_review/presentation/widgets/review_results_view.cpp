@@ -1,6 +1,6 @@
 #include "feature/product_review/presentation/widgets/review_results_view.h"
 
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/bloc/state_holder.h"
 
 #include <algorithm>

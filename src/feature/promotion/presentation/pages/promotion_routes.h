@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/di/service_locator.h"
-#include "feature/inventory/presentation/widgets/date_picker.h"
-#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "shared/widgets/date_picker.h"
+#include "shared/widgets/time_picker.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"
 #include "feature/reports/presentation/pages/financial_report_sections.h"
 #include "feature/reports/presentation/pages/report_tab_registration.h"

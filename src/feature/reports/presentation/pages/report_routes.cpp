@@ -1,7 +1,7 @@
 #include "feature/reports/presentation/pages/report_routes.h"
 
 #include "core/services/translator.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/presentation/pages/financial_report_tab.h"
 #include "feature/reports/presentation/pages/inventory_report_tab.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/presentation/cubit/paged_report_cubit.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/widgets/report_table.h"

@@ -3,7 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/plain_label.h"

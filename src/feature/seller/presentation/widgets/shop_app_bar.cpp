@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/seller/presentation/widgets/seller_nav_badge.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"

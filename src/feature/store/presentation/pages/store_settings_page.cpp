@@ -3,7 +3,6 @@
 
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
-#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
@@ -12,16 +11,16 @@
 #include "core/utils/job.h"
 #include "core/utils/picture_preparation.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/pages/printer_settings_page.h"
 #include "feature/product/presentation/pages/label/product_label_page.h"
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
-#include "feature/store/data/repositories/store_bakong_repository_impl.h"
-#include "feature/store/data/repositories/store_repository_impl.h"
+#include "feature/store/domain/repositories/store_bakong_repository.h"
+#include "feature/store/domain/repositories/store_repository.h"
 #include "feature/store/data/services/pos_terminal_settings.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/store/presentation/cubit/store_cubit.h"
@@ -161,13 +160,6 @@ StoreSettingsPage::StoreSettingsPage(Navigator *navigator, PermissionCubit *perm
     m_d->navigator = navigator;
     m_d->permissions = permissions;
     ServiceLocator &locator = sl();
-    // The page also works where start-up did not register its repositories.
-    if (!locator.isRegistered<StoreRepository>() && locator.isRegistered<ApiClient>())
-        locator.registerLazySingleton<StoreRepository>(
-            [&locator] { return std::make_shared<StoreRepositoryImpl>(locator.get<ApiClient>()); });
-    if (!locator.isRegistered<StoreBakongRepository>() && locator.isRegistered<ApiClient>())
-        locator.registerLazySingleton<StoreBakongRepository>(
-            [&locator] { return std::make_shared<StoreBakongRepositoryImpl>(locator.get<ApiClient>()); });
     auto stores = services.stores ? services.stores : locator.get<StoreRepository>();
     auto bakong = services.bakong ? services.bakong : locator.get<StoreBakongRepository>();
     auto auth = services.auth ? services.auth : locator.get<AuthRepository>();

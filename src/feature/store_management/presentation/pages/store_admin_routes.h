@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/utils/job.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/store_management/data/models/store_admin_models.h"
 #include "feature/store_management/presentation/pages/store_admin_hub_page.h"
 #include "feature/store_management/presentation/pages/store_admin_role_detail_page.h"

@@ -1,10 +1,9 @@
 #include "feature/streak/presentation/pages/streak_config_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/streak/data/repositories/streak_admin_repository_impl.h"
+#include "feature/streak/domain/repositories/streak_admin_repository.h"
 #include "feature/streak/presentation/cubit/streak_config_cubit.h"
 #include "feature/streak/presentation/widgets/streak_reward_curve.h"
 #include "shared/widgets/arc_spinner.h"
@@ -478,12 +477,7 @@ Job<> StreakConfigPage::runToggle()
 
 StreakConfigPage *StreakConfigPage::fromRegistry(QWidget *parent)
 {
-    ServiceLocator &locator = sl();
-    if (!locator.isRegistered<StreakAdminRepository>()) {
-        locator.registerLazySingleton<StreakAdminRepository>(
-            [&locator] { return std::make_shared<StreakAdminRepositoryImpl>(locator.get<ApiClient>()); });
-    }
-    return new StreakConfigPage(locator.get<StreakAdminRepository>(), parent);
+    return new StreakConfigPage(sl().get<StreakAdminRepository>(), parent);
 }
 
 } // namespace zv

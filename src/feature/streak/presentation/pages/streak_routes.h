@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/streak/presentation/pages/streak_config_page.h"
 #include "shared/widgets/admin_only_page.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "feature/subscription/domain/repositories/subscription_repository.h"
 #include "feature/subscription/presentation/pages/admin_plan_editor_page.h"

@@ -1,10 +1,9 @@
 #include "feature/wallet/presentation/pages/admin_store_withdrawals_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/wallet/data/repositories/wallet_repository_impl.h"
+#include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
 #include "feature/wallet/presentation/cubit/admin_withdrawals_cubit.h"
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
@@ -395,12 +394,7 @@ Job<> AdminStoreWithdrawalsPage::refresh()
 
 AdminStoreWithdrawalsPage *AdminStoreWithdrawalsPage::fromRegistry(QWidget *parent)
 {
-    ServiceLocator &locator = sl();
-    if (!locator.isRegistered<WalletRepository>()) {
-        locator.registerLazySingleton<WalletRepository>(
-            [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
-    }
-    return new AdminStoreWithdrawalsPage(locator.get<WalletRepository>(), parent);
+    return new AdminStoreWithdrawalsPage(sl().get<WalletRepository>(), parent);
 }
 
 } // namespace zv

@@ -1,12 +1,11 @@
 #include "feature/wallet/presentation/pages/store_wallet_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
-#include "feature/wallet/data/repositories/wallet_repository_impl.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
+#include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
 #include "feature/wallet/presentation/widgets/wallet_ledger_view.h"
@@ -537,12 +536,7 @@ Job<> StoreWalletPage::openQr(StoreWithdrawal withdrawal)
 
 StoreWalletPage *StoreWalletPage::fromRegistry(PermissionCubit *permissions, QWidget *parent)
 {
-    ServiceLocator &locator = sl();
-    if (!locator.isRegistered<WalletRepository>()) {
-        locator.registerLazySingleton<WalletRepository>(
-            [&locator] { return std::make_shared<WalletRepositoryImpl>(locator.get<ApiClient>()); });
-    }
-    return new StoreWalletPage(locator.get<WalletRepository>(), permissions, parent);
+    return new StoreWalletPage(sl().get<WalletRepository>(), permissions, parent);
 }
 
 } // namespace zv

@@ -2,7 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/wallet/presentation/pages/admin_store_withdrawals_page.h"
 #include "feature/wallet/presentation/pages/store_wallet_page.h"
 #include "shared/widgets/admin_only_page.h"

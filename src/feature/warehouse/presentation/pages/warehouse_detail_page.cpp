@@ -4,7 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_form_page.h"

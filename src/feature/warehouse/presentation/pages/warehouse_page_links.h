@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/job.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/warehouse/data/models/warehouse_model.h"
 
 #include <QPointer>

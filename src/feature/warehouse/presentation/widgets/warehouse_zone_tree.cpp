@@ -1,7 +1,7 @@
 #include "feature/warehouse/presentation/widgets/warehouse_zone_tree.h"
 
 #include "core/services/translator.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"

@@ -1,6 +1,6 @@
 #include "core/routing/navigator.h"
 #include "core/storage/box_store.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/draft_sale_cubit.h"
 #include "feature/pos/presentation/cubit/pos_shift_report_cubit.h"

@@ -1,5 +1,5 @@
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
 #include "feature/pos/presentation/pages/pos_terminals_page.h"
 #include "pos_page_fixture.h"
 #include "shared/widgets/app_search_text_field.h"

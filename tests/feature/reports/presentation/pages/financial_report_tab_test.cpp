@@ -2,7 +2,7 @@
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/utils/json_read.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"

@@ -6,7 +6,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/json_read.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/presentation/cubit/inventory_transactions_cubit.h"

@@ -2,7 +2,7 @@
 #include "core/services/translator.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_theme.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/cubit/financial_report_cubit.h"

@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/product/presentation/pages/label/product_label_page.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
 namespace zv {
 

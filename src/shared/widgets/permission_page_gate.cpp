@@ -1,8 +1,8 @@
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/widgets/permission_page_gate.h"
 
 #include "core/routing/page_cover_event.h"
 #include "core/services/translator.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/loading_error.h"
 
 #include <QCoreApplication>
@@ -63,6 +63,14 @@ void PermissionPageGate::refresh()
         && (std::holds_alternative<PermissionInitial>(m_holder->state())
             || std::holds_alternative<PermissionLoading>(m_holder->state()));
     m_stack->setCurrentWidget(loading ? m_waiting : m_refusal);
+}
+
+SellerRoutes::PageGate permissionRouteGate(std::function<PermissionCubit *()> holder)
+{
+    return [holder = std::move(holder)](std::function<QWidget *()> page, const QString &resource,
+                                        const QString &action, bool refused) -> QWidget * {
+        return new PermissionPageGate(std::move(page), resource, action, refused || !holder ? nullptr : holder());
+    };
 }
 
 } // namespace zv

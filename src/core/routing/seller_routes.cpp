@@ -1,6 +1,6 @@
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include <QWidget>
 
 #include <iterator>
 
@@ -55,13 +55,12 @@ QWidget *SellerRoutes::build(const QString &routeName, Navigator *navigator, con
     if (it == m_builders.cend())
         return nullptr;
     const std::optional<std::pair<QString, QString>> pair = sellerRoutePermission(routeName);
-    if (!m_permissions || !pair)
+    if (!m_gate || !pair)
         return (*it)(navigator, arguments);
-    // Without a store there is no store data to show, whatever the permission set says: the
-    // gate without a holder refuses.
+    // Without a store there is no store data to show, whatever the permission set says.
     const bool refused = m_hasStore && sellerRouteNeedsStore(routeName) && !m_hasStore();
-    auto *gate = new PermissionPageGate([builder = *it, navigator, arguments] { return builder(navigator, arguments); },
-                                        pair->first, pair->second, refused ? nullptr : m_permissions());
+    QWidget *gate = m_gate([builder = *it, navigator, arguments] { return builder(navigator, arguments); },
+                           pair->first, pair->second, refused);
     gate->setProperty("route", routeName);
     return gate;
 }

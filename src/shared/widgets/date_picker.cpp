@@ -1,4 +1,4 @@
-#include "feature/inventory/presentation/widgets/date_picker.h"
+#include "shared/widgets/date_picker.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "feature/permission/presentation/widgets/permission_guard.h"
+#include "shared/widgets/permission_guard.h"
 
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 
 #include <QVBoxLayout>
 

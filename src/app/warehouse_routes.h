@@ -2,7 +2,7 @@
 
 #include "feature/inventory/presentation/pages/stock_dashboard_page.h"
 #include "feature/inventory/presentation/pages/stock_routes.h"
-#include "feature/seller/presentation/seller_routes.h"
+#include "core/routing/seller_routes.h"
 #include "feature/warehouse/presentation/pages/warehouse_list_page.h"
 
 #include <functional>
@@ -27,8 +27,8 @@ inline WarehousePageLinks warehouseConsoleLinks(PermissionCubit *permissions)
     return links;
 }
 
-// Registers the warehouse list as the shell's "/warehouse" page. Inline, so that the
-// warehouses depend neither on the shell that opens them nor on the stock pages they open.
+// Registers the warehouse list as the shell's "/warehouse" page. It lives in the composition
+// root, which sees both the warehouses and the stock pages they open.
 inline void registerWarehouseRoutes(std::function<PermissionCubit *()> permissions)
 {
     SellerRoutes::shared().registerPage(QStringLiteral("/warehouse"), [permissions](Navigator *, const QVariant &) -> QWidget * {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/routing/seller_routes.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -42,5 +44,9 @@ private:
     QWidget *m_refusal = nullptr;
     QWidget *m_content = nullptr;
 };
+
+// The shell's route gate over the signed-in user's permission holder, asked on each build; a
+// refused route gets a gate without a holder, which refuses.
+SellerRoutes::PageGate permissionRouteGate(std::function<PermissionCubit *()> holder);
 
 } // namespace zv

@@ -1,9 +1,9 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
-#include "feature/permission/presentation/bloc/permission_cubit.h"
-#include "feature/permission/presentation/widgets/permission_guard.h"
-#include "feature/permission/presentation/widgets/permission_page_gate.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/permission_guard.h"
+#include "shared/widgets/permission_page_gate.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>

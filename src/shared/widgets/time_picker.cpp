@@ -1,4 +1,4 @@
-#include "feature/inventory/presentation/widgets/time_picker.h"
+#include "shared/widgets/time_picker.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/permission/domain/entities/permission_entities.h"
+#include "core/session/permission_entities.h"
 
 #include <QString>
 

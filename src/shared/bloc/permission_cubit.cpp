@@ -1,4 +1,4 @@
-#include "feature/permission/presentation/bloc/permission_cubit.h"
+#include "shared/bloc/permission_cubit.h"
 
 #include "core/errors/error_message.h"
 #include "core/services/auth_service.h"

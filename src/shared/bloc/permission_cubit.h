@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/job.h"
-#include "feature/permission/domain/repositories/permission_repository.h"
-#include "feature/permission/presentation/bloc/permission_state.h"
+#include "core/services/permission_repository.h"
+#include "shared/bloc/permission_state.h"
 #include "shared/bloc/cubit.h"
 
 #include <memory>

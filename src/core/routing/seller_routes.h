@@ -14,7 +14,6 @@ class QWidget;
 namespace zv {
 
 class Navigator;
-class PermissionCubit;
 
 // The (resource, action) pair that the page of a store route needs: the pair that shows its
 // entry in the rail ("/" the dashboard's, "/orders" and the order detail ("order", "view"), ...).
@@ -39,29 +38,34 @@ public:
     void registerPage(const QString &routeName, PageBuilder builder);
     bool hasPage(const QString &routeName) const { return m_builders.contains(routeName); }
     QStringList routeNames() const { return m_builders.keys(); }
-    // The page of `routeName`, or nullptr while no feature has registered it. Once a permission
-    // source is set, a route with a pair is built behind a gate: every way of reaching it
-    // (rail, grid card, a page's own link, a notification) gets the page only with the pair,
-    // and the refusal without it.
+    // Wraps the page of a route with a pair; `refused` when the route shows store data and the
+    // account has no store. The console hands in the permission gate, which builds `page` only
+    // once the signed-in user's set grants the pair.
+    using PageGate = std::function<QWidget *(std::function<QWidget *()> page, const QString &resource,
+                                             const QString &action, bool refused)>;
+
+    // The page of `routeName`, or nullptr while no feature has registered it. Once a gate is
+    // set, a route with a pair is built behind it: every way of reaching it (rail, grid card, a
+    // page's own link, a notification) gets the page only with the pair, and the refusal
+    // without it.
     QWidget *build(const QString &routeName, Navigator *navigator, const QVariant &arguments = {}) const;
-    // The signed-in user's permission holder, and whether the account has a store, asked on
-    // each build.
-    void setPermissionSource(std::function<PermissionCubit *()> source, std::function<bool()> hasStore = {})
+    // `hasStore`: whether the account has a store, asked on each build.
+    void setPageGate(PageGate gate, std::function<bool()> hasStore = {})
     {
-        m_permissions = std::move(source);
+        m_gate = std::move(gate);
         m_hasStore = std::move(hasStore);
     }
-    // Forgets every builder and the permission source (tests start from an empty table).
+    // Forgets every builder and the gate (tests start from an empty table).
     void clear()
     {
         m_builders.clear();
-        m_permissions = nullptr;
+        m_gate = nullptr;
         m_hasStore = nullptr;
     }
 
 private:
     QHash<QString, PageBuilder> m_builders;
-    std::function<PermissionCubit *()> m_permissions;
+    PageGate m_gate;
     std::function<bool()> m_hasStore;
 };
 
