@@ -94,7 +94,7 @@ public:
 int staffBenchCount(const zv::StoreUsersPage &page)
 {
     const auto *loaded = std::get_if<zv::staff::StoreUsersLoaded>(&page.cubit()->state());
-    return loaded ? int(loaded->users.size()) : 0;
+    return loaded ? int(loaded->users().size()) : 0;
 }
 
 void staffBenchRun(bool grid, zv::bench::FrameTimes &frames, double &append)

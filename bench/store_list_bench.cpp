@@ -50,7 +50,8 @@ AdminStore storeBenchStore(int n)
 // Each page brings the next 20 stores until `held` are out, then none.
 class StoreBenchRepository final : public StoreManagementRepository {
 public:
-    int held = kStoreBenchHeld;
+    // One page beyond the 1,000 scrolled through, for the append.
+    int held = kStoreBenchHeld + storesPageSize;
 
     QCoro::Task<AdminStorePage> getStores(int, std::optional<QString>, std::optional<StoreStatus>) override
     {
@@ -111,10 +112,12 @@ void storeBenchRun()
     // Paged as the administrator pages: scrolled to the end, the list asks for the next 20.
     QElapsedTimer settle;
     settle.start();
-    while (page.cubit()->state().hasMore() && settle.elapsed() < 120000) {
+    while (storeBenchHeld(page) < kStoreBenchHeld && settle.elapsed() < 120000) {
         QApplication::processEvents();
         bar->setValue(bar->maximum());
     }
+    // Back at the top before anything else runs, so that the end does not ask the last page.
+    bar->setValue(0);
     QApplication::processEvents();
     if (storeBenchHeld(page) != kStoreBenchHeld) {
         std::fprintf(stderr, "store list bench: %d stores held, not %d\n", storeBenchHeld(page), kStoreBenchHeld);
@@ -137,7 +140,6 @@ void storeBenchRun()
     }
 
     // One more page of 20 at 1,000 held: the state, the cards, the layout and the painted frame.
-    repository->held = kStoreBenchHeld + StoreManagementRepository::storesPageSize;
     timer.start();
     QCoro::waitFor(page.cubit()->load(false));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -90,11 +90,16 @@ TEST_F(InventoryRepositoryTest, ListingReadsNestedRowsAndTreatsOtherShapesAsEmpt
     service.on(QStringLiteral("GET"), QStringLiteral("inventory"), FakeResponse::ok(QJsonObject{{QStringLiteral("rows"), 1}}));
     EXPECT_TRUE(testing::await(repo().listInventory(1, 20, std::nullopt, std::nullopt)).isEmpty());
 
-    // One bad row loses the whole page.
+    // One bad row is skipped; its neighbours stay, in order.
     service.on(QStringLiteral("GET"), QStringLiteral("inventory"),
-               FakeResponse::ok(inventoryJson(R"([{"_id": 1, "store_id": "s", "product_id": "p", "warehouse_id": "w",
-                                                   "quantity": 4}])")));
-    EXPECT_THROW(testing::await(repo().listInventory(1, 20, std::nullopt, std::nullopt)), UnknownException);
+               FakeResponse::ok(inventoryJson(R"([
+        {"_id": "r1", "store_id": "s", "product_id": "p", "warehouse_id": "w", "quantity": 4},
+        {"_id": 1, "store_id": "s", "product_id": "p", "warehouse_id": "w", "quantity": 4},
+        {"_id": "r3", "store_id": "s", "product_id": "p", "warehouse_id": "w", "quantity": 2}])")));
+    const auto kept = testing::await(repo().listInventory(1, 20, std::nullopt, std::nullopt));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].id, QStringLiteral("r1"));
+    EXPECT_EQ(kept[1].id, QStringLiteral("r3"));
 }
 
 TEST_F(InventoryRepositoryTest, MovementsWithoutPagingGetAPageOfTheirOwn)

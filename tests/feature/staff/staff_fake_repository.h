@@ -42,8 +42,13 @@ public:
     QList<StoreRoleWithPermissions> catalogRoles;
     std::shared_ptr<QObject> gate = std::make_shared<QObject>();
     int passed = 0;
+    // With `holdEachList` set, each list call waits for releaseList(its index among the list
+    // calls), and its accounts are numbered by that index (index * 100 + row).
+    bool holdEachList = false;
+    QList<std::shared_ptr<QObject>> listGates;
 
     void release() { gate->setObjectName(gate->objectName() + u'x'); }
+    void releaseList(int index) { listGates.at(index)->setObjectName(QStringLiteral("go")); }
     int count(const QString &name) const
     {
         int n = 0;
@@ -57,10 +62,14 @@ public:
     {
         const int n = count(QStringLiteral("list"));
         co_await step(QStringLiteral("list"), {QString::number(page), search.value_or(QString()), status.value_or(QString())});
+        if (holdEachList) {
+            std::shared_ptr<QObject> own = listGates.emplace_back(std::make_shared<QObject>());
+            co_await qCoro(own.get(), &QObject::objectNameChanged);
+        }
         const int rows = pageRows.value(n, pageRows.last());
         QList<StoreUser> out;
         for (int i = 0; i < rows; ++i) {
-            out.append(fakeStaffUser(page * 100 + i));
+            out.append(fakeStaffUser((holdEachList ? n : page) * 100 + i));
             if (shapeListed)
                 shapeListed(out.last());
         }

@@ -4,6 +4,7 @@
 #include "feature/staff/presentation/cubit/create_store_user_cubit.h"
 #include "feature/staff/presentation/cubit/store_user_detail_cubit.h"
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
+#include "support/paged_list_races.h"
 #include "support/wait.h"
 
 #include <QSignalSpy>
@@ -69,11 +70,11 @@ TEST_F(StaffListHolderTest, PagingFiltersAndFailures)
 {
     repository->pageRows = {20, 19};
     testing::await(cubit.load());
-    ASSERT_TRUE(loaded() && loaded()->hasMore);
+    ASSERT_TRUE(loaded() && loaded()->hasMore());
     testing::await(cubit.loadMore());
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(loaded()->users.size(), 39);
-    EXPECT_FALSE(loaded()->hasMore);
+    EXPECT_EQ(loaded()->users().size(), 39);
+    EXPECT_FALSE(loaded()->hasMore());
     testing::await(cubit.loadMore());
     EXPECT_EQ(lists().size(), 2);
 
@@ -106,8 +107,72 @@ TEST_F(StaffListHolderTest, ASilentCatalogFailureLeavesNoRolesAndAnOvertakenAnsw
     testing::await(std::move(first));
     testing::await(std::move(second));
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(loaded()->status, QStringLiteral("suspended"));
+    EXPECT_EQ(loaded()->status(), QStringLiteral("suspended"));
     cubit.close();
+}
+
+// The staff list under the shared table of races: the filter is the status, a search is sent at
+// once. An account's number names the list call that brought it (call * 100 + row).
+class StaffListRaces final : public testing::PagedListRaceSubject {
+public:
+    StaffListRaces() { repository->holdEachList = true; }
+    void open() override { (void)cubit.load(); }
+    void search(const QString &text) override { (void)cubit.search(text, true); }
+    void filter() override { (void)cubit.filterByStatus(QStringLiteral("inactive")); }
+    void loadMore() override { (void)cubit.loadMore(); }
+    void refresh() override { (void)cubit.refresh(); }
+    void answer(int index) override
+    {
+        testing::waitUntil([&] { return repository->listGates.size() > index; });
+        repository->releaseList(index);
+        testing::spinFor(5);
+    }
+    int requests() const override { return int(lists().size()); }
+    QString queryOf(int index) const override
+    {
+        const QStringList parts = lists().at(index).split(u'|');
+        return (parts.value(1).isEmpty() ? QStringLiteral("-") : parts.value(1)) + u'/'
+            + (parts.value(2).isEmpty() ? QStringLiteral("all") : parts.value(2));
+    }
+    int pageOf(int index) const override { return lists().at(index).section(u'|', 0, 0).toInt(); }
+    QStringList rows() const override
+    {
+        QStringList out;
+        if (const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit.state()))
+            for (const StoreUser &user : loaded->users()) {
+                const int call = user.id.mid(1).toInt() / 100;
+                out.append(queryOf(call) + u'#' + QString::number(pageOf(call)));
+            }
+        return out;
+    }
+    int page() const override
+    {
+        const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit.state());
+        return loaded ? loaded->page() : 0;
+    }
+    bool settled() const override
+    {
+        const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit.state());
+        return loaded && !loaded->list.isBusy();
+    }
+    int pageSize() const override { return StoreUsersCubit::pageSize; }
+
+    QStringList lists() const
+    {
+        QStringList out;
+        for (const QString &c : repository->calls)
+            if (c.startsWith(QLatin1String("list:")))
+                out.append(c.mid(5));
+        return out;
+    }
+
+    std::shared_ptr<FakeStaffRepository> repository = std::make_shared<FakeStaffRepository>();
+    StoreUsersCubit cubit{repository, 20};
+};
+
+TEST(StaffListRacesTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
+{
+    testing::expectOnlyTheNewestQueryRemains([] { return std::make_unique<StaffListRaces>(); });
 }
 
 TEST(StaffRoleGatheringTest, PagesStopAtTheTotalAnEmptyPageOrPageFifty)

@@ -217,6 +217,40 @@ TEST(EProductPageTest, TheGridItsMenuAndTheReasonDialogFitBothWindowSizes)
     }
 }
 
+// A long name wraps over several lines at a narrow card and the card grows to hold them: no
+// text of a card is cut at its foot or its right edge.
+TEST(EProductPageTest, ACardHoldsEveryLineOfItsTexts)
+{
+    for (const auto &[width, height] : {std::pair{764, 602}, std::pair{1106, 746}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        auto repo = std::make_shared<ModerationRepository>();
+        QJsonObject longName = moderationItem(QStringLiteral("a"), "requested");
+        longName.insert(QStringLiteral("name"), QStringLiteral("កាហ្វេទឹកដោះគោ · Milk Coffee Sachets of the Kampot hills, twenty-four"));
+        longName.insert(QStringLiteral("store"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Siem Reap Crafts · សិប្បកម្ម and Sons Trading")}});
+        repo->data = {longName, moderationItem(QStringLiteral("b"), "public"), moderationItem(QStringLiteral("c"), "rejected")};
+        EProductPage page(repo, true, nullptr);
+        page.resize(width, height);
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.findChildren<QFrame *>(QStringLiteral("eproductCard")).size() == 3; }));
+        spinFor(20);
+        for (QFrame *card : page.findChildren<QFrame *>(QStringLiteral("eproductCard"))) {
+            // The pills read translation keys here, far longer than their texts.
+            for (QLabel *label : card->findChildren<QLabel *>()) {
+                if (label->text().isEmpty() || !label->isVisible() || label->objectName().endsWith(u"Status")
+                    || label->objectName().endsWith(u"Listing"))
+                    continue;
+                const std::string what = size + " " + label->objectName().toStdString();
+                const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(card->rect().contains(inCard)) << what;
+                if (label->wordWrap())
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what;
+                else
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << what;
+            }
+        }
+    }
+}
+
 // An action chosen with the mouse in a card's menu changes the card, and the grid is built
 // again while the menu's own mouse handler still runs: the old card, its button and the menu
 // leave the screen at once and go only once that handler is over.

@@ -15,16 +15,10 @@ namespace zv {
 
 namespace {
 
+// A stock row that cannot be read is skipped and logged; the page keeps the others.
 QList<InventoryItem> inventoryRowsOf(const QJsonValue &data)
 {
-    QList<InventoryItem> rows;
-    if (!data.isArray())
-        return rows;
-    const QJsonArray array = data.toArray();
-    rows.reserve(array.size());
-    for (const QJsonValue &row : array)
-        rows.append(inventoryItemFromApiJson(row.toObject()));
-    return rows;
+    return readListRows(data, inventoryItemFromApiJson, "[InventoryRepository] stock row");
 }
 
 QList<InventoryTransaction> inventoryMovementsOf(const QJsonValue &data)

@@ -5,7 +5,6 @@
 
 #include <QTimer>
 
-#include <exception>
 
 namespace zv::staff {
 
@@ -30,6 +29,39 @@ void StoreUsersCubit::cancelSearchDebounce()
 void StoreUsersCubit::onClose()
 {
     cancelSearchDebounce();
+    m_pages.drop();
+}
+
+// The holder keeps the list; the state shows it: a first page on its way as loading, a
+// failure as the error in place of the list, anything else as the loaded list.
+struct StoreUsersCubit::ListAccess {
+    StoreUsersCubit *cubit;
+    const StoreUsersList &read() const { return cubit->m_list; }
+    void write(StoreUsersList list) const
+    {
+        cubit->m_list = list;
+        if (list.isFirstLoad())
+            cubit->emit(StoreUsersLoading{});
+        else if (list.isFailed())
+            cubit->emit(StoreUsersError{list.error.value_or(QString())});
+        else
+            cubit->emit(StoreUsersLoaded{std::move(list), cubit->m_roles});
+    }
+};
+
+StoreUsersQuery StoreUsersCubit::shownQuery() const
+{
+    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&state()))
+        return loaded->list.query;
+    return {};
+}
+
+Job<> StoreUsersCubit::start(StoreUsersQuery query)
+{
+    const auto pages = [repository = m_repository](StoreUsersQuery asked, int page, int) {
+        return repository->getStoreUsers(page, asked.search, asked.status);
+    };
+    co_await m_pages.first(this, std::move(query), ListAccess{this}, pages);
 }
 
 Job<> StoreUsersCubit::load()
@@ -47,7 +79,7 @@ Job<> StoreUsersCubit::load()
         roles.clear();
     }
     m_roles = roles;
-    co_await fetch(false, 1, std::nullopt, std::nullopt);
+    co_await start(StoreUsersQuery{});
 }
 
 Job<> StoreUsersCubit::refresh()
@@ -55,14 +87,7 @@ Job<> StoreUsersCubit::refresh()
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    std::optional<QString> search;
-    std::optional<QString> status;
-    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&state())) {
-        search = loaded->search;
-        status = loaded->status;
-    }
-    emit(StoreUsersLoading{});
-    co_await fetch(false, 1, search, status);
+    co_await start(shownQuery());
 }
 
 Job<> StoreUsersCubit::loadMore()
@@ -70,10 +95,12 @@ Job<> StoreUsersCubit::loadMore()
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    const auto *loaded = std::get_if<StoreUsersLoaded>(&state());
-    if (!loaded || !loaded->hasMore)
+    if (!std::holds_alternative<StoreUsersLoaded>(state()))
         co_return;
-    co_await fetch(true, loaded->page + 1, loaded->search, loaded->status);
+    const auto pages = [repository = m_repository](StoreUsersQuery asked, int page, int) {
+        return repository->getStoreUsers(page, asked.search, asked.status);
+    };
+    co_await m_pages.more(this, ListAccess{this}, pages);
 }
 
 Job<> StoreUsersCubit::search(QString text, bool immediate)
@@ -84,7 +111,7 @@ Job<> StoreUsersCubit::search(QString text, bool immediate)
     const std::optional<QString> wanted = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state());
     cancelSearchDebounce();
-    if (loaded && loaded->search == wanted)
+    if (loaded && loaded->search() == wanted)
         co_return;
     if (immediate) {
         co_await runSearch(wanted);
@@ -98,11 +125,9 @@ Job<> StoreUsersCubit::runSearch(std::optional<QString> text)
 {
     if (isClosed())
         co_return;
-    std::optional<QString> status;
-    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&state()))
-        status = loaded->status;
-    emit(StoreUsersLoading{});
-    co_await fetch(false, 1, text, status);
+    StoreUsersQuery query = shownQuery();
+    query.search = std::move(text);
+    co_await start(std::move(query));
 }
 
 Job<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
@@ -110,34 +135,9 @@ Job<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
     if (isClosed())
         co_return;
     cancelSearchDebounce();
-    std::optional<QString> search;
-    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&state()))
-        search = loaded->search;
-    emit(StoreUsersLoading{});
-    co_await fetch(false, 1, search, status);
-}
-
-Job<> StoreUsersCubit::fetch(bool append, int page, std::optional<QString> search,
-                             std::optional<QString> status)
-{
-    std::shared_ptr<StoreUsersRepository> repository = m_repository;
-    QList<StoreUser> rows;
-    std::exception_ptr failure;
-    try {
-        rows = co_await m_requests.start(repository->getStoreUsers(page, search, status));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        emit(StoreUsersError{errorMessage(failure)});
-        co_return;
-    }
-    QList<StoreUser> users;
-    if (const auto *loaded = std::get_if<StoreUsersLoaded>(&state()); append && loaded)
-        users = loaded->users;
-    const bool hasMore = rows.size() >= pageSize;
-    users.append(rows);
-    emit(StoreUsersLoaded{users, m_roles, hasMore, page, status, search});
+    StoreUsersQuery query = shownQuery();
+    query.status = std::move(status);
+    co_await start(std::move(query));
 }
 
 } // namespace zv::staff

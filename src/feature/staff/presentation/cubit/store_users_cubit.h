@@ -3,6 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/staff/domain/entities/staff_entities.h"
 #include "shared/bloc/cubit.h"
+#include "shared/bloc/paged_loader.h"
 
 #include <QList>
 #include <QString>
@@ -26,13 +27,23 @@ struct StoreUsersInitial {
 struct StoreUsersLoading {
     bool operator==(const StoreUsersLoading &) const = default;
 };
-struct StoreUsersLoaded {
-    QList<StoreUser> users;
-    QList<StoreRoleWithPermissions> roles;
-    bool hasMore = false;
-    int page = 1;
-    std::optional<QString> status;
+// What the staff list is asked with; none shows every account.
+struct StoreUsersQuery {
     std::optional<QString> search;
+    std::optional<QString> status;
+    bool operator==(const StoreUsersQuery &) const = default;
+};
+using StoreUsersList = PagedList<StoreUser, StoreUsersQuery>;
+
+struct StoreUsersLoaded {
+    StoreUsersList list;
+    QList<StoreRoleWithPermissions> roles;
+    // The accounts fetched so far, with the search text and status filter they were fetched with.
+    const QList<StoreUser> &users() const { return list.rows; }
+    bool hasMore() const { return list.hasMore; }
+    int page() const { return list.page; }
+    const std::optional<QString> &status() const { return list.query.status; }
+    const std::optional<QString> &search() const { return list.query.search; }
     bool operator==(const StoreUsersLoaded &) const = default;
 };
 struct StoreUsersError {
@@ -42,8 +53,10 @@ struct StoreUsersError {
 
 using StoreUsersState = std::variant<StoreUsersInitial, StoreUsersLoading, StoreUsersLoaded, StoreUsersError>;
 
-// Pages of 20: a first page replaces, load-more appends, and only the newest request's answer
-// is shown. Typing waits `searchDebounceMs` after the last keystroke.
+// The staff list through the shared paged list, in pages of 20: a load, refresh, search or
+// filter starts the list anew (the newest wins), a further page asked under an older query is
+// dropped, and a failure shows the error in place of the list. Typing waits `searchDebounceMs`
+// after the last keystroke.
 class StoreUsersCubit final : public Cubit<StoreUsersState> {
     Q_OBJECT
 public:
@@ -67,7 +80,10 @@ protected:
     void onClose() override;
 
 private:
-    Job<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
+    struct ListAccess;
+
+    Job<> start(StoreUsersQuery query);
+    StoreUsersQuery shownQuery() const;
     Job<> runSearch(std::optional<QString> text);
     void cancelSearchDebounce();
 
@@ -75,8 +91,8 @@ private:
     QList<StoreRoleWithPermissions> m_roles;
     QTimer *m_searchTimer;
     std::optional<QString> m_pendingSearch;
-    // Every page asked for replaces the one before, a next page included.
-    Newest m_requests;
+    StoreUsersList m_list;
+    PagedLoader<StoreUser, StoreUsersQuery> m_pages{pageSize, "[StoreUsersCubit]"};
 };
 
 } // namespace zv::staff

@@ -539,7 +539,7 @@ Job<> StoreUsersPage::Parts::onRefresh()
     else
         controller->refreshCompleted(true);
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
-    if (loaded && loaded->hasMore)
+    if (loaded && loaded->hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -548,14 +548,14 @@ Job<> StoreUsersPage::Parts::onRefresh()
 Job<> StoreUsersPage::Parts::onLoadMore()
 {
     const auto *before = std::get_if<StoreUsersLoaded>(&cubit->state());
-    if (!before || !before->hasMore)
+    if (!before || !before->hasMore())
         co_return;
     co_await cubit->loadMore();
     const StoreUsersState &state = cubit->state();
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
     if (std::holds_alternative<StoreUsersError>(state))
         controller->loadFailed();
-    else if (loaded && loaded->hasMore)
+    else if (loaded && loaded->hasMore())
         controller->loadComplete();
     else
         controller->loadNoData();
@@ -651,11 +651,11 @@ void StoreUsersPage::Parts::render()
 {
     const StoreUsersState &state = cubit->state();
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
-    if (loaded && !loaded->users.isEmpty()) {
-        const bool grew = body->count() > 0 && loaded->users.size() >= shown.size()
-            && std::equal(shown.cbegin(), shown.cend(), loaded->users.cbegin());
+    if (loaded && !loaded->users().isEmpty()) {
+        const bool grew = body->count() > 0 && loaded->users().size() >= shown.size()
+            && std::equal(shown.cbegin(), shown.cend(), loaded->users().cbegin());
         const int offset = scroll->verticalScrollBar()->value();
-        shown = loaded->users;
+        shown = loaded->users();
         body->setRows(int(shown.size()), grew, arrangement.grid, arrangement.maxContentWidth);
         relayout();
         if (grew)
@@ -666,7 +666,7 @@ void StoreUsersPage::Parts::render()
         relayout();
         scroll->verticalScrollBar()->setValue(0);
     }
-    refresher->setHasMore(loaded && loaded->hasMore);
+    refresher->setHasMore(loaded && loaded->hasMore());
     placeFab();
 }
 

@@ -553,6 +553,7 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     if (item.storeName) {
         auto *store = plainLabel(*item.storeName, card);
         store->setObjectName(QStringLiteral("eproductCardStore"));
+        store->setWordWrap(true);
         bodyColumn->addWidget(store);
     }
     auto *pills = new QHBoxLayout;
@@ -568,6 +569,7 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
         const QString date = QLocale::c().toString(item.ecommerceSubmissionAt->toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
         auto *submitted = plainLabel(t("eproduct.card.submitted", {{"date", date}}), card);
         submitted->setObjectName(QStringLiteral("eproductCardSubmitted"));
+        submitted->setWordWrap(true);
         bodyColumn->addWidget(submitted);
     }
     if (item.ecommerceRejectionReason) {
@@ -599,7 +601,10 @@ void EProductPage::Parts::renderGrid()
         QWidget *card = buildCard(item, cardWidth, columns > 1);
         card->setParent(content);
         cards.append(card);
-        heights.append(card->sizeHint().height());
+        // Wrapped names take the lines they need at the card's own width.
+        QLayout *layout = card->layout();
+        layout->activate();
+        heights.append(layout->hasHeightForWidth() ? layout->totalHeightForWidth(cardWidth) : card->sizeHint().height());
     }
     int contentHeight = 0;
     const int inner = cardWidth * columns + kEProductCardGap * (columns + 1);
