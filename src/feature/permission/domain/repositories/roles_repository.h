@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 #include <optional>
 
 namespace zv {
@@ -37,5 +39,13 @@ public:
     virtual ~PermissionCatalogRepository() = default;
     virtual QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() = 0;
 };
+
+// One page of roles for a paged list: its rows alone, as a page shorter than asked ends the list
+// (the answer's total is not used).
+inline QCoro::Task<QList<Role>> roleListRows(std::shared_ptr<RolesRepository> repository, RoleListQuery query)
+{
+    RoleListPage answer = co_await repository->listRoles(std::move(query));
+    co_return std::move(answer.data);
+}
 
 } // namespace zv

@@ -49,14 +49,6 @@ struct RolesCubit::ListAccess {
     }
 };
 
-QCoro::Task<PagedAnswer<Role>> RolesCubit::fetchPage(std::shared_ptr<RolesRepository> repository, RolesQuery query,
-                                                     int page, int size)
-{
-    const RoleListPage answer = co_await repository->listRoles(RoleListQuery{page, size, query.search, query.status});
-    // The answer's total is not used: a page shorter than asked ends the list.
-    co_return PagedAnswer<Role>{answer.data, 0, std::nullopt};
-}
-
 RolesQuery RolesCubit::shownQuery() const
 {
     if (const auto *loaded = std::get_if<RolesLoaded>(&state()))
@@ -67,7 +59,7 @@ RolesQuery RolesCubit::shownQuery() const
 Job<> RolesCubit::start(RolesQuery query)
 {
     const auto pages = [repository = m_repository](RolesQuery asked, int page, int size) {
-        return fetchPage(repository, std::move(asked), page, size);
+        return roleListRows(repository, RoleListQuery{page, size, std::move(asked.search), std::move(asked.status)});
     };
     co_await m_pages.first(this, std::move(query), ListAccess{this}, pages);
 }
@@ -134,7 +126,7 @@ Job<> RolesCubit::loadMore()
     if (!std::holds_alternative<RolesLoaded>(state()))
         co_return;
     const auto pages = [repository = m_repository](RolesQuery asked, int page, int size) {
-        return fetchPage(repository, std::move(asked), page, size);
+        return roleListRows(repository, RoleListQuery{page, size, std::move(asked.search), std::move(asked.status)});
     };
     co_await m_pages.more(this, ListAccess{this}, pages);
 }

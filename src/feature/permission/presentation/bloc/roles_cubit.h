@@ -77,8 +77,6 @@ protected:
 private:
     struct ListAccess;
 
-    static QCoro::Task<PagedAnswer<Role>> fetchPage(std::shared_ptr<RolesRepository> repository, RolesQuery query,
-                                                    int page, int size);
     // The query of a loaded state; none otherwise.
     RolesQuery shownQuery() const;
     Job<> start(RolesQuery query);

@@ -4,6 +4,7 @@
 #include "feature/pos/data/models/pos_api_dtos.h"
 #include "feature/pos/data/models/pos_models.h"
 #include "feature/pos/domain/entities/pos_entities.h"
+#include "shared/bloc/paged_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -63,5 +64,14 @@ public:
     virtual QCoro::Task<> refundSale(QString saleId, QJsonArray items, QString method, QString reason) = 0;
     virtual QCoro::Task<PosZReportEntity> getShiftSummary(QString shiftId) = 0;
 };
+
+// One page of terminals for a paged list, with the answer's page count.
+inline QCoro::Task<PagedAnswer<PosTerminalEntity>> terminalListPage(std::shared_ptr<PosRepository> repository, int page,
+                                                                    int size, std::optional<PosTerminalStatus> status,
+                                                                    std::optional<QString> search)
+{
+    PosTerminalPage answer = co_await repository->listTerminals(page, size, std::move(status), std::move(search));
+    co_return PagedAnswer<PosTerminalEntity>{std::move(answer.terminals), answer.totalPages, std::nullopt};
+}
 
 } // namespace zv

@@ -349,23 +349,12 @@ struct PosTerminalsPage::Parts::ListAccess {
     QString failureText(const std::exception &e) const { return QString::fromUtf8(e.what()); }
 };
 
-namespace {
-
-QCoro::Task<PagedAnswer<PosTerminalEntity>> posTerminalsPageOf(std::shared_ptr<PosRepository> repository,
-                                                               TerminalListQuery query, int page, int size)
-{
-    PosTerminalPage answer = co_await repository->listTerminals(page, size, query.status, query.search);
-    co_return PagedAnswer<PosTerminalEntity>{std::move(answer.terminals), answer.totalPages, std::nullopt};
-}
-
-} // namespace
-
 Job<> PosTerminalsPage::Parts::load()
 {
     const QString q = query.trimmed();
     TerminalListQuery asked{statusFilter, q.isEmpty() ? std::nullopt : std::optional<QString>(q)};
     const auto fetch = [repo = repository](TerminalListQuery wanted, int number, int size) {
-        return posTerminalsPageOf(repo, std::move(wanted), number, size);
+        return terminalListPage(repo, number, size, std::move(wanted.status), std::move(wanted.search));
     };
     if (list.phase == PagedPhase::idle || list.isFirstLoad())
         co_await pages.first(page, std::move(asked), ListAccess{this}, fetch);
@@ -392,7 +381,7 @@ Job<> PosTerminalsPage::Parts::handleLoading()
     if (list.isBusy() || !list.hasMore)
         co_return;
     const auto fetch = [repo = repository](TerminalListQuery wanted, int number, int size) {
-        return posTerminalsPageOf(repo, std::move(wanted), number, size);
+        return terminalListPage(repo, number, size, std::move(wanted.status), std::move(wanted.search));
     };
     co_await pages.more(page, ListAccess{this}, fetch);
     if (error())

@@ -448,18 +448,19 @@ Job<> SellerPage::confirmLogout(QWidget *context)
         co_return;
     if (!answer || !*answer)
         co_return;
-    const auto signOut = [self = QPointer<SellerPage>(this)] {
-        if (!self)
-            return;
-        if (self->m_context.authBloc)
-            self->m_context.authBloc->add(AuthLogoutRequested{});
-        // Without waiting for the sign-out; nothing is left to go back to.
-        if (Navigator *navigator = self->m_context.navigator)
-            navigator->pushAndRemoveUntil(QStringLiteral("/login"), [](const RouteSettings &) { return false; });
-    };
     // Unsaved input on an open page is asked about first; once discarded, the sign-out goes on.
-    if (Navigator::mayLeave(this, signOut))
+    // The question is a nested page's, which goes with this page, so its answer finds it here.
+    if (Navigator::mayLeave(this, [this] { signOut(); }))
         signOut();
+}
+
+void SellerPage::signOut()
+{
+    if (m_context.authBloc)
+        m_context.authBloc->add(AuthLogoutRequested{});
+    // Without waiting for the sign-out; nothing is left to go back to.
+    if (Navigator *navigator = m_context.navigator)
+        navigator->pushAndRemoveUntil(QStringLiteral("/login"), [](const RouteSettings &) { return false; });
 }
 
 void SellerPage::openLanguageSheet(QWidget *context)

@@ -72,6 +72,7 @@ public:
     Job<> handlePosNavigation(QWidget *context);
     // The logout confirmation, then the sign-out and "/login" alone on the stack.
     Job<> confirmLogout(QWidget *context);
+    void signOut();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
