@@ -1,5 +1,6 @@
 #include "core/utils/sanitizer_defaults.h"
 #include "app/console_startup.h"
+#include "app/service_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/window/customer_display_role.h"
 #include "core/window/window_host.h"
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
     quitAfterSmokeDelay(app);
 
     if (customerDisplay) {
+        // The display starts without the registry but shows the cart's pictures.
+        zv::registerPictureOrigin();
         std::unique_ptr<QWidget> errorPage;
         auto running = zv::runCustomerDisplayRole([] { return zv::runCustomerDisplayWindow(); });
         auto keep = [&errorPage](QWidget *page) { errorPage.reset(page); };

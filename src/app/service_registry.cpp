@@ -15,6 +15,7 @@
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 #include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/data/repositories/platform_category_repository_impl.h"
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 #include "feature/spin/data/repositories/spin_admin_repository_impl.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
@@ -82,6 +83,7 @@
 #include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 #include "shared/bloc/refresh_bloc.h"
+#include "shared/widgets/network_image_loader.h"
 #include "shared/widgets/notification_toast_presenter.h"
 
 #include <QDebug>
@@ -109,6 +111,7 @@ void registerCoreServices(BoxStore &store, ServiceLocator &locator)
     });
     locator.registerLazySingleton<ApiClient>(
         [&locator] { return std::make_shared<ApiClient>(locator.get<AuthService>()); });
+    registerPictureOrigin();
     locator.registerLazySingleton<AuthRepository>(
         [&locator] { return std::make_shared<AuthRepositoryImpl>(locator.get<ApiClient>()); });
 }
@@ -234,6 +237,8 @@ void registerFeatures(ServiceLocator &locator)
     locator.registerFactory<BrandBloc>([&locator] { return std::make_shared<BrandBloc>(locator.get<BrandRepository>()); });
     locator.registerLazySingleton<CategoryRepository>(
         [&locator] { return std::make_shared<CategoryRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<PlatformCategoryRepository>(
+        [&locator] { return std::make_shared<PlatformCategoryRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<BannerRepository>(
         [&locator] { return std::make_shared<BannerRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<OrderRepository>(
@@ -317,6 +322,11 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator)
     registerFeatures(locator);
     qInfo() << "[ServiceRegistry] ready";
     co_return;
+}
+
+void registerPictureOrigin(const AppSettings &settings)
+{
+    NetworkImageLoader::instance().setServiceAddress(QUrl(settings.apiBaseUrl));
 }
 
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/di/service_locator.h"
+#include "core/services/app_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -41,5 +42,10 @@ QCoro::Task<> initServiceRegistry(BoxStore &store, ServiceLocator &locator = sl(
 // Registers the customer display's window service and controller once; any later call
 // changes nothing.
 void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator = sl());
+
+// Tells the picture loader the service's address, whose origin the pictures that the service's
+// answers name by their path alone come from. The registry calls it on every start; a window
+// that starts without the registry calls it itself.
+void registerPictureOrigin(const AppSettings &settings = AppSettings::current());
 
 } // namespace zv

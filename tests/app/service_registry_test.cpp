@@ -11,6 +11,7 @@
 #include "feature/location/data/repositories/location_repository_impl.h"
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
+#include "feature/category/data/repositories/platform_category_repository_impl.h"
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "shared/bloc/permission_cubit.h"
@@ -31,6 +32,7 @@
 #include "feature/pos/presentation/cubit/sale_history_cubit.h"
 #include "feature/printing/data/services/hive_printer_profile.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
+#include "shared/widgets/network_image_loader.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -124,6 +126,30 @@ TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
     EXPECT_EQ(locator.get<LocationRepository>(), locator.get<LocationRepository>());
     EXPECT_EQ(locator.get<PosDraftSaleService>(), locator.get<PosDraftSaleService>());
     EXPECT_NE(locator.get<CurrencyCubit>(), locator.get<CurrencyCubit>());
+    EXPECT_NE(dynamic_cast<PlatformCategoryRepositoryImpl *>(locator.get<PlatformCategoryRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<PlatformCategoryRepository>(), locator.get<PlatformCategoryRepository>());
+}
+
+// A picture the service names by its path alone comes from the origin of the service the
+// console talks to, whichever that is at the start.
+TEST_F(ServiceRegistryTest, PicturesNamedByTheirPathComeFromTheConfiguredServicesOrigin)
+{
+    const AppSettings previous = AppSettings::current();
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("http://127.0.0.1:8123/api/v1/"), QStringLiteral("http://127.0.0.1:8123/media/a.jpg")},
+        {QStringLiteral("https://shop.example.test/market/api/v1/"), QStringLiteral("https://shop.example.test/media/a.jpg")},
+    };
+    for (const auto &[base, picture] : cases) {
+        AppSettings settings = previous;
+        settings.apiBaseUrl = base;
+        AppSettings::setCurrent(settings);
+        auto store = makeStore();
+        testing::await(initServiceRegistry(*store, locator));
+        EXPECT_EQ(NetworkImageLoader::instance().resolve(QStringLiteral("/media/a.jpg")), QUrl(picture)) << base.toStdString();
+        locator.reset();
+    }
+    AppSettings::setCurrent(previous);
+    NetworkImageLoader::instance().setServiceAddress(QUrl());
 }
 
 TEST_F(ServiceRegistryTest, EveryBoxIsOpenUnderItsName)

@@ -1,7 +1,6 @@
 #include "shared/widgets/network_image_loader.h"
 
 #include "core/network/application_network.h"
-#include "core/services/app_settings.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -100,13 +99,11 @@ QNetworkAccessManager *NetworkImageLoader::network()
     return m_network ? m_network.data() : applicationNetwork();
 }
 
-QUrl NetworkImageLoader::resolve(const QString &url)
+QUrl NetworkImageLoader::resolve(const QString &url) const
 {
     const QUrl address(url);
-    if (!address.scheme().isEmpty() || url.trimmed().isEmpty() || !address.isValid())
+    if (!address.scheme().isEmpty() || url.trimmed().isEmpty() || !address.isValid() || m_service.isEmpty())
         return address;
-    if (m_service.isEmpty())
-        m_service = QUrl(AppSettings::current().apiBaseUrl);
     QUrl origin = m_service;
     origin.setPath(QStringLiteral("/"));
     origin.setQuery(QString());

@@ -36,13 +36,15 @@ public:
     std::optional<QImage> cached(const QString &url, QSize request) const;
     // Calls `done` on the interface thread unless `context` is gone by then. Only http and
     // https addresses are fetched; any other fails without being read. An address without a
-    // scheme ("/media/a.jpg", as the service's answers may carry) is read from the service's origin.
+    // scheme ("/media/a.jpg", as the service's answers may carry) is read from the service's
+    // origin, and fails unread while no service address was given.
     void load(const QString &url, QSize request, QObject *context, Done done);
     // The absolute address `url` names: itself, or resolved against the service's origin.
-    QUrl resolve(const QString &url);
+    QUrl resolve(const QString &url) const;
 
     void setNetworkAccessManager(QNetworkAccessManager *manager);
-    // The service's address, whose origin relative pictures come from; empty for the configured one.
+    // The service's address, whose origin relative pictures come from. The composition gives it
+    // wherever it knows the service's address, and again when that changes.
     void setServiceAddress(const QUrl &address) { m_service = address; }
     void clearCache() { m_cache.clear(); }
 

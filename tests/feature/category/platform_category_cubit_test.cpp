@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         PlatformCategoryFixture::SetUp();
-        cubit = std::make_unique<PlatformCategoryCubit>(client);
+        cubit = std::make_unique<PlatformCategoryCubit>(repository);
     }
     void TearDown() override
     {
@@ -239,7 +239,8 @@ TEST_F(PlatformCategoryCubitTest, AnAnswerAfterTheHolderWentTouchesNothing)
     for (const auto &c : cases) {
         for (const bool destroy : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (destroy ? ", destroyed" : ", closed"));
-            cubit = std::make_unique<PlatformCategoryCubit>(client);
+            // A repository of its own, which goes with the holder while the request is in flight.
+            cubit = std::make_unique<PlatformCategoryCubit>(std::make_shared<PlatformCategoryRepositoryImpl>(client));
             testing::await(cubit->load());
             const qsizetype sent = service.requests().size();
             const int read = g_answersRead;
@@ -277,8 +278,8 @@ TEST(PlatformCategoryFieldText, TextPartsOfEachKindOfValue)
 // load of the same filter.
 class PlatformCategoryListRaces final : public testing::PagedListRaceSubject {
 public:
-    PlatformCategoryListRaces(testing::FakeService &service, std::shared_ptr<ApiClient> client)
-        : m_service(service), m_before(int(lists().size())), cubit(std::move(client))
+    PlatformCategoryListRaces(testing::FakeService &service, std::shared_ptr<PlatformCategoryRepository> repository)
+        : m_service(service), m_before(int(lists().size())), cubit(std::move(repository))
     {
         service.onHandler(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), [](const testing::FakeRequest &r) {
             const QString tag = keyOf(r) + u'#' + r.queryValue(QStringLiteral("page")) + u'#';
@@ -339,7 +340,7 @@ public:
 
 TEST_F(PlatformCategoryCubitTest, OnlyTheNewestQuerysRowsRemainAndNoPageIsSkipped)
 {
-    testing::expectOnlyTheNewestQueryRemains([this] { return std::make_unique<PlatformCategoryListRaces>(service, client); });
+    testing::expectOnlyTheNewestQueryRemains([this] { return std::make_unique<PlatformCategoryListRaces>(service, repository); });
 }
 
 // A reload that fails leaves the rows with the filter they answer, so the next page follows them.

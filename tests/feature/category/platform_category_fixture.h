@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
+#include "feature/category/data/repositories/platform_category_repository_impl.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
@@ -54,7 +55,7 @@ inline FakeResponse platformCategoryAnswer(const QJsonArray &data, int total = -
     return FakeResponse::body(200, body);
 }
 
-// A real client, signed in, talking to a scripted service.
+// The real repository over a real client, signed in, talking to a scripted service.
 class PlatformCategoryFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,9 +70,11 @@ protected:
         settings.apiBaseUrl = service.baseUrl();
         settings.serviceToken = QStringLiteral("svc");
         client = std::make_shared<ApiClient>(auth, settings);
+        repository = std::make_shared<PlatformCategoryRepositoryImpl>(client);
     }
     void TearDown() override
     {
+        repository.reset();
         client.reset();
         Preferences::setShared(nullptr);
         SecureStorage::setShared(nullptr);
@@ -99,6 +102,7 @@ protected:
     FakeService service;
     std::shared_ptr<AuthService> auth;
     std::shared_ptr<ApiClient> client;
+    std::shared_ptr<PlatformCategoryRepository> repository;
 };
 
 } // namespace zv::testing

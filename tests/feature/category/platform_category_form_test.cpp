@@ -177,7 +177,7 @@ protected:
     void SetUp() override
     {
         PlatformCategoryFixture::SetUp();
-        cubit = std::make_unique<PlatformCategoryCubit>(client);
+        cubit = std::make_unique<PlatformCategoryCubit>(repository);
         service.on(QStringLiteral("GET"), QStringLiteral("super-admin/categories"), testing::platformCategoryAnswer({}));
         anchor.resize(800, 700);
         anchor.show();

@@ -173,7 +173,7 @@ protected:
     }
     void open(int width, int height = 700)
     {
-        page = std::make_unique<PlatformCategoryPage>(client);
+        page = std::make_unique<PlatformCategoryPage>(repository);
         page->resize(width, height);
         page->show();
     }

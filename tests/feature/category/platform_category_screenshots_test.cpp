@@ -2,6 +2,7 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
+#include "feature/category/data/repositories/platform_category_repository_impl.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "feature/category/presentation/pages/platform_category_page.h"
 #include "stand_in_routes.h"
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(PlatformCategoryScreenshots, LayoutsFormAndDeleteDialog)
 {
-    PlatformCategoryPage page(client);
+    PlatformCategoryPage page(std::make_shared<PlatformCategoryRepositoryImpl>(client));
     page.resize(1366, 768);
     page.show();
     ASSERT_TRUE(testing::waitUntil([&] { return page.cubit()->state().status == PlatformCategoryStatus::loaded; }));

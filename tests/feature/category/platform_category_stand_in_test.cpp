@@ -2,6 +2,7 @@
 #include "core/services/auth_service.h"
 #include "core/storage/preferences.h"
 #include "core/storage/secure_storage.h"
+#include "feature/category/data/repositories/platform_category_repository_impl.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
@@ -47,7 +48,7 @@ protected:
         const auto signedIn = testing::await(client->post<QJsonValue>(QStringLiteral("auth/login"), body));
         ASSERT_TRUE(signedIn.data && signedIn.data->isObject());
         testing::await(auth->saveAuthResponse(signedIn.data->toObject()));
-        cubit = std::make_unique<PlatformCategoryCubit>(client);
+        cubit = std::make_unique<PlatformCategoryCubit>(std::make_shared<PlatformCategoryRepositoryImpl>(client));
     }
     QList<CategoryModel> everything()
     {

@@ -168,10 +168,17 @@ TEST_F(NetworkImageTest, OnlyWebAddressesAreFetched)
     EXPECT_EQ(network.urls.first().scheme(), QStringLiteral("https"));
 }
 
-// The service's answers may name a picture by its path alone: it comes from the service's origin.
+// The service's answers may name a picture by its path alone: it comes from the origin of the
+// service address the loader was given, and from nowhere while it was given none.
 TEST_F(NetworkImageTest, ARelativeAddressIsReadFromTheServicesOrigin)
 {
     zv::testing::serveImage(service, QStringLiteral("/media/bowl.png"), zv::testing::encodedImage({60, 40}));
+    NetworkImageLoader::instance().setServiceAddress(QUrl());
+    {
+        AppNetworkImage unplaced(QStringLiteral("/media/bowl.png"), 30.0, std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return unplaced.phase() == AppNetworkImage::Phase::failed; }, 10000));
+        EXPECT_TRUE(network.urls.isEmpty());
+    }
     NetworkImageLoader::instance().setServiceAddress(QUrl(service.baseUrl()));
     for (const QString &address : {QStringLiteral("/media/bowl.png"), QStringLiteral("media/bowl.png")}) {
         NetworkImageLoader::instance().clearCache();

@@ -1,99 +1,14 @@
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 
-#include "core/utils/media_types.h"
 #include "core/errors/error_message.h"
-#include "core/network/api_client.h"
-#include "core/utils/json_read.h"
-#include "core/utils/ordered_json.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
+#include "feature/category/domain/repositories/platform_category_repository.h"
 
 #include <exception>
 
 namespace zv {
 
-namespace {
-
-const QString kPlatformCategoryPath = QStringLiteral("super-admin/categories");
-
-QList<CategoryModel> platformCategoriesOf(const std::optional<QJsonValue> &data)
-{
-    if (!data || data->isNull() || data->isUndefined())
-        return {};
-    if (!data->isArray())
-        throw json::JsonReadError("the category list must be an array");
-    return CategoryModel::fromJsonList(data->toArray());
-}
-
-QueryItems platformCategoryQuery(int page, const PlatformCategoryQuery &asked)
-{
-    const std::optional<QString> &name = asked.name;
-    const std::optional<Status> &status = asked.status;
-    QueryItems query{{QStringLiteral("page"), QString::number(page)},
-                     {QStringLiteral("limit"), QString::number(PlatformCategoryCubit::pageSize)}};
-    if (name && !name->isEmpty())
-        query.append({QStringLiteral("name"), *name});
-    if (status == Status::active)
-        query.append({QStringLiteral("status"), QStringLiteral("active")});
-    else if (status == Status::inactive)
-        query.append({QStringLiteral("status"), QStringLiteral("inactive")});
-    return query;
-}
-
-MultipartForm::File platformCategoryFilePart(const QString &part, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the picked image");
-    return MultipartForm::File{part, QFileInfo(path).fileName(), media::contentTypeOf(path), file.readAll()};
-}
-
-RequestBody platformCategoryBody(const PlatformCategoryFields &fields, const std::optional<QString> &bannerFile,
-                                 const std::optional<QString> &iconFile)
-{
-    if (!bannerFile && !iconFile) {
-        json::OrderedObject body;
-        for (const PlatformCategoryField &field : fields) {
-            const QVariant &v = field.value;
-            if (v.isNull())
-                body.insert(field.key, QJsonValue(QJsonValue::Null));
-            else if (v.typeId() == QMetaType::Double)
-                body.insertDecimal(field.key, v.toDouble());
-            else
-                body.insert(field.key, QJsonValue::fromVariant(v));
-        }
-        return body;
-    }
-    MultipartForm form;
-    for (const PlatformCategoryField &field : fields)
-        form.fields.append({field.key, platformCategoryFieldText(field.value)});
-    if (iconFile)
-        form.files.append(platformCategoryFilePart(QStringLiteral("icon"), *iconFile));
-    if (bannerFile)
-        form.files.append(platformCategoryFilePart(QStringLiteral("banner"), *bannerFile));
-    return form;
-}
-
-} // namespace
-
-QString platformCategoryFieldText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Double:
-        return QString::fromLatin1(json::decimalJson(value.toDouble()));
-    default:
-        return value.toString();
-    }
-}
-
-PlatformCategoryCubit::PlatformCategoryCubit(std::shared_ptr<ApiClient> client, QObject *parent)
-    : Cubit<PlatformCategoryState>(PlatformCategoryState{}, parent), m_client(std::move(client)),
+PlatformCategoryCubit::PlatformCategoryCubit(std::shared_ptr<PlatformCategoryRepository> repository, QObject *parent)
+    : Cubit<PlatformCategoryState>(PlatformCategoryState{}, parent), m_repository(std::move(repository)),
       m_pages(pageSize, "[PlatformCategoryCubit]")
 {
 }
@@ -136,11 +51,11 @@ struct PlatformCategoryCubit::ListAccess {
 
 Job<PlatformCategoryCubit::CategoryPage> PlatformCategoryCubit::fetchPage(PlatformCategoryQuery query, int page)
 {
-    const std::shared_ptr<ApiClient> client = m_client;
-    const auto answer = co_await client->getOrdered<QJsonValue>(kPlatformCategoryPath, platformCategoryQuery(page, query));
+    const std::shared_ptr<PlatformCategoryRepository> repository = m_repository;
+    PlatformCategoryListPage answer = co_await repository->getCategories(std::move(query), page, pageSize);
     CategoryPage out;
-    out.rows = platformCategoriesOf(answer.data);
-    out.totalPages = answer.meta ? std::max(1, answer.meta->totalPages) : 1;
+    out.rows = std::move(answer.rows);
+    out.totalPages = answer.totalPages;
     co_return out;
 }
 
@@ -173,85 +88,54 @@ Job<bool> PlatformCategoryCubit::loadMore()
         && after.hasMore;
 }
 
+template <class Send> Job<bool> PlatformCategoryCubit::change(Send send)
+{
+    PlatformCategoryState mutating = state();
+    mutating.isMutating = true;
+    push(mutating);
+    std::optional<QString> failure;
+    try {
+        co_await send(m_repository);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (failure) {
+        PlatformCategoryState failed = state();
+        failed.isMutating = false;
+        failed.error = failure;
+        push(failed);
+        co_return false;
+    }
+    co_await load(m_asked.name, m_asked.status);
+    PlatformCategoryState done = state();
+    done.isMutating = false;
+    push(done);
+    co_return true;
+}
+
 Job<bool> PlatformCategoryCubit::create(PlatformCategoryFields fields, std::optional<QString> bannerFile,
                                         std::optional<QString> iconFile)
 {
-    co_return co_await change(QStringLiteral("POST"), kPlatformCategoryPath, std::move(fields), std::move(bannerFile),
-                              std::move(iconFile));
+    co_return co_await change([&](const std::shared_ptr<PlatformCategoryRepository> &repository) {
+        return repository->createCategory(std::move(fields), std::move(bannerFile), std::move(iconFile));
+    });
 }
 
 Job<bool> PlatformCategoryCubit::update(QString id, PlatformCategoryFields fields, std::optional<QString> bannerFile,
                                         std::optional<QString> iconFile)
 {
-    QString path;
-    try {
-        path = kPlatformCategoryPath + u'/' + ApiClient::segment(id);
-    } catch (const std::exception &e) {
-        PlatformCategoryState failed = state();
-        failed.error = errorMessage(e);
-        push(failed);
-        co_return false;
-    }
-    co_return co_await change(QStringLiteral("PUT"), path, std::move(fields), std::move(bannerFile), std::move(iconFile));
-}
-
-Job<bool> PlatformCategoryCubit::change(QString method, QString path, PlatformCategoryFields fields,
-                                        std::optional<QString> bannerFile, std::optional<QString> iconFile)
-{
-    PlatformCategoryState mutating = state();
-    mutating.isMutating = true;
-    push(mutating);
-    std::optional<QString> failure;
-    try {
-        RequestBody body = platformCategoryBody(fields, bannerFile, iconFile);
-        if (method == QLatin1String("POST"))
-            co_await m_client->post<QJsonValue>(path, std::move(body));
-        else
-            co_await m_client->put<QJsonValue>(path, std::move(body));
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (failure) {
-        PlatformCategoryState failed = state();
-        failed.isMutating = false;
-        failed.error = failure;
-        push(failed);
-        co_return false;
-    }
-    co_await load(m_asked.name, m_asked.status);
-    PlatformCategoryState done = state();
-    done.isMutating = false;
-    push(done);
-    co_return true;
+    co_return co_await change([&](const std::shared_ptr<PlatformCategoryRepository> &repository) {
+        return repository->updateCategory(std::move(id), std::move(fields), std::move(bannerFile), std::move(iconFile));
+    });
 }
 
 Job<bool> PlatformCategoryCubit::remove(QString id)
 {
-    PlatformCategoryState mutating = state();
-    mutating.isMutating = true;
-    push(mutating);
-    std::optional<QString> failure;
-    try {
-        co_await m_client->del<QJsonValue>(kPlatformCategoryPath + u'/' + ApiClient::segment(id));
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (failure) {
-        PlatformCategoryState failed = state();
-        failed.isMutating = false;
-        failed.error = failure;
-        push(failed);
-        co_return false;
-    }
-    co_await load(m_asked.name, m_asked.status);
-    PlatformCategoryState done = state();
-    done.isMutating = false;
-    push(done);
-    co_return true;
+    co_return co_await change([&](const std::shared_ptr<PlatformCategoryRepository> &repository) {
+        return repository->deleteCategory(std::move(id));
+    });
 }
 
 } // namespace zv

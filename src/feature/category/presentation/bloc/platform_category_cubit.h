@@ -5,31 +5,14 @@
 #include "shared/bloc/cubit.h"
 #include "shared/bloc/paged_loader.h"
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <memory>
 #include <optional>
 
 namespace zv {
 
-class ApiClient;
-
-// One entry of a category's field map, in the order the form composes them. The value is a
-// text, a bool, an int, a double (a decimal that keeps its fraction in text) or a null
-// QVariant (JSON null, an empty text part).
-struct PlatformCategoryField {
-    QString key;
-    QVariant value;
-
-    bool operator==(const PlatformCategoryField &) const = default;
-};
-using PlatformCategoryFields = QList<PlatformCategoryField>;
-
-// The text part a field becomes in a multipart form: "true"/"false", whole numbers in
-// decimal, decimals with at least one digit after the point, an empty text for null.
-QString platformCategoryFieldText(const QVariant &value);
+class PlatformCategoryRepository;
 
 // The platform's categories for administrators, twenty a page, with the name and status
 // filter of the last load; every change reloads the first page. The newest load wins: answers
@@ -40,7 +23,7 @@ class PlatformCategoryCubit final : public Cubit<PlatformCategoryState> {
 public:
     static constexpr int pageSize = 20;
 
-    explicit PlatformCategoryCubit(std::shared_ptr<ApiClient> client, QObject *parent = nullptr);
+    explicit PlatformCategoryCubit(std::shared_ptr<PlatformCategoryRepository> repository, QObject *parent = nullptr);
 
     // Never throws; every call replaces the remembered filter.
     Job<> load(std::optional<QString> name = std::nullopt, std::optional<Status> filterStatus = std::nullopt);
@@ -58,10 +41,10 @@ private:
     void push(PlatformCategoryState next);
     Job<CategoryPage> fetchPage(PlatformCategoryQuery query, int page);
     auto pageFetcher();
-    Job<bool> change(QString method, QString path, PlatformCategoryFields fields, std::optional<QString> bannerFile,
-                     std::optional<QString> iconFile);
+    // Runs `send` as one change: a failure keeps the list and tells the error, a success reloads it.
+    template <class Send> Job<bool> change(Send send);
 
-    std::shared_ptr<ApiClient> m_client;
+    std::shared_ptr<PlatformCategoryRepository> m_repository;
     // The filter of the last load asked, which a change reloads.
     PlatformCategoryQuery m_asked;
     PagedLoader<CategoryModel, PlatformCategoryQuery> m_pages;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/category/data/models/category_model.h"
+#include "feature/category/domain/repositories/platform_category_repository.h"
 #include "shared/bloc/paged_list.h"
 
 #include <QList>
@@ -12,13 +13,6 @@
 namespace zv {
 
 enum class PlatformCategoryStatus { initial, loading, loaded, error };
-
-// What the platform list is asked for: the name as typed and the status filter.
-struct PlatformCategoryQuery {
-    std::optional<QString> name;
-    std::optional<Status> status;
-    bool operator==(const PlatformCategoryQuery &) const = default;
-};
 
 // The administrators' view of the platform tree. `serial` grows with every emission, so that
 // two states never compare equal and each one reaches the views.

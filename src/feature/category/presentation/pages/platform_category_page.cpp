@@ -1,10 +1,10 @@
 #include "feature/category/presentation/pages/platform_category_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/job.h"
+#include "feature/category/domain/repositories/platform_category_repository.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "feature/category/presentation/widgets/platform_category_form.h"
 #include "feature/category/presentation/widgets/platform_category_tree.h"
@@ -214,13 +214,14 @@ struct PlatformCategoryPage::Parts {
     }
 };
 
-PlatformCategoryPage::PlatformCategoryPage(std::shared_ptr<ApiClient> client, std::shared_ptr<ImagePicker> picker,
-                                           QWidget *parent)
+PlatformCategoryPage::PlatformCategoryPage(std::shared_ptr<PlatformCategoryRepository> repository,
+                                           std::shared_ptr<ImagePicker> picker, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
     setObjectName(QStringLiteral("platformCategoryPage"));
     m_d->page = this;
-    m_d->cubit = std::make_unique<PlatformCategoryCubit>(client ? std::move(client) : sl().get<ApiClient>());
+    m_d->cubit = std::make_unique<PlatformCategoryCubit>(repository ? std::move(repository)
+                                                                    : sl().get<PlatformCategoryRepository>());
     m_d->picker = picker ? std::move(picker) : std::make_shared<FileDialogImagePicker>();
     m_d->build();
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] { m_d->onState(); });

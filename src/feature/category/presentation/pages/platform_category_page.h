@@ -6,9 +6,9 @@
 
 namespace zv {
 
-class ApiClient;
 class ImagePicker;
 class PlatformCategoryCubit;
+class PlatformCategoryRepository;
 
 // The administrators' platform categories: a tree or a list (a grid on wider windows), a
 // search per keystroke, status chips, counts of what is loaded, paging, the form and the
@@ -21,8 +21,8 @@ public:
     static constexpr int phoneFrom = 300;
     enum class Layout { phone, tablet, desktop };
 
-    // Without a client the page takes the registry's.
-    explicit PlatformCategoryPage(std::shared_ptr<ApiClient> client = nullptr,
+    // Without a repository the page takes the registry's.
+    explicit PlatformCategoryPage(std::shared_ptr<PlatformCategoryRepository> repository = nullptr,
                                   std::shared_ptr<ImagePicker> picker = nullptr, QWidget *parent = nullptr);
     ~PlatformCategoryPage() override;
 
