@@ -7,6 +7,7 @@
 #include "feature/category/domain/repositories/platform_category_repository.h"
 #include "feature/category/presentation/bloc/platform_category_cubit.h"
 #include "feature/category/presentation/widgets/platform_category_form.h"
+#include "feature/category/presentation/widgets/platform_category_page_pieces.h"
 #include "feature/category/presentation/widgets/platform_category_tree.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -35,113 +36,6 @@
 #include <tuple>
 
 namespace zv {
-
-namespace {
-
-const QColor kPlatformGreen(0xFF4CAF50);
-const QColor kPlatformGrey(0xFF9E9E9E);
-const QColor kPlatformAmber(0xFFFFC107);
-
-QLabel *platformPageAdminBadge(QWidget *parent)
-{
-    const QColor error = AppTheme::current().scheme().error;
-    auto *badge = plainLabel(QStringLiteral("SUPER ADMIN"), parent);
-    badge->setObjectName(QStringLiteral("platformAdminBadge"));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 6px; padding: 2px 8px;"
-                                        " font-size: 10px; font-weight: 800; }")
-                             .arg(error.name()));
-    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return badge;
-}
-
-QToolButton *platformPageToolButton(const QString &name, const QString &icon, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(SvgIcon::icon(icon, AppTheme::current().scheme().onSurface, 22));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
-// An icon, a bold value and a label, tinted in one colour.
-class PlatformStatChip final : public QFrame {
-public:
-    PlatformStatChip(const QString &label, const QString &icon, const QColor &colour, QWidget *parent) : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("platformStat_") + label);
-        QColor tint = colour;
-        tint.setAlphaF(0.1);
-        setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,0.10); border: 1px solid rgba(%2,%3,%4,0.3);"
-                                     " border-radius: 10px; }")
-                          .arg(objectName())
-                          .arg(colour.red())
-                          .arg(colour.green())
-                          .arg(colour.blue()));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 12, 6);
-        row->setSpacing(6);
-        auto *glyph = plainLabel(this);
-        glyph->setPixmap(SvgIcon::pixmap(icon, colour, 16, devicePixelRatioF()));
-        m_value = plainLabel(this);
-        m_value->setObjectName(QStringLiteral("platformStatValue"));
-        m_value->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(colour.name()));
-        auto *text = plainLabel(label, this);
-        text->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colour.name()));
-        row->addWidget(glyph);
-        row->addWidget(m_value);
-        row->addWidget(text);
-    }
-    void setValue(const QString &value) { m_value->setText(value); }
-    QString value() const { return m_value->text(); }
-
-private:
-    QLabel *m_value;
-};
-
-// One "label ... value" row of the sidebar's overview.
-class PlatformSidebarStat final : public QWidget {
-public:
-    PlatformSidebarStat(const QString &label, const QColor &colour, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("platformSidebarStat_") + label);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 2, 0, 2);
-        row->addWidget(plainLabel(label, this), 1);
-        m_value = plainLabel(this);
-        m_value->setObjectName(QStringLiteral("platformSidebarStatValue"));
-        m_value->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(colour.name()));
-        row->addWidget(m_value);
-    }
-    void setValue(const QString &value) { m_value->setText(value); }
-
-private:
-    QLabel *m_value;
-};
-
-QPushButton *platformPageChip(const QString &text, const QString &name, const QColor &colour, QWidget *parent)
-{
-    auto *chip = new QPushButton(text, parent);
-    chip->setObjectName(name);
-    chip->setCheckable(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; }"
-                                       "QPushButton:checked { background: rgba(%1,%2,%3,0.14); border: 1.5px solid %4;"
-                                       " color: %4; font-weight: 600; }")
-                            .arg(colour.red())
-                            .arg(colour.green())
-                            .arg(colour.blue())
-                            .arg(colour.name()));
-    return chip;
-}
-
-QString platformPageCount(int count, bool more)
-{
-    return QString::number(count) + (more ? QStringLiteral("+") : QString());
-}
-
-} // namespace
 
 struct PlatformCategoryPage::Parts {
     QObject *lifetimeOwner() const { return page; }
