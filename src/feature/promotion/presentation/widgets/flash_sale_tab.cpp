@@ -25,49 +25,38 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace zv {
 
-namespace {
-
-constexpr int kFlashSaleSpacing = 12;
-
-} // namespace
-
-FlashSaleCardsView::FlashSaleCardsView(QWidget *parent) : QAbstractScrollArea(parent)
+FlashSaleCardsView::FlashSaleCardsView(QWidget *parent)
+    : PromotionCardsView(3, QMargins(spacing, 14, spacing, 20), new EmptyView(QString()), 0, parent)
 {
     setObjectName(QStringLiteral("flashSaleCardsView"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setSingleStep(40);
-    m_empty = new EmptyView(QString(), viewport());
-    if (auto *message = m_empty->findChild<QLabel *>(QStringLiteral("statusMessage")))
+    QWidget *empty = emptyWidget();
+    if (auto *message = empty->findChild<QLabel *>(QStringLiteral("statusMessage")))
         applyTexts(message, [message] { message->setText(t("promotion.flash_sale.empty")); });
-    m_empty->setObjectName(QStringLiteral("flashSaleEmpty"));
-    m_empty->hide();
+    empty->setObjectName(QStringLiteral("flashSaleEmpty"));
     FlashSale probe;
     probe.productName = QStringLiteral("Probe");
     probe.status = FlashSaleStatus::active;
     FlashSaleCard sizing;
     sizing.setSale(probe, {}, QDateTime::currentDateTime());
-    m_cardFloor = sizing.sizeHint().height();
+    setCardFloor(sizing.sizeHint().height());
 }
+
+FlashSaleCardsView::~FlashSaleCardsView() = default;
 
 void FlashSaleCardsView::setActionsFor(ActionsFor actionsFor)
 {
     m_actionsFor = std::move(actionsFor);
-    for (auto it = m_active.begin(); it != m_active.end(); ++it)
-        bind(it.value(), it.key());
+    rebind();
 }
 
 void FlashSaleCardsView::setTabs(QList<FlashSale> scheduled, QList<FlashSale> active, QList<FlashSale> ended, const QDateTime &now)
@@ -77,140 +66,28 @@ void FlashSaleCardsView::setTabs(QList<FlashSale> scheduled, QList<FlashSale> ac
     m_tabs[2] = std::move(ended);
     m_now = now;
     // The time lines follow the state's moment, so every card in view is bound again.
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        if (it.key() >= m_tabs[m_tab].size()) {
-            it.value()->hide();
-            m_spare.append(it.value());
-            it = m_active.erase(it);
-            continue;
-        }
-        bind(it.value(), it.key());
-        ++it;
-    }
-    relayout();
+    rowsChanged(rowCount(currentTab()), [](int) { return false; });
 }
 
-void FlashSaleCardsView::setCurrentTab(int tab)
+QWidget *FlashSaleCardsView::makeCard(QWidget *parent)
 {
-    tab = std::clamp(tab, 0, 2);
-    if (tab == m_tab)
-        return;
-    m_offsets[m_tab] = verticalScrollBar()->value();
-    recycleAll();
-    m_tab = tab;
-    relayout();
-    verticalScrollBar()->setValue(m_offsets[m_tab]);
-    updateVisible();
+    return new FlashSaleCard(parent);
 }
 
-void FlashSaleCardsView::setScrollReserve(int reserve)
+void FlashSaleCardsView::bindCard(QWidget *card, int index)
 {
-    m_reserve = reserve;
-    relayout();
+    const FlashSale &sale = m_tabs[currentTab()].at(index);
+    static_cast<FlashSaleCard *>(card)->setSale(sale, m_actionsFor ? m_actionsFor(sale) : FlashSaleCardActions{}, m_now);
 }
 
-QList<FlashSaleCard *> FlashSaleCardsView::cards() const
+int FlashSaleCardsView::columnsFor(int width, int windowWidth) const
 {
-    QList<int> indices = m_active.keys();
-    std::sort(indices.begin(), indices.end());
-    QList<FlashSaleCard *> out;
-    for (int index : indices)
-        out.append(m_active.value(index));
-    return out;
+    return flashSaleGridColumns(width - 2 * spacing, windowWidth);
 }
 
-void FlashSaleCardsView::recycleAll()
+double FlashSaleCardsView::tileRatio(int windowWidth) const
 {
-    for (FlashSaleCard *card : std::as_const(m_active)) {
-        card->hide();
-        m_spare.append(card);
-    }
-    m_active.clear();
-}
-
-void FlashSaleCardsView::bind(FlashSaleCard *card, int index)
-{
-    const FlashSale &sale = m_tabs[m_tab].at(index);
-    card->setSale(sale, m_actionsFor ? m_actionsFor(sale) : FlashSaleCardActions{}, m_now);
-}
-
-void FlashSaleCardsView::relayout()
-{
-    const QList<FlashSale> &sales = m_tabs[m_tab];
-    const int width = viewport()->width();
-    const int windowWidth = window()->width();
-    m_columns = flashSaleGridColumns(width - 2 * kFlashSaleSpacing, windowWidth);
-    m_rects.clear();
-    m_rects.reserve(sales.size());
-    if (m_columns > 1) {
-        const int cellWidth = std::max(1, (width - kFlashSaleSpacing * (m_columns + 1)) / m_columns);
-        const int cellHeight = std::max(m_cardFloor, int(std::floor(cellWidth / flashSaleTileRatio(windowWidth))));
-        for (qsizetype i = 0; i < sales.size(); ++i) {
-            const int row = int(i / m_columns), column = int(i % m_columns);
-            m_rects.append(QRect(kFlashSaleSpacing + column * (cellWidth + kFlashSaleSpacing),
-                                 kFlashSaleSpacing + row * (cellHeight + kFlashSaleSpacing), cellWidth, cellHeight));
-        }
-        m_contentHeight = kFlashSaleSpacing + int((sales.size() + m_columns - 1) / m_columns) * (cellHeight + kFlashSaleSpacing);
-    } else {
-        int y = 8 + 6;
-        for (qsizetype i = 0; i < sales.size(); ++i) {
-            m_rects.append(QRect(12, y, std::max(1, width - 24), m_cardFloor));
-            y += m_cardFloor + 12;
-        }
-        m_contentHeight = y + 8;
-    }
-    m_empty->setVisible(sales.isEmpty());
-    m_empty->setGeometry(viewport()->rect().adjusted(0, 0, 0, -m_reserve));
-    QScrollBar *bar = verticalScrollBar();
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, std::max(0, std::max(m_contentHeight, viewport()->height() + m_reserve) - viewport()->height()));
-    updateVisible();
-}
-
-void FlashSaleCardsView::updateVisible()
-{
-    const int top = verticalScrollBar()->value();
-    const int extra = viewport()->height() / 2;
-    const QRect visible(0, top - extra, viewport()->width(), viewport()->height() + 2 * extra);
-    for (auto it = m_active.begin(); it != m_active.end();) {
-        if (it.key() >= m_rects.size() || !m_rects.at(it.key()).intersects(visible)) {
-            it.value()->hide();
-            m_spare.append(it.value());
-            it = m_active.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto first = std::lower_bound(m_rects.begin(), m_rects.end(), visible.top(),
-                                  [](const QRect &r, int y) { return r.bottom() < y; });
-    for (auto it = first; it != m_rects.end() && it->top() <= visible.bottom(); ++it) {
-        const int i = int(it - m_rects.begin());
-        FlashSaleCard *card = m_active.value(i);
-        if (!card) {
-            card = m_spare.isEmpty() ? new FlashSaleCard(viewport()) : m_spare.takeLast();
-            m_active.insert(i, card);
-            bind(card, i);
-        }
-        card->setGeometry(it->translated(0, -top));
-        card->show();
-    }
-}
-
-void FlashSaleCardsView::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    relayout();
-}
-
-void FlashSaleCardsView::showEvent(QShowEvent *event)
-{
-    QAbstractScrollArea::showEvent(event);
-    relayout();
-}
-
-void FlashSaleCardsView::scrollContentsBy(int, int)
-{
-    updateVisible();
+    return flashSaleTileRatio(windowWidth);
 }
 
 struct FlashSaleTab::Parts {
