@@ -68,6 +68,7 @@ void MasonryRelayout200(benchmark::State &state)
     for (auto _ : state) {
         // Every card's height is worked out again, then the columns and the cards in view.
         timer.start();
+        view->list().forgetHeights();
         view->relayout();
         total += timer.nsecsElapsed();
         ++runs;

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "feature/pos/domain/entities/pos_entities.h"
+#include "shared/widgets/card_list_view.h"
 
-#include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
-#include <QRect>
-#include <QVector>
 
 #include <functional>
 
@@ -14,10 +12,10 @@ namespace zv {
 
 class PosProductCard;
 
-// The scrolling body of ProductGrid. Card heights come from the products alone, so the whole
-// layout is known without making a card; cards exist only for the items in view and are
-// reused as the view scrolls.
-class ProductMasonryView final : public QAbstractScrollArea {
+// The scrolling body of ProductGrid, a masonry on the shared card list. Card heights come from
+// the products alone, so the whole layout is known without making a card; cards exist only for
+// the items in view and are bound again to other products as the view scrolls.
+class ProductMasonryView final : public CardListView {
     Q_OBJECT
 public:
     explicit ProductMasonryView(QWidget *parent = nullptr);
@@ -32,39 +30,22 @@ public:
     }
 
     const QList<PosProductEntity> &products() const { return m_products; }
-    int columnCount() const { return m_columns; }
-    int contentHeight() const { return m_contentHeight; }
-    const QVector<QRect> &itemRects() const { return m_rects; }
+    int columnCount() const { return list().arrangement().columns; }
     QList<PosProductCard *> cards() const;
     PosProductCard *cardFor(const QString &productId) const;
-    QWidget *emptyView() const { return m_empty; }
+    QWidget *emptyView() const { return message(); }
 
     // Lays the items out again for the window's current width.
-    void relayout();
+    void relayout() override;
     void scrollToY(int y);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-
 private:
-    void updateScrollRange();
-    void updateVisible();
     void bind(PosProductCard *card, int index);
-    PosProductCard *takeCard();
 
     QList<PosProductEntity> m_products;
     QHash<QString, qint64> m_counts;
     std::function<void(const PosProductEntity &)> m_onTap;
     std::function<void(const PosProductEntity &)> m_onLongPress;
-    QVector<QRect> m_rects;
-    int m_contentHeight = 0;
-    int m_columns = 2;
-    int m_laidOutWidth = -1;
-    QHash<int, PosProductCard *> m_active;
-    QList<PosProductCard *> m_spare;
-    QWidget *m_empty = nullptr;
 };
 
 } // namespace zv

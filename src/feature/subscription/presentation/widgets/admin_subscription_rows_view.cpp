@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,13 +44,22 @@ int rowsViewBadge(QPainter &p, int x, int centreY, const QString &text, const QC
 
 } // namespace
 
-AdminSubscriptionRowsView::AdminSubscriptionRowsView(QWidget *parent) : QWidget(parent)
+AdminSubscriptionRowsView::AdminSubscriptionRowsView(QWidget *parent)
+    : CardListBody(CardDelegate{[](int, int) { return rowHeight; },
+                                {}, {},
+                                [this](QPainter &painter, int index, const QRect &box) {
+                                    painter.setRenderHint(QPainter::Antialiasing);
+                                    paintRow(painter, index, box);
+                                }},
+                   parent)
 {
     setObjectName(QStringLiteral("adminSubscriptionRows"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    CardArrangement arrangement;
+    arrangement.rowGap = rowGap;
+    setArrangement(arrangement);
 }
 
 void AdminSubscriptionRowsView::setRows(QList<AdminSubscriptionRow> rows)
@@ -59,8 +67,8 @@ void AdminSubscriptionRowsView::setRows(QList<AdminSubscriptionRow> rows)
     m_rows = std::move(rows);
     m_hover = -1;
     m_current = std::min(m_current, int(m_rows.size()) - 1);
-    setFixedHeight(sizeHint().height());
-    update();
+    // Every row is painted again: the list places them from their one height.
+    reset(int(m_rows.size()));
 }
 
 QString AdminSubscriptionRowsView::subtitleOf(const AdminSubscriptionRow &row)
@@ -70,37 +78,18 @@ QString AdminSubscriptionRowsView::subtitleOf(const AdminSubscriptionRow &row)
 
 QSize AdminSubscriptionRowsView::sizeHint() const
 {
-    const int n = int(m_rows.size());
-    return QSize(400, n == 0 ? 0 : n * rowHeight + (n - 1) * rowGap);
+    return QSize(400, contentHeight());
 }
 
 QRect AdminSubscriptionRowsView::rowRect(int index) const
 {
-    return QRect(0, index * (rowHeight + rowGap), width(), rowHeight);
+    const QRect place = itemRects().value(index);
+    return QRect(0, place.top(), width(), place.height());
 }
 
 int AdminSubscriptionRowsView::rowAt(const QPoint &point) const
 {
-    if (point.y() < 0)
-        return -1;
-    const int index = point.y() / (rowHeight + rowGap);
-    if (index >= rowCount() || !rowRect(index).contains(point))
-        return -1;
-    return index;
-}
-
-void AdminSubscriptionRowsView::paintEvent(QPaintEvent *event)
-{
-    if (m_rows.isEmpty())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRect exposed = event->rect();
-    const int step = rowHeight + rowGap;
-    const int first = std::max(0, exposed.top() / step);
-    const int last = std::min(rowCount() - 1, exposed.bottom() / step);
-    for (int i = first; i <= last; ++i)
-        paintRow(p, i, rowRect(i));
+    return list().rowAt(point.x(), point.y());
 }
 
 void AdminSubscriptionRowsView::paintRow(QPainter &p, int index, const QRect &r) const

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "feature/subscription/data/models/admin_subscription_models.h"
+#include "shared/widgets/card_list_view.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <functional>
 
 namespace zv {
 
-// The administrators' subscription rows, painted rather than built of widgets, so that a
-// thousand stores scroll as lightly as twenty: only the rows in the exposed area are drawn.
-class AdminSubscriptionRowsView final : public QWidget {
+// The administrators' subscription rows on the shared card list, painted rather than built of
+// widgets, so that a thousand stores scroll as lightly as twenty: only the rows in the exposed
+// band are drawn.
+class AdminSubscriptionRowsView final : public CardListBody {
+    Q_OBJECT
 public:
     static constexpr int rowHeight = 76;
     static constexpr int rowGap = 8;
@@ -31,7 +33,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -184,6 +184,37 @@ TEST_F(ProductGridTest, OnlyCardsNearTheViewAreMade)
     EXPECT_EQ(grid->cardFor(QStringLiteral("p0")), nullptr);
 }
 
+// Cards are kept and told another product: a new list and a scroll back must show and sell
+// the product each card now stands for, never the one it showed before.
+TEST_F(ProductGridTest, ACardToldAnotherProductShowsAndSellsThatOne)
+{
+    auto grid = shown({plain(QStringLiteral("a"), 5), plain(QStringLiteral("b"), 5), plain(QStringLiteral("c"), 0)});
+    grid->setCartCounts({{QStringLiteral("b"), 2}, {QStringLiteral("x"), 3}});
+    grid->setProducts({plain(QStringLiteral("a"), 5), plain(QStringLiteral("x"), 5), plain(QStringLiteral("c"), 6)});
+    EXPECT_EQ(grid->cardFor(QStringLiteral("b")), nullptr);
+    PosProductCard *x = grid->cardFor(QStringLiteral("x"));
+    PosProductCard *c = grid->cardFor(QStringLiteral("c"));
+    ASSERT_TRUE(x && c);
+    EXPECT_EQ(x->cartCount(), 3);
+    EXPECT_FALSE(c->isOutOfStock());
+    QTest::mouseClick(x, Qt::LeftButton);
+    QTest::mouseClick(c, Qt::LeftButton);
+    EXPECT_EQ(taps, (QStringList{QStringLiteral("x"), QStringLiteral("c")}));
+
+    QList<PosProductEntity> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(plain(QStringLiteral("p%1").arg(i), 10, 1.0, QStringLiteral("Product number %1").arg(i)));
+    grid->setProducts(many);
+    grid->view()->scrollToY(grid->view()->contentHeight() / 2);
+    grid->view()->scrollToY(0);
+    taps.clear();
+    PosProductCard *first = grid->cardFor(QStringLiteral("p0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->product().name, u"Product number 0");
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(taps, QStringList{QStringLiteral("p0")});
+}
+
 // A card at rest lets its drawn copy go and draws the same picture on its next paint.
 TEST_F(ProductGridTest, ARestingCardLetsItsDrawnCopyGoAndDrawsTheSameAgain)
 {
