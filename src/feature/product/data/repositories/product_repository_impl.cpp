@@ -1,20 +1,15 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
 #include "core/network/list_answer.h"
-#include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "feature/product/data/models/product_model.h"
+#include "feature/product/data/repositories/product_repository_shared.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QPointer>
 
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -22,35 +17,7 @@ namespace zv {
 
 namespace {
 
-using Sink = StreamSink<AnalysisProgress>;
-
-const QString kProducts = QStringLiteral("products/");
-
-bool present(const QJsonValue &v)
-{
-    return !v.isUndefined() && !v.isNull();
-}
-
-// The value as text (a number in its decimal form), or none when absent or null.
-std::optional<QString> textOf(const QJsonValue &v)
-{
-    if (!present(v))
-        return std::nullopt;
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-}
-
-QString textOr(const QJsonObject &o, const char *key, const QString &fallback = {})
-{
-    return textOf(o.value(QLatin1String(key))).value_or(fallback);
-}
+using namespace product_repo;
 
 QString idOf(const QJsonObject &o)
 {
@@ -97,26 +64,6 @@ QJsonObject category(const QJsonObject &o)
     return withIdAndNames(o, {"name", "slug"});
 }
 
-// The answer's data as an object, or its inner "data" object when it has one.
-QJsonObject innerObject(const std::optional<QJsonValue> &data)
-{
-    const QJsonObject outer = data && data->isObject() ? data->toObject() : QJsonObject();
-    const QJsonValue inner = outer.value(QLatin1String("data"));
-    return inner.isObject() ? inner.toObject() : outer;
-}
-
-QJsonObject answerObject(const std::optional<QJsonValue> &data)
-{
-    return data && data->isObject() ? data->toObject() : QJsonObject();
-}
-
-QJsonValue required(const ApiResponse<QJsonValue> &response, const char *operation)
-{
-    if (!response.data || !present(*response.data))
-        throw std::runtime_error(std::string(operation) + ": the answer carried no data");
-    return *response.data;
-}
-
 Product productFrom(const QJsonValue &data, const char *operation)
 {
     if (!data.isObject())
@@ -149,19 +96,6 @@ QueryItems queryItems(const json::OrderedObject &map)
     return out;
 }
 
-QByteArray contentTypeFor(const QString &fileName)
-{
-    return media::contentTypeOf(fileName);
-}
-
-QByteArray readWhole(const PickedFile &file)
-{
-    QFile f(file.path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read the picked file " + file.name.toStdString());
-    return f.readAll();
-}
-
 std::optional<double> parseDouble(const QJsonValue &v, const char *key)
 {
     if (!present(v))
@@ -186,250 +120,7 @@ QString fixed(double value, int decimals)
     return QString::number(std::round(value * scale) / scale, 'f', decimals);
 }
 
-QString multipartText(qint64 n)
-{
-    return QString::number(n);
-}
-
-// A chunk goes over the upload transport, which keeps the line busy.
-RequestOptions chunkOptions()
-{
-    RequestOptions options;
-    options.bulkUpload = true;
-    return options;
-}
-
-MultipartForm chunkForm(const QByteArray &chunk, qint64 index, const QString &uploadId)
-{
-    MultipartForm form;
-    form.fields = {{QStringLiteral("uploadId"), uploadId}, {QStringLiteral("chunkIndex"), multipartText(index)}};
-    form.files = {{QStringLiteral("chunk"), QStringLiteral("chunk_") + QString::number(index),
-                   QByteArrayLiteral("application/octet-stream"), chunk}};
-    return form;
-}
-
-QString variantPath(const QString &productId, const QString &variantId)
-{
-    return kProducts + ApiClient::segment(productId) + QStringLiteral("/variants/") + ApiClient::segment(variantId);
-}
-
-// A map in the form {key: value, ...}, for the message of a start answer without a job id.
-QString describe(const QJsonValue &v)
-{
-    if (v.isObject()) {
-        QStringList parts;
-        const QJsonObject o = v.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            parts << it.key() + QStringLiteral(": ") + describe(it.value());
-        return u'{' + parts.join(QStringLiteral(", ")) + u'}';
-    }
-    if (v.isArray()) {
-        QStringList parts;
-        for (const QJsonValue &element : v.toArray())
-            parts << describe(element);
-        return u'[' + parts.join(QStringLiteral(", ")) + u']';
-    }
-    return textOf(v).value_or(QStringLiteral("null"));
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *app = dynamic_cast<const AppException *>(&e))
-        return app->message();
-    return QString::fromUtf8(e.what());
-}
-
-// Opens once, later, from the event loop: the coroutine that waits on it then never resumes
-// inside the signal of the stream it lets go.
-class Latch final : public QObject {
-    Q_OBJECT
-public:
-    void openLater()
-    {
-        if (!m_requested) {
-            m_requested = true;
-            QMetaObject::invokeMethod(this, &Latch::opened, Qt::QueuedConnection);
-        }
-    }
-    bool requested() const { return m_requested; }
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool m_requested = false;
-};
-
-// Follows the job's event stream; true when a completed or failed event was forwarded.
-QCoro::Task<bool> consumeSseStream(std::shared_ptr<ApiClient> client, QString jobPath, std::shared_ptr<Sink> sink)
-{
-    bool terminal = false;
-    try {
-        const QString streamPath = jobPath + QStringLiteral("/stream");
-        std::unique_ptr<ByteStream> stream = co_await client->getStream(streamPath);
-        ByteStream *bytes = stream.get();
-        auto *done = new Latch;
-        SseFrameSplitter splitter;
-        QObject::connect(bytes, &ByteStream::chunk, done, [&, done](const QByteArray &chunk) {
-            if (done->requested())
-                return;
-            try {
-                if (!sink->isOpen()) {
-                    done->openLater();
-                    return;
-                }
-                for (const QString &frame : splitter.feed(chunk)) {
-                    const std::optional<AnalysisProgress> event = ProductRepositoryImpl::parseSseFrame(frame);
-                    if (!event)
-                        continue;
-                    sink->add(*event);
-                    if (isTerminal(event->stage))
-                        terminal = true;
-                    if (terminal || !sink->isOpen()) {
-                        done->openLater();
-                        return;
-                    }
-                }
-            } catch (const std::exception &e) {
-                qWarning() << "[ProductRepository] event stream unreadable:" << e.what();
-                done->openLater();
-            }
-        });
-        QObject::connect(bytes, &ByteStream::finished, done, &Latch::openLater);
-        co_await qCoro(done, &Latch::opened);
-        QObject::disconnect(bytes, nullptr, done, nullptr);
-        done->deleteLater();
-    } catch (const std::exception &e) {
-        qInfo() << "[ProductRepository] event stream unavailable, polling:" << e.what();
-    }
-    co_return terminal;
-}
-
-QCoro::Task<> pollJob(std::shared_ptr<ApiClient> client, QString jobPath, int intervalMs, std::shared_ptr<Sink> sink)
-{
-    for (int round = 0; round < ProductRepositoryImpl::pollRounds; ++round) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(intervalMs));
-        if (!sink->isOpen())
-            co_return;
-        try {
-            const ApiResponse<QJsonValue> response = co_await client->get<QJsonValue>(jobPath);
-            const AnalysisProgress event = ProductRepositoryImpl::parseJobState(innerObject(response.data));
-            sink->add(event);
-            if (isTerminal(event.stage))
-                co_return;
-        } catch (const std::exception &e) {
-            qInfo() << "[ProductRepository] analysis poll failed:" << e.what();
-        }
-    }
-    AnalysisProgress timedOut;
-    timedOut.stage = AnalysisStage::failed;
-    timedOut.error = QStringLiteral("Analysis job timed out (polling cap reached)");
-    sink->add(timedOut);
-}
-
-QCoro::Task<> runAnalysis(std::shared_ptr<ApiClient> client, PickedFile image, int intervalMs, std::shared_ptr<Sink> sink)
-{
-    try {
-        QString jobPath;
-        try {
-            MultipartForm form;
-            form.files = {{QStringLiteral("image"), image.name, contentTypeFor(image.name), readWhole(image)}};
-            const QString path = QStringLiteral("products/analyze");
-            const QVariantMap query{{QStringLiteral("async"), QStringLiteral("true")}};
-            const FromJson<QJsonValue> asIs;
-            const RequestOptions options;
-            const ApiResponse<QJsonValue> response = co_await client->post<QJsonValue>(path, form, asIs, options, query);
-            const QJsonObject started = innerObject(response.data);
-            const QString jobId = textOr(started, "job_id");
-            if (jobId.isEmpty()) {
-                sink->fail(QStringLiteral("analyze: backend did not return job_id (got: ") + describe(started) + u')');
-                co_return;
-            }
-            jobPath = QStringLiteral("products/analyze/jobs/") + ApiClient::segment(jobId);
-        } catch (const std::exception &e) {
-            sink->fail(messageOf(e));
-            co_return;
-        }
-        AnalysisProgress queued;
-        queued.stage = AnalysisStage::queued;
-        sink->add(queued);
-        if (!sink->isOpen())
-            co_return;
-        const bool ended = co_await consumeSseStream(client, jobPath, sink);
-        if (!ended && sink->isOpen())
-            co_await pollJob(client, jobPath, intervalMs, sink);
-        sink->close();
-    } catch (const std::exception &e) {
-        qWarning() << "[ProductRepository] analysis stopped:" << e.what();
-        sink->fail(messageOf(e));
-    } catch (...) {
-        sink->fail(QStringLiteral("Analysis stopped"));
-    }
-}
-
 } // namespace
-
-// ---- event stream frames ----------------------------------------------------------------------
-
-QStringList SseFrameSplitter::feed(const QByteArray &chunk)
-{
-    m_buffer += m_decoder.decode(chunk);
-    QStringList frames;
-    for (qsizetype end = m_buffer.indexOf(QStringLiteral("\n\n")); end >= 0; end = m_buffer.indexOf(QStringLiteral("\n\n"))) {
-        frames << m_buffer.left(end);
-        m_buffer.remove(0, end + 2);
-    }
-    return frames;
-}
-
-std::optional<AnalysisProgress> ProductRepositoryImpl::parseSseFrame(const QString &frame)
-{
-    QStringList data;
-    bool any = false;
-    for (QString line : frame.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.startsWith(u':'))
-            continue;
-        if (line.startsWith(QStringLiteral("data:"))) {
-            QString rest = line.mid(5);
-            qsizetype i = 0;
-            while (i < rest.size() && rest[i].isSpace())
-                ++i;
-            data << rest.mid(i);
-            any = true;
-        }
-    }
-    if (!any)
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data.join(u'\n').toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return parseJobState(doc.object());
-}
-
-AnalysisProgress ProductRepositoryImpl::parseJobState(const QJsonObject &json)
-{
-    AnalysisProgress event;
-    event.stage = analysisStageFromWire(textOf(json.value(QLatin1String("stage"))).value_or(QStringLiteral("unknown")));
-    event.message = textOf(json.value(QLatin1String("message")));
-    event.error = textOf(json.value(QLatin1String("error")));
-    const QJsonValue progress = json.value(QLatin1String("progress"));
-    if (progress.isDouble() && std::isfinite(progress.toDouble()) && std::fabs(progress.toDouble()) < 2.0e9)
-        event.progress = int(std::trunc(progress.toDouble()));
-    const QJsonValue result = json.value(QLatin1String("result"));
-    if (event.stage == AnalysisStage::completed && result.isObject()) {
-        try {
-            event.result = ProductAnalysisResult::fromJson(result.toObject());
-        } catch (const std::exception &) {
-            AnalysisProgress failed;
-            failed.stage = AnalysisStage::failed;
-            failed.error = QStringLiteral("Analysis completed but result parsing failed");
-            return failed;
-        }
-    }
-    return event;
-}
 
 // ---- readers ------------------------------------------------------------------------------------
 
@@ -760,134 +451,4 @@ QCoro::Task<QString> ProductRepositoryImpl::deleteVariant(QString productId, QSt
     co_return variantId;
 }
 
-// ---- uploads --------------------------------------------------------------------------------------
-
-QCoro::Task<QString> ProductRepositoryImpl::initDraftUpload(QString contentType, QString productId, QString fileName,
-                                                            QString purpose, qint64 totalChunks, qint64 totalSize)
-{
-    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/init");
-    json::OrderedObject body;
-    body.insert(QStringLiteral("filename"), fileName);
-    body.insert(QStringLiteral("contentType"), contentType);
-    body.insert(QStringLiteral("totalSize"), totalSize);
-    body.insert(QStringLiteral("totalChunks"), totalChunks);
-    body.insert(QStringLiteral("purpose"), purpose);
-    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
-    const QJsonValue uploadId = required(response, "initDraftUpload").toObject().value(QLatin1String("uploadId"));
-    if (!uploadId.isString())
-        throw std::runtime_error("initDraftUpload: the answer carried no text \"uploadId\"");
-    // Every later call names the upload by this id: an empty one would fail only at the end.
-    if (uploadId.toString().isEmpty())
-        throw std::runtime_error("Upload init did not return an uploadId");
-    co_return uploadId.toString();
-}
-
-QCoro::Task<> ProductRepositoryImpl::uploadDraftChunk(QByteArray chunk, qint64 chunkIndex, QString productId,
-                                                      QString uploadId)
-{
-    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/chunk");
-    const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
-    co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
-}
-
-QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString productId, QString purpose, QString uploadId,
-                                                                UploadCompletion options)
-{
-    const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/complete");
-    json::OrderedObject body;
-    body.insert(QStringLiteral("uploadId"), uploadId);
-    body.insert(QStringLiteral("purpose"), purpose);
-    if (options.isCover)
-        body.insert(QStringLiteral("is_cover"), *options.isCover);
-    if (options.sortOrder)
-        body.insert(QStringLiteral("sort_order"), *options.sortOrder);
-    body.insert(QStringLiteral("generateThumbnail"), true);
-    if (options.imageQuality)
-        body.insert(QStringLiteral("imageQuality"), *options.imageQuality);
-    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
-    const QJsonValue answer = response.data && present(*response.data) ? *response.data : QJsonValue(QJsonObject());
-    QJsonValue product = answer;
-    for (const char *key : {"draft", "product", "data"}) {
-        const QJsonValue member = answer.toObject().value(QLatin1String(key));
-        if (present(member)) {
-            product = member;
-            break;
-        }
-    }
-    if (!product.isObject())
-        throw std::runtime_error("Invalid upload completion response");
-    co_return ProductModel::fromJson(product.toObject()).toEntity();
-}
-
-QCoro::Task<QString> ProductRepositoryImpl::initVariantUpload(QString contentType, QString fileName, QString productId,
-                                                              qint64 totalChunks, qint64 totalSize, QString variantId)
-{
-    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/init");
-    json::OrderedObject body;
-    body.insert(QStringLiteral("filename"), fileName);
-    body.insert(QStringLiteral("contentType"), contentType);
-    body.insert(QStringLiteral("totalSize"), totalSize);
-    body.insert(QStringLiteral("totalChunks"), totalChunks);
-    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
-    const QJsonObject answer = answerObject(response.data);
-    std::optional<QString> id = textOf(answer.value(QLatin1String("uploadId")));
-    const QJsonValue data = answer.value(QLatin1String("data"));
-    if (!id && present(data)) {
-        if (!data.isObject())
-            throw std::runtime_error("Upload init did not return an uploadId");
-        id = textOf(data.toObject().value(QLatin1String("uploadId")));
-    }
-    if (!id || id->isEmpty())
-        throw std::runtime_error("Upload init did not return an uploadId");
-    co_return *id;
-}
-
-QCoro::Task<> ProductRepositoryImpl::uploadVariantChunk(QByteArray chunk, qint64 chunkIndex, QString productId,
-                                                        QString uploadId, QString variantId)
-{
-    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/chunk");
-    const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
-    co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
-}
-
-QCoro::Task<QString> ProductRepositoryImpl::completeVariantUpload(QString productId, QString uploadId, QString variantId)
-{
-    const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/complete");
-    json::OrderedObject body;
-    body.insert(QStringLiteral("uploadId"), uploadId);
-    body.insert(QStringLiteral("generateThumbnail"), true);
-    body.insert(QStringLiteral("imageQuality"), 85);
-    const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
-    const QJsonObject answer = answerObject(response.data);
-    const QString missing = QStringLiteral("Variant upload completion did not return a file ID");
-    QJsonValue file = answer.value(QLatin1String("file"));
-    if (!present(file)) {
-        const QJsonValue data = answer.value(QLatin1String("data"));
-        if (present(data) && !data.isObject())
-            throw std::runtime_error(missing.toStdString());
-        file = data.toObject().value(QLatin1String("file"));
-    }
-    if (present(file) && !file.isObject())
-        throw std::runtime_error(missing.toStdString());
-    const QJsonObject fileObject = file.toObject();
-    std::optional<QString> id = textOf(fileObject.value(QLatin1String("_id")));
-    if (!id)
-        id = textOf(fileObject.value(QLatin1String("id")));
-    if (!id || id->isEmpty())
-        throw std::runtime_error(missing.toStdString());
-    co_return *id;
-}
-
-// ---- analysis ---------------------------------------------------------------------------------------
-
-Stream<AnalysisProgress> ProductRepositoryImpl::analyzeProductImageStream(PickedFile image)
-{
-    // The job holds the client, not the repository: a page may drop its repository first.
-    return Stream<AnalysisProgress>([client = m_client, image, interval = m_pollIntervalMs](std::shared_ptr<Sink> sink) {
-        runAnalysis(client, image, interval, std::move(sink));
-    });
-}
-
 } // namespace zv
-
-#include "product_repository_impl.moc"
