@@ -62,7 +62,16 @@ public:
         QLayout::setGeometry(rect);
         arrange(rect, true);
     }
-    QSize sizeHint() const override { return minimumSize(); }
+    // Preferred: all in one row, as a plain row would be; the rows wrap only below that width.
+    QSize sizeHint() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items) {
+            const QSize hint = item->sizeHint();
+            size = QSize(size.width() + (size.width() > 0 ? m_gap : 0) + hint.width(), std::max(size.height(), hint.height()));
+        }
+        return size;
+    }
     QSize minimumSize() const override
     {
         QSize size;
@@ -95,6 +104,16 @@ private:
     QList<QLayoutItem *> m_items;
     int m_gap;
 };
+
+// A row of chips that wraps onto more rows where the card is narrower than the chips.
+DetailFlowLayout *detailWrapRow(QVBoxLayout *body, const QString &name)
+{
+    auto *row = new QWidget;
+    row->setObjectName(name);
+    auto *flow = new DetailFlowLayout(row, 8);
+    body->addWidget(row);
+    return flow;
+}
 
 QString detailProductVideo(const Product &product)
 {
@@ -249,13 +268,11 @@ QWidget *detailOverviewSection(const Product &product, QWidget *toastContext)
 QWidget *detailInventorySection(const Product &product)
 {
     DetailCard card = detailCard(QStringLiteral("inventory"), QStringLiteral("🏬"), QStringLiteral("product.detail.sections.inventory"), nullptr);
-    auto *flags = new QHBoxLayout;
+    DetailFlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productInventoryFlags"));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.inventory.track_inventory_title"),
                                     product.trackInventory.value_or(true), QStringLiteral("productFlagTrack")));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.inventory.allow_backorders_title"),
                                     product.allowBackorder.value_or(false), QStringLiteral("productFlagBackorder")));
-    flags->addStretch(1);
-    card.body->addLayout(flags);
     if (product.lowStockThreshold)
         detailInfoRow(card.body, QStringLiteral("product.detail.inventory.low_stock_alert"),
                       t("product.detail.inventory.low_stock_value", {{"value", QString::number(*product.lowStockThreshold, 'f', 0)}}),
@@ -306,15 +323,13 @@ QWidget *detailShippingSection(const Product &product)
                       pd::dimensionsText(d.length, d.width, d.height, d.unit), QStringLiteral("productDimensions"));
     }
     detailDivider(card.body);
-    auto *flags = new QHBoxLayout;
+    DetailFlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productShippingFlags"));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.shipping.fragile_title"), product.isFragile.value_or(false),
                                     QStringLiteral("productFlagFragile")));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.shipping.signature_required_title"),
                                     product.requiresSignature.value_or(false), QStringLiteral("productFlagSignature")));
     flags->addWidget(detailFlagChip(QStringLiteral("product.detail.shipping.physical"), product.isPhysical.value_or(true),
                                     QStringLiteral("productFlagPhysical")));
-    flags->addStretch(1);
-    card.body->addLayout(flags);
     return card.frame;
 }
 
@@ -331,18 +346,15 @@ QWidget *detailAdditionalSection(const Product &product)
     if (!tags.isEmpty()) {
         divide();
         card.body->addWidget(detailLabel(t("product.detail.additional.tags"), QString(), nullptr, QStringLiteral("font-weight:600;")));
-        auto *chips = new QWidget;
-        chips->setObjectName(QStringLiteral("productTags"));
-        auto *flow = new DetailFlowLayout(chips, 8);
+        DetailFlowLayout *flow = detailWrapRow(card.body, QStringLiteral("productTags"));
         const QColor outline = AppTheme::current().scheme().outlineVariant;
         for (const QString &tag : tags) {
-            auto *chip = plainLabel(tag, chips);
+            auto *chip = plainLabel(tag, flow->parentWidget());
             chip->setObjectName(QStringLiteral("productTagChip"));
             chip->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:4px 10px;background:transparent;}")
                                     .arg(outline.name()));
             flow->addWidget(chip);
         }
-        card.body->addWidget(chips);
     }
     const QStringList features = product.keyFeatures.value_or(QStringList{});
     if (!features.isEmpty()) {
@@ -458,7 +470,7 @@ QWidget *detailMediaSection(const Product &product, int &selectedIndex, QWidget 
         selected->setObjectName(QStringLiteral("productMediaSelected"));
         selected->setMinimumHeight(180);
         card.body->addWidget(selected);
-        auto *thumbs = new QHBoxLayout;
+        DetailFlowLayout *thumbs = detailWrapRow(card.body, QStringLiteral("productMediaThumbs"));
         for (qsizetype i = 0; i < images.size(); ++i) {
             auto *thumb = new QPushButton;
             thumb->setObjectName(QStringLiteral("productMediaThumb%1").arg(i));
@@ -477,8 +489,6 @@ QWidget *detailMediaSection(const Product &product, int &selectedIndex, QWidget 
             QObject::connect(thumb, &QPushButton::clicked, page, [onSelect, index] { onSelect(index); });
             thumbs->addWidget(thumb);
         }
-        thumbs->addStretch(1);
-        card.body->addLayout(thumbs);
         card.body->addWidget(detailLabel(t("product.detail.media.images_count",
                                            {{"count", QString::number(images.size())},
                                             {"suffix", images.size() == 1 ? QString() : QStringLiteral("s")}}),
