@@ -9,6 +9,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_video_tile.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -38,79 +38,12 @@ namespace {
 
 constexpr int kDetailDescriptionFadeMs = 250;
 
-// Lays its items out in rows that wrap, like chips.
-class DetailFlowLayout final : public QLayout {
-public:
-    explicit DetailFlowLayout(QWidget *parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }
-    ~DetailFlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    // Preferred: all in one row, as a plain row would be; the rows wrap only below that width.
-    QSize sizeHint() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            size = QSize(size.width() + (size.width() > 0 ? m_gap : 0) + hint.width(), std::max(size.height(), hint.height()));
-        }
-        return size;
-    }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.x() + rect.width()) {
-                x = rect.x();
-                y += line + m_gap;
-                line = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
-
 // A row of chips that wraps onto more rows where the card is narrower than the chips.
-DetailFlowLayout *detailWrapRow(QVBoxLayout *body, const QString &name)
+FlowLayout *detailWrapRow(QVBoxLayout *body, const QString &name)
 {
     auto *row = new QWidget;
     row->setObjectName(name);
-    auto *flow = new DetailFlowLayout(row, 8);
+    auto *flow = new FlowLayout(row, 8, 8);
     body->addWidget(row);
     return flow;
 }
@@ -268,7 +201,7 @@ QWidget *detailOverviewSection(const Product &product, QWidget *toastContext)
 QWidget *detailInventorySection(const Product &product)
 {
     DetailCard card = detailCard(QStringLiteral("inventory"), QStringLiteral("🏬"), QStringLiteral("product.detail.sections.inventory"), nullptr);
-    DetailFlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productInventoryFlags"));
+    FlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productInventoryFlags"));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.inventory.track_inventory_title"),
                                     product.trackInventory.value_or(true), QStringLiteral("productFlagTrack")));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.inventory.allow_backorders_title"),
@@ -323,7 +256,7 @@ QWidget *detailShippingSection(const Product &product)
                       pd::dimensionsText(d.length, d.width, d.height, d.unit), QStringLiteral("productDimensions"));
     }
     detailDivider(card.body);
-    DetailFlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productShippingFlags"));
+    FlowLayout *flags = detailWrapRow(card.body, QStringLiteral("productShippingFlags"));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.shipping.fragile_title"), product.isFragile.value_or(false),
                                     QStringLiteral("productFlagFragile")));
     flags->addWidget(detailFlagChip(QStringLiteral("product.edit.shipping.signature_required_title"),
@@ -346,7 +279,7 @@ QWidget *detailAdditionalSection(const Product &product)
     if (!tags.isEmpty()) {
         divide();
         card.body->addWidget(detailLabel(t("product.detail.additional.tags"), QString(), nullptr, QStringLiteral("font-weight:600;")));
-        DetailFlowLayout *flow = detailWrapRow(card.body, QStringLiteral("productTags"));
+        FlowLayout *flow = detailWrapRow(card.body, QStringLiteral("productTags"));
         const QColor outline = AppTheme::current().scheme().outlineVariant;
         for (const QString &tag : tags) {
             auto *chip = plainLabel(tag, flow->parentWidget());
@@ -470,7 +403,7 @@ QWidget *detailMediaSection(const Product &product, int &selectedIndex, QWidget 
         selected->setObjectName(QStringLiteral("productMediaSelected"));
         selected->setMinimumHeight(180);
         card.body->addWidget(selected);
-        DetailFlowLayout *thumbs = detailWrapRow(card.body, QStringLiteral("productMediaThumbs"));
+        FlowLayout *thumbs = detailWrapRow(card.body, QStringLiteral("productMediaThumbs"));
         for (qsizetype i = 0; i < images.size(); ++i) {
             auto *thumb = new QPushButton;
             thumb->setObjectName(QStringLiteral("productMediaThumb%1").arg(i));
