@@ -8,6 +8,7 @@
 #include "feature/product/presentation/pages/edit/edit_inventory_step.h"
 #include "feature/product/presentation/pages/edit/edit_kit.h"
 #include "feature/product/presentation/widgets/variant_section.h"
+#include "shared/widgets/app_network_image.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/video_playback.h"
 #include "stand_in_routes.h"
@@ -21,11 +22,13 @@
 #include <QDialog>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScrollEvent>
@@ -197,6 +200,43 @@ TEST_F(ProductDetailPageTest, ColumnsSplitSevenToFiveFromNineHundredPixels)
     EXPECT_EQ(find<QLabel>(QStringLiteral("productStockBadge1"))->property("quantity").toLongLong(), 0);
     EXPECT_EQ(find<QLabel>(QStringLiteral("productWeight"))->text(), QStringLiteral("2.0 kg"));
     saveScreenshot(&host, QStringLiteral("product_detail_loaded_900"));
+}
+
+// Beside the seller's rail the page gets the window less the rail; every card fits it, its chips
+// and thumbnails wrapping rather than widening the sections past the window.
+TEST_F(ProductDetailPageTest, BesideTheRailEveryCardFitsWithoutAHorizontalScrollBar)
+{
+    constexpr int railWidth = 260;
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(pageProductJson(8)));
+    QWidget desk;
+    auto *row = new QHBoxLayout(&desk);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(railWidth);
+    row->addWidget(&host);
+    // The fixture owns the host: it leaves the desk before the desk goes.
+    const auto release = qScopeGuard([this] { host.setParent(nullptr); });
+    open(1024);
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        desk.resize(size);
+        desk.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_NE(find<QWidget>(QStringLiteral("productDetailRightColumn")), nullptr);
+        QScrollArea *scroll = scrollArea();
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        for (const QString &name : {QStringLiteral("inventory"), QStringLiteral("shipping"), QStringLiteral("media")}) {
+            auto *card = find<QWidget>(QStringLiteral("productDetailSection_") + name);
+            ASSERT_NE(card, nullptr);
+            for (QWidget *inside : card->findChildren<QWidget *>())
+                if (inside->isVisible() && !qobject_cast<AppNetworkImage *>(inside->parentWidget()))
+                    EXPECT_TRUE(card->rect().contains(QRect(inside->mapTo(card, QPoint()), inside->size())))
+                        << name.toStdString() << " " << inside->objectName().toStdString();
+        }
+    }
+    saveScreenshot(&desk, QStringLiteral("product_detail_beside_rail_1366"));
 }
 
 TEST_F(ProductDetailPageTest, ThreePicturesGiveThreeDotsAndOnlyTheFirstCarriesTheHeroTag)
