@@ -66,6 +66,7 @@
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "feature/printing/presentation/widgets/receipt_print_dialog.h"
 #include "feature/product/data/repositories/product_repository_impl.h"
+#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 #include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
@@ -155,6 +156,8 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<PosRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<ProductRepository>(
         [&locator] { return std::make_shared<ProductRepositoryImpl>(locator.get<ApiClient>()); });
+    locator.registerLazySingleton<EProductRepository>(
+        [&locator] { return std::make_shared<EProductRepositoryImpl>(locator.get<ApiClient>()); });
     locator.registerLazySingleton<StoreAnalyticsRepository>([&locator] {
         return std::make_shared<StoreAnalyticsRepositoryImpl>(locator.get<ApiClient>(), locator.get<AuthService>());
     });

@@ -12,6 +12,7 @@
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/category/data/repositories/platform_category_repository_impl.h"
+#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/permission/data/repositories/permission_repository_impl.h"
 #include "shared/bloc/permission_cubit.h"
@@ -128,6 +129,8 @@ TEST_F(ServiceRegistryTest, ServicesAreSharedAndStateHoldersFresh)
     EXPECT_NE(locator.get<CurrencyCubit>(), locator.get<CurrencyCubit>());
     EXPECT_NE(dynamic_cast<PlatformCategoryRepositoryImpl *>(locator.get<PlatformCategoryRepository>().get()), nullptr);
     EXPECT_EQ(locator.get<PlatformCategoryRepository>(), locator.get<PlatformCategoryRepository>());
+    EXPECT_NE(dynamic_cast<EProductRepositoryImpl *>(locator.get<EProductRepository>().get()), nullptr);
+    EXPECT_EQ(locator.get<EProductRepository>(), locator.get<EProductRepository>());
 }
 
 // A picture the service names by its path alone comes from the origin of the service the

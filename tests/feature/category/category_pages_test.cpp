@@ -38,12 +38,14 @@ protected:
     {
         CategoryServiceFixture::SetUp();
         sl().registerSingleton<ApiClient>(client);
+        sl().registerSingleton<CategoryRepository>(repo);
         service.on(QStringLiteral("GET"), QStringLiteral("categories"),
                    FakeResponse::ok(testing::categoryArray(QStringLiteral("c"), 3)));
     }
     void TearDown() override
     {
         page.reset();
+        sl().unregister<CategoryRepository>();
         sl().unregister<ApiClient>();
         CategoryServiceFixture::TearDown();
     }

@@ -38,7 +38,7 @@ protected:
         settings.serviceToken = QStringLiteral("svc");
         AppSettings::setCurrent(settings);
         sl().registerSingleton<ApiClient>(client);
-        sl().registerSingleton<AuthService>(std::make_shared<AuthService>());
+        sl().registerSingleton<CategoryRepository>(repo);
         anchor = std::make_unique<QWidget>();
         anchor->resize(900, 800);
         anchor->show();
@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         anchor.reset();
-        sl().unregister<AuthService>();
+        sl().unregister<CategoryRepository>();
         sl().unregister<ApiClient>();
         AppSettings::setCurrent(previousSettings);
         CategoryServiceFixture::TearDown();

@@ -27,11 +27,14 @@ protected:
         CategoryServiceFixture::SetUp();
         Translator::instance().load();
         sl().registerSingleton<ApiClient>(client);
+        sl().registerSingleton<CategoryRepository>(repo);
     }
     void TearDown() override
     {
-        if (!qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR"))
+        if (!qEnvironmentVariableIsEmpty("ZV_SCREENSHOT_DIR")) {
+            sl().unregister<CategoryRepository>();
             sl().unregister<ApiClient>();
+        }
         CategoryServiceFixture::TearDown();
     }
     static void shoot(QWidget *widget, const QString &name)

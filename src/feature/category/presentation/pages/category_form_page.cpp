@@ -1,10 +1,9 @@
 #include "feature/category/presentation/pages/category_form_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/services/translator.h"
 #include "core/utils/job.h"
-#include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "feature/category/presentation/widgets/category_selector_field.h"
 #include "shared/widgets/app_network_image.h"
@@ -57,8 +56,7 @@ CategoryFormPage::CategoryFormPage(std::optional<CategoryModel> category, std::s
     setObjectName(QStringLiteral("categoryFormPage"));
     m_d->page = this;
     m_d->category = std::move(category);
-    m_d->repository = repository ? std::move(repository)
-                                 : std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
+    m_d->repository = repository ? std::move(repository) : sl().get<CategoryRepository>();
     m_d->bloc = std::make_shared<CategoryBloc>(m_d->repository);
     m_d->picker = std::move(picker);
     const bool editing = m_d->category.has_value();
@@ -127,7 +125,7 @@ CategoryFormPage::~CategoryFormPage()
 
 Job<> CategoryFormPage::Parts::fetchParent(QString id)
 {
-    auto lookup = std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
+    const std::shared_ptr<CategoryRepository> lookup = repository;
     try {
         CategoryModel found = co_await lookup->getCategory(id);
         if (parentId != id)

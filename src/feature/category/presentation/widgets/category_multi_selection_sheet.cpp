@@ -1,11 +1,9 @@
 #include "feature/category/presentation/widgets/category_multi_selection_sheet.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
-#include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_message.h"
@@ -73,9 +71,7 @@ QWidget *categoryMultiPicture(const CategoryModel &category, QWidget *parent)
 
 Job<std::optional<QList<CategoryModel>>> CategoryMultiSelectionSheet::show(QWidget *context, QList<CategoryModel> initial)
 {
-    auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
-    auto *sheet = new CategoryMultiSelectionSheet(context, std::move(initial), maxSelection,
-                                                  std::make_shared<CategoryRepositoryImpl>(client));
+    auto *sheet = new CategoryMultiSelectionSheet(context, std::move(initial), maxSelection, sl().get<CategoryRepository>());
     co_return co_await openForAnswer(sheet, [](CategoryMultiSelectionSheet &s, int) { return s.confirmed(); });
 }
 

@@ -1,11 +1,9 @@
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
-#include "core/services/auth_service.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_text_field.h"
@@ -97,9 +95,7 @@ QWidget *categorySelectionLeading(const CategoryModel &category, QWidget *parent
 
 Job<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *context, CategorySelectionOptions options)
 {
-    // A client of its own over the one session store, so the picker sees the signed-in user.
-    auto client = std::make_shared<ApiClient>(sl().get<AuthService>());
-    auto *sheet = new CategorySelectionSheet(context, std::move(options), std::make_shared<CategoryRepositoryImpl>(client));
+    auto *sheet = new CategorySelectionSheet(context, std::move(options), sl().get<CategoryRepository>());
     co_return co_await openForAnswer(sheet, [](CategorySelectionSheet &s, int) { return s.chosen(); });
 }
 

@@ -1,14 +1,13 @@
 #include "feature/product/presentation/pages/product_create_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/storage/box_store.h"
 #include "core/utils/job.h"
 #include "feature/brand/presentation/widgets/brand_selection_sheet.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
-#include "feature/product/data/repositories/product_repository_impl.h"
+#include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/image_picker.h"
@@ -70,7 +69,7 @@ std::optional<User> createDepsUser()
 ProductCreatePageDeps productCreatePageDeps(Navigator *navigator)
 {
     ProductCreatePageDeps deps;
-    deps.repository = std::make_shared<ProductRepositoryImpl>(sl().get<ApiClient>());
+    deps.repository = sl().get<ProductRepository>();
     auto picker = std::make_shared<FileDialogImagePicker>();
     deps.services.picker = picker;
     const std::optional<User> user = createDepsUser();

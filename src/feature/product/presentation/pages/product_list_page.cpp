@@ -1,13 +1,12 @@
 #include "feature/product/presentation/pages/product_list_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "core/utils/picture_preparation.h"
-#include "feature/category/data/repositories/category_repository_impl.h"
+#include "feature/category/domain/repositories/category_repository.h"
 #include "feature/category/presentation/bloc/category_bloc.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
@@ -163,7 +162,7 @@ ProductListPage::ProductListPage(ProductListPageDeps deps, Navigator *navigator,
     m_d->navigator = navigator;
     m_d->bloc = std::make_unique<ProductListBloc>(m_d->deps.repository, m_d->deps.now);
     if (!m_d->deps.categories)
-        m_d->deps.categories = std::make_shared<CategoryRepositoryImpl>(sl().get<ApiClient>());
+        m_d->deps.categories = sl().get<CategoryRepository>();
     m_d->categories = std::make_unique<CategoryBloc>(m_d->deps.categories);
     if (!m_d->deps.picker)
         m_d->deps.picker = std::make_shared<FileDialogImagePicker>();

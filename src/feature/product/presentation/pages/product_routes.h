@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/di/service_locator.h"
-#include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/utils/job.h"
 #include "shared/bloc/permission_cubit.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
-#include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
+#include "feature/product/eproduct/domain/repositories/eproduct_repository.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
 #include "feature/product/eproduct/presentation/pages/eproduct_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -93,7 +92,7 @@ inline void registerProductRoutes(std::function<PermissionCubit *()> permissions
     SellerRoutes::shared().registerPage(QStringLiteral("/eproduct"), [](Navigator *navigator, const QVariant &) -> QWidget * {
         const auto &session = AuthService::shared()->authResponse();
         const bool administrator = session && session->user && session->user->userType == UserType::admin;
-        return new EProductPage(std::make_shared<EProductRepositoryImpl>(sl().get<ApiClient>()), administrator, navigator,
+        return new EProductPage(sl().get<EProductRepository>(), administrator, navigator,
                                 productScanBarcode, sl().get<store_admin::StoreManagementRepository>());
     });
 }

@@ -264,6 +264,7 @@ TEST_F(ProductWalkTest, TheLabelIconOfARowOpensThePrintSheetForItsProduct)
     LabelPrinterRig printers;
     sl().registerSingleton<ProductRepository>(products);
     sl().registerSingleton<ApiClient>(seller);
+    sl().registerSingleton<CategoryRepository>(std::make_shared<CategoryRepositoryImpl>(seller));
     sl().registerSingleton<ProductLabelCubit>(std::make_shared<ProductLabelCubit>(printers.service, &printers.prefs));
     sl().registerFactory<PrinterCubit>([&] { return std::make_shared<PrinterCubit>(printers.service); },
                                        QStringLiteral("label_printer_cubit"));
@@ -304,6 +305,7 @@ TEST_F(ProductWalkTest, TheLabelIconOfARowOpensThePrintSheetForItsProduct)
     sl().unregister<PrinterProfileRepository>();
     sl().unregister<PrinterCubit>(QStringLiteral("label_printer_cubit"));
     sl().unregister<ProductLabelCubit>();
+    sl().unregister<CategoryRepository>();
     sl().unregister<ApiClient>();
     sl().unregister<ProductRepository>();
 }

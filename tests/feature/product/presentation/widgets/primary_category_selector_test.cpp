@@ -27,14 +27,14 @@ protected:
         AppSettings settings = previousSettings;
         settings.apiBaseUrl = service.baseUrl();
         AppSettings::setCurrent(settings);
-        sl().registerSingleton<AuthService>(std::make_shared<AuthService>());
+        sl().registerSingleton<CategoryRepository>(repo);
         window = std::make_unique<QWidget>();
         window->resize(900, 800);
     }
     void TearDown() override
     {
         window.reset();
-        sl().unregister<AuthService>();
+        sl().unregister<CategoryRepository>();
         AppSettings::setCurrent(previousSettings);
         CategoryServiceFixture::TearDown();
     }
