@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -355,6 +356,30 @@ void CardListHost::remakeCards()
     place();
 }
 
+void CardListHost::setOnNearEnd(std::function<void()> ask, int within)
+{
+    m_nearEnd = std::move(ask);
+    m_nearEndWithin = within;
+}
+
+void CardListHost::checkNearEnd()
+{
+    const auto near = [this] {
+        const QScrollBar *bar = endBar();
+        return m_nearEnd && m_list.count() > 0 && bar && m_list.host()->isVisible()
+            && bar->value() >= bar->maximum() - m_nearEndWithin;
+    };
+    if (m_nearEndPosted || !near())
+        return;
+    // Posted: the ask may change the rows, which must not happen while they are being placed.
+    m_nearEndPosted = true;
+    QTimer::singleShot(0, m_list.host(), [this, near] {
+        m_nearEndPosted = false;
+        if (near())
+            m_nearEnd();
+    });
+}
+
 CardListView::CardListView(CardDelegate delegate, QWidget *parent)
     : QAbstractScrollArea(parent), CardListHost(viewport(), delegate)
 {
@@ -384,12 +409,6 @@ void CardListView::setFooterShown(bool shown)
         return;
     m_list.setFooterShown(shown);
     relayout();
-}
-
-void CardListView::setOnNearEnd(std::function<void()> ask, int within)
-{
-    m_nearEnd = std::move(ask);
-    m_nearEndWithin = within;
 }
 
 void CardListView::setMessage(QWidget *message)
@@ -424,8 +443,12 @@ void CardListView::place()
     m_list.show(QRect(0, top - extra, viewport()->width(), viewport()->height() + 2 * extra), top);
     if (m_painted)
         viewport()->update();
-    if (m_nearEnd && m_list.count() > 0 && top >= verticalScrollBar()->maximum() - m_nearEndWithin)
-        m_nearEnd();
+    checkNearEnd();
+}
+
+const QScrollBar *CardListView::endBar() const
+{
+    return verticalScrollBar();
 }
 
 void CardListView::resizeEvent(QResizeEvent *event)
@@ -467,8 +490,15 @@ CardListBody::~CardListBody() = default;
 void CardListBody::watchScrollArea(QAbstractScrollArea *area)
 {
     m_viewport = area->viewport();
+    m_bar = area->verticalScrollBar();
     m_viewport->installEventFilter(this);
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+    connect(m_bar, &QScrollBar::valueChanged, this, [this] {
+        place();
+        checkNearEnd();
+    });
+    // The page's range follows this body's height only after its layout has run: the end is
+    // judged from the bar's own news, never from a range not yet brought up to date.
+    connect(m_bar, &QScrollBar::rangeChanged, this, [this] { checkNearEnd(); });
 }
 
 QRect CardListBody::visibleArea() const
@@ -496,6 +526,11 @@ void CardListBody::place()
     const QRect visible = visibleArea();
     const int spare = std::max(200, visible.height() / 2);
     m_list.show(visible.isValid() ? visible.adjusted(0, -spare, 0, spare) : QRect(), 0);
+}
+
+const QScrollBar *CardListBody::endBar() const
+{
+    return m_bar;
 }
 
 QSize CardListBody::sizeHint() const

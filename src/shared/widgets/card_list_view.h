@@ -12,6 +12,7 @@
 #include <functional>
 
 class QPainter;
+class QScrollBar;
 
 namespace zv {
 
@@ -92,6 +93,7 @@ public:
     void paint(QPainter &painter, const QRect &exposed, int originY) const;
 
     int count() const { return int(m_heights.size()); }
+    QWidget *host() const { return m_host; }
     int width() const { return m_width; }
     const QVector<QRect> &rects() const { return m_rects; }
     int contentHeight() const { return m_contentHeight; }
@@ -145,15 +147,28 @@ public:
     virtual void relayout() = 0;
     const QVector<QRect> &itemRects() const { return m_list.rects(); }
     int contentHeight() const { return m_list.contentHeight(); }
+    // Asked when the scrolling comes within `within` pixels of the end (a holder ignores a
+    // second ask while one is loading, and any at the end of its list). The ask comes after
+    // the layout that led to it, never in its middle, and once for a run of scrolls.
+    void setOnNearEnd(std::function<void()> ask, int within);
 
 protected:
     CardListHost(QWidget *host, const CardDelegate &delegate) : m_list(host, delegate), m_painted(!delegate.make) {}
     virtual ~CardListHost() = default;
     // Makes and places the cards for what is on screen now.
     virtual void place() = 0;
+    // The scroll that decides nearness to the end; none while there is nothing to scroll.
+    virtual const QScrollBar *endBar() const = 0;
+    // Posts the near-end ask when the end bar is within reach.
+    void checkNearEnd();
 
     CardList m_list;
     const bool m_painted;
+
+private:
+    std::function<void()> m_nearEnd;
+    int m_nearEndWithin = 0;
+    bool m_nearEndPosted = false;
 };
 
 // A card list that scrolls on its own: the cards lie on the viewport and move as it scrolls,
@@ -169,9 +184,7 @@ public:
     void setArrangement(const CardArrangement &arrangement) override;
     void setFooter(QWidget *footer, int gap);
     void setFooterShown(bool shown);
-    // Asked when the view comes within `within` pixels of the end (a holder ignores a second ask
-    // while one is loading, and any at the end of its list).
-    void setOnNearEnd(std::function<void()> ask, int within);
+    using CardListHost::setOnNearEnd;
 
     // Shown over the viewport instead of the cards; the view takes it. Null removes it.
     void setMessage(QWidget *message);
@@ -185,11 +198,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void place() override;
+    const QScrollBar *endBar() const override;
 
 private:
     QPointer<QWidget> m_message;
-    std::function<void()> m_nearEnd;
-    int m_nearEndWithin = 0;
 };
 
 // A card list that lies in a longer scrolled page (a header above it, say): as tall as its
@@ -200,7 +212,8 @@ public:
     explicit CardListBody(CardDelegate delegate, QWidget *parent = nullptr);
     ~CardListBody() override;
 
-    // The scroll area this body lies in: what its viewport shows decides which cards exist.
+    // The scroll area this body lies in: what its viewport shows decides which cards exist,
+    // and its scrolls and range changes decide when the near-end ask is made.
     void watchScrollArea(QAbstractScrollArea *area);
     // The part of this body that is on screen, in its own coordinates.
     QRect visibleArea() const;
@@ -216,8 +229,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void place() override;
+    const QScrollBar *endBar() const override;
 
 private:
+    QPointer<QScrollBar> m_bar;
     // The viewport, not the area: the body may still hear from it while the area is being
     // destroyed, when it is no longer a scroll area.
     QPointer<QWidget> m_viewport;

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVariantMap>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -140,7 +142,13 @@ TEST_F(OrderListPageTest, TabsLoadWhenFirstShownAndKeepTheirOwnSearch)
 
 TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
 {
-    repo->onGetOrders = [](const OrderListQuery &q) { return fakeOrderModels((q.page - 1) * 20 + 1, 20); };
+    // Every third order has a phone: a card shown another order shows that one's parts only.
+    repo->onGetOrders = [](const OrderListQuery &q) {
+        QList<SaleOrderModel> models = fakeOrderModels((q.page - 1) * 20 + 1, 20);
+        for (qsizetype i = 0; i < models.size(); i += 3)
+            models[i].fields.customerPhone = QStringLiteral("012 345 %1").arg(i);
+        return models;
+    };
     (void)page->tabHolder(0)->refreshOrders();
     ASSERT_TRUE(testing::waitUntil([this] { return page->tabHolder(0)->state().orders().size() == 20 && !rows().isEmpty(); }));
     QAbstractScrollArea *view = nullptr;
@@ -165,7 +173,19 @@ TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
             last = row;
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(view->viewport()->rect().contains(last->geometry())) << last->geometry().y();
-    EXPECT_TRUE(testing::waitUntil([&] { return firstCard.isNull(); }));
+    // Cards scrolled away were told the orders that came in, each showing its own.
+    const QList<SaleOrderEntity> orders = page->tabHolder(0)->state().orders();
+    for (int y : {view->verticalScrollBar()->maximum() / 2, 0, view->verticalScrollBar()->maximum()}) {
+        view->verticalScrollBar()->setValue(y);
+        for (QWidget *row : rows()) {
+            const auto order = std::find_if(orders.cbegin(), orders.cend(),
+                                            [&](const SaleOrderEntity &o) { return o.id == row->property("orderId").toString(); });
+            ASSERT_NE(order, orders.cend()) << y;
+            EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("orderRowNumber"))->text(), order->orderNumber) << y;
+            EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("orderRowPhone"))->isVisibleTo(row), order->customerPhone.has_value()) << y;
+        }
+    }
+    EXPECT_LT(page->findChildren<QWidget *>(QStringLiteral("orderRow")).size(), 40) << "cards are reused, not made per order";
 }
 
 TEST_F(OrderListPageTest, AProvinceReloadsTheSeenTabsAndWaitsForTheOthers)

@@ -8,6 +8,7 @@
 #include "feature/staff/presentation/pages/store_user_detail_page.h"
 #include "feature/staff/presentation/pages/store_users_page.h"
 #include "feature/staff/presentation/widgets/create_user_sheet.h"
+#include "shared/widgets/elided_label.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -23,11 +24,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace zv {
@@ -179,6 +182,47 @@ TEST_F(StaffListPageTest, ADeletedRoleLeavesNoEmptyPill)
     EXPECT_EQ(pills.size(), 1);
 }
 
+// Rows scrolled away show the accounts that come in, each with its own parts, in rows and grid.
+TEST_F(StaffListPageTest, ScrolledCardsShowTheirOwnAccounts)
+{
+    fake->shapeListed = [](StoreUser &user) {
+        const int n = user.id.mid(1).toInt();
+        if (n % 2)
+            user.email.reset();
+        user.role = n % 3 ? std::nullopt : std::optional(StoreUserRole{QStringLiteral("r1"), QStringLiteral("Cashier"), QStringLiteral("cashier")});
+    };
+    for (const int width : {599, 1366}) {
+        open(width, staffManager());
+        const char *kind = width < 600 ? "staffUserTile" : "staffGridCard";
+        auto *bar = page->findChild<QScrollArea *>(QStringLiteral("staffList"))->verticalScrollBar();
+        ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 0; })) << width;
+        QList<StoreUser> users;
+        for (int y : {bar->maximum(), bar->maximum() / 2, 0}) {
+            bar->setValue(y);
+            QApplication::processEvents();
+            users = std::get<staff::StoreUsersLoaded>(page->cubit()->state()).users();
+            int shown = 0;
+            for (QWidget *card : page->findChildren<QWidget *>(QLatin1String(kind))) {
+                if (!card->isVisible())
+                    continue;
+                ++shown;
+                const auto user = std::find_if(users.cbegin(), users.cend(),
+                                               [&](const StoreUser &u) { return u.id == card->property("userId").toString(); });
+                ASSERT_NE(user, users.cend()) << width << " " << y;
+                EXPECT_EQ(card->findChild<ElidedLabel *>(QStringLiteral("staffUserName"))->fullText(), user->fullName()) << width << " " << y;
+                EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("staffUserEmail"))->isVisibleTo(card),
+                          !user->email.value_or(QString()).isEmpty()) << width << " " << y;
+                EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("staffUserRole"))->isVisibleTo(card), user->role.has_value())
+                    << width << " " << y;
+            }
+            EXPECT_GT(shown, 0) << width << " " << y;
+        }
+        if (width < 600)
+            EXPECT_LT(page->findChildren<QWidget *>(QLatin1String(kind)).size(), users.size()) << "rows are reused";
+        page.reset();
+    }
+}
+
 TEST_F(StaffListPageTest, NarrowWindowsListAndWideOnesShowACappedGrid)
 {
     open(599, staffManager());
@@ -207,8 +251,16 @@ TEST_F(StaffListPageTest, AnEmptyUserNameShowsTheAtSignAloneAndManageShowsTheAdd
     // The fake's accounts all have user names; a later page brings one without.
     fake->pageRows = {1};
     testing::await(page->cubit()->refresh());
-    ASSERT_TRUE(testing::waitUntil([&] { return page->findChildren<QLabel *>(QStringLiteral("staffUserHandle")).size() == 1; }));
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("staffUserHandle"))->text().left(1), QStringLiteral("@"));
+    // Cards scrolled away wait hidden for another account: only the shown one counts.
+    QList<QLabel *> handles;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        handles.clear();
+        for (QLabel *handle : page->findChildren<QLabel *>(QStringLiteral("staffUserHandle")))
+            if (handle->isVisible())
+                handles.append(handle);
+        return handles.size() == 1;
+    }));
+    EXPECT_EQ(handles.first()->text().left(1), QStringLiteral("@"));
 }
 
 TEST_F(StaffListPageTest, WithoutManageThereIsNoAddButton)

@@ -212,7 +212,11 @@ TEST_F(StoreAdminStandInTest, TheAdministratorRunsAStoreFromTheListToARolesPermi
     ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().stores()[0].status == u"suspended"; }));
     EXPECT_EQ(storeNamed(QStringLiteral("ហាងសុខា")).status, u"suspended");
 
-    card = list->findChildren<QWidget *>(QStringLiteral("storeCard")).constLast();
+    card = nullptr;
+    for (QWidget *c : list->findChildren<QWidget *>(QStringLiteral("storeCard")))
+        if (c->isVisible())
+            card = c;
+    ASSERT_NE(card, nullptr);
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("storeCardManage")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return hub && navigator.currentPage() == hub; }));
     ASSERT_TRUE(testing::waitUntil([&] { return hub->usersCubit()->state().status == StoreManagementStatus::loaded; }));

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -80,7 +81,15 @@ protected:
         page->show();
         ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().status == StoreManagementStatus::loaded; }));
     }
-    QList<QWidget *> cards() const { return page->findChildren<QWidget *>(QStringLiteral("storeCard")); }
+    // The cards on screen: a card scrolled away waits hidden to show another store.
+    QList<QWidget *> cards() const
+    {
+        QList<QWidget *> shown;
+        for (QWidget *c : page->findChildren<QWidget *>(QStringLiteral("storeCard")))
+            if (c->isVisible())
+                shown.append(c);
+        return shown;
+    }
     StoreCardsView *list() const { return page->findChild<StoreCardsView *>(QStringLiteral("storeListScroll")); }
     QWidget *card(const QString &id) const
     {
@@ -209,6 +218,20 @@ TEST_F(StoreManagementPageTest, OnlyTheStoresInViewHaveCardsEachAsTallAsItsLines
         if (i > 0)
             EXPECT_EQ(shown.at(i)->y(), shown.at(i - 1)->geometry().bottom() + 1 + 10);
     }
+    // Cards scrolled away show the stores that come in, with their own lines and height.
+    const QList<AdminStore> stores = page->cubit()->state().stores();
+    for (int y : {bar->maximum() / 3, bar->maximum() / 2, 40, bar->maximum() - 7}) {
+        bar->setValue(y);
+        for (QWidget *c : cards()) {
+            const auto store = std::find_if(stores.cbegin(), stores.cend(),
+                                            [&](const AdminStore &s) { return s.id == c->property("storeId").toString(); });
+            ASSERT_NE(store, stores.cend()) << y;
+            EXPECT_EQ(c->findChild<QLabel *>(QStringLiteral("storeCardName"))->text(), store->name) << y;
+            EXPECT_EQ(c->findChild<QLabel *>(QStringLiteral("storeCardPhone"))->isVisibleTo(c), store->phone.has_value()) << y;
+            EXPECT_EQ(c->height(), c->sizeHint().height()) << y;
+        }
+    }
+    EXPECT_LT(page->findChildren<QWidget *>(QStringLiteral("storeCard")).size(), 30) << "cards are reused, not made per store";
     // Scrolled back, the first store has its card again.
     bar->setValue(0);
     ASSERT_NE(card(QStringLiteral("s1")), nullptr);

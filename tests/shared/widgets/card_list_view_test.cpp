@@ -172,7 +172,10 @@ TEST_F(CardListViewTest, TheFooterFollowsTheLastCardAndTheEndAsksForMore)
     EXPECT_EQ(view->contentHeight(), 30 * 40 + 24 + 40);
     EXPECT_EQ(asked, 0) << "far from the end";
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    EXPECT_GE(asked, 1);
+    EXPECT_EQ(asked, 0) << "not in the middle of placing the cards";
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() - 10);
+    ASSERT_TRUE(testing::waitUntil([&] { return asked > 0; }));
+    EXPECT_EQ(asked, 1) << "a run of scrolls near the end asks once";
     EXPECT_TRUE(footer->isVisible());
     EXPECT_EQ(footer->geometry().top(), 30 * 40 - view->verticalScrollBar()->value());
     view->setFooterShown(false);
@@ -225,12 +228,20 @@ TEST(CardListBody, InALongerPageOnlyThePartOnScreenHasCards)
     column->addWidget(body);
     area.setWidget(content);
     body->watchScrollArea(&area);
+    // The ask appends a page, as a holder's answer does.
+    int asked = 0;
+    body->setOnNearEnd([&] {
+        ++asked;
+        rows.heights.append(QVector<int>(20, 50));
+        body->setCount(int(rows.heights.size()));
+    }, 100);
     area.show();
     ASSERT_TRUE(testing::waitUntil([&] { return body->width() > 0 && !body->list().cards().isEmpty(); }));
     EXPECT_EQ(body->height(), body->contentHeight());
     for (int y : {0, 2000, area.verticalScrollBar()->maximum()}) {
         area.verticalScrollBar()->setValue(y);
         QApplication::processEvents();
+        EXPECT_EQ(asked, y == 0 || y == 2000 ? 0 : 1) << "the end of the page asks for more, once" << y;
         const QRect visible = body->visibleArea();
         const int spare = std::max(200, visible.height() / 2);
         const QRect wanted = visible.adjusted(0, -spare, 0, spare);
@@ -240,7 +251,7 @@ TEST(CardListBody, InALongerPageOnlyThePartOnScreenHasCards)
             shown.insert(row);
             EXPECT_EQ(card->geometry(), body->itemRects().at(row)) << y;
         }
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < body->list().count(); ++i)
             EXPECT_EQ(shown.contains(i), body->itemRects().at(i).intersects(wanted)) << y << " row " << i;
     }
 }

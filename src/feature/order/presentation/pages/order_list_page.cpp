@@ -330,10 +330,9 @@ private:
             options.margin = QMargins();
         options.repository = m_repository;
         QPointer<OrderTabPage> self(this);
-        const QString id = order.id;
-        options.onTap = [self, id] {
+        options.onOpen = [self](const SaleOrderEntity &shown) {
             if (self)
-                (void)self->openDetail(id);
+                (void)self->openDetail(shown.id);
         };
         options.onChanged = [self] {
             if (self)

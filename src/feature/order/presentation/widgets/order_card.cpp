@@ -39,7 +39,7 @@ void orderCardTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(p);
 }
 
-QLabel *orderCardPill(const QString &text, const QColor &colour, qreal size, const QString &name)
+PillLabel *orderCardPill(const QString &text, const QColor &colour, qreal size, const QString &name)
 {
     auto *pill = new PillLabel(text);
     pill->setObjectName(name);
@@ -72,26 +72,30 @@ private:
     QColor m_colour;
 };
 
-QLabel *orderCardMeta(const QString &text, int maxWidth, const QString &name)
+QLabel *orderCardMeta(const QString &name)
 {
     auto *label = plainLabel(QString());
     label->setObjectName(name);
     orderCardTextColour(label, QColor(0xFF616161));
+    return label;
+}
+
+// `text` cut to `maxWidth` (none for 0), the whole of it in the tooltip when cut.
+void showOrderCardMeta(QLabel *label, const QString &text, int maxWidth)
+{
     const QString shown = maxWidth > 0 ? label->fontMetrics().elidedText(text, Qt::ElideRight, maxWidth) : text;
     label->setText(shown);
     label->setToolTip(plainToolTip(shown == text ? QString() : text));
     if (maxWidth > 0)
         label->setMaximumWidth(maxWidth);
-    return label;
 }
 
 } // namespace
 
 OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *parent)
-    : QFrame(parent), m_order(std::move(order)), m_options(std::move(options))
+    : QFrame(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("orderRow"));
-    setProperty("orderId", m_order.id);
     setCursor(Qt::PointingHandCursor);
     const bool compact = m_options.compact;
     const bool desktop = m_options.desktop && !compact;
@@ -104,68 +108,63 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         outer->setContentsMargins(16, 14, 16, 14);
     outer->setSpacing(0);
 
-    // First row: dot, number, status menu, quick print, quick save.
+    // First row: dot, number, status (a menu where the holder may change it), quick print, quick save.
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     auto *dot = new OrderCardDot(AppTheme::current().primaryText());
-    auto *number = plainLabel(m_order.orderNumber);
-    number->setObjectName(QStringLiteral("orderRowNumber"));
-    QFont bold = number->font();
+    m_number = plainLabel(QString());
+    m_number->setObjectName(QStringLiteral("orderRowNumber"));
+    QFont bold = m_number->font();
     bold.setBold(true);
     if (compact)
         bold.setPointSizeF(13 * 0.75);
-    number->setFont(bold);
-    number->setMinimumWidth(40);
-    number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_number->setFont(bold);
+    m_number->setMinimumWidth(40);
+    m_number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(dot);
-    top->addWidget(number, 1);
+    top->addWidget(m_number, 1);
     const qreal chipSize = compact ? 10.5 : desktop ? 12.5 : 11.5;
-    m_targets = OrderStatusActions::allowedTargets(m_options.permissions, m_order.status);
-    auto *chip = new OrderStatusChip(m_order.status, chipSize);
-    if (m_targets.isEmpty()) {
-        top->addWidget(chip);
-    } else {
-        auto *menuButton = new QToolButton;
-        menuButton->setObjectName(QStringLiteral("orderStatusMenu"));
-        menuButton->setToolTip(t("order.action.change_status"));
-        menuButton->setAutoRaise(true);
-        auto *face = new QHBoxLayout(menuButton);
-        face->setContentsMargins(0, 0, 0, 0);
-        face->setSpacing(2);
-        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        face->addWidget(chip);
-        auto *arrow = plainLabel(QStringLiteral("▾"));
-        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-        orderCardTextColour(arrow, QColor(0xFF616161));
-        QFont arrowFont = arrow->font();
-        arrowFont.setPixelSize(14);
-        arrow->setFont(arrowFont);
-        face->addWidget(arrow);
-        menuButton->setMinimumSize(chip->sizeHint().width() + 18, chip->sizeHint().height());
-        // The menu is made on the first press: most cards of a long list are never asked.
-        QPointer<OrderCard> self(this);
-        connect(menuButton, &QToolButton::pressed, this, [self, menuButton] {
-            if (!self)
-                return;
-            auto *menu = menuButton->findChild<QMenu *>(QStringLiteral("orderStatusMenuList"));
-            if (!menu)
-                menu = self->buildStatusMenu(menuButton);
-            menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-            // The button would stay down under the menu's grab.
-            menuButton->setDown(false);
-        });
-        top->addWidget(menuButton);
-    }
+    m_chip = new OrderStatusChip(order.status, chipSize);
+    top->addWidget(m_chip);
+    m_menuButton = new QToolButton;
+    m_menuButton->setObjectName(QStringLiteral("orderStatusMenu"));
+    m_menuButton->setToolTip(t("order.action.change_status"));
+    m_menuButton->setAutoRaise(true);
+    auto *face = new QHBoxLayout(m_menuButton);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->setSpacing(2);
+    m_menuChip = new OrderStatusChip(order.status, chipSize);
+    m_menuChip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    face->addWidget(m_menuChip);
+    auto *arrow = plainLabel(QStringLiteral("▾"));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    orderCardTextColour(arrow, QColor(0xFF616161));
+    QFont arrowFont = arrow->font();
+    arrowFont.setPixelSize(14);
+    arrow->setFont(arrowFont);
+    face->addWidget(arrow);
+    // The menu is made on the first press: most cards of a long list are never asked.
+    QPointer<OrderCard> self(this);
+    connect(m_menuButton, &QToolButton::pressed, this, [self] {
+        if (!self)
+            return;
+        QToolButton *button = self->m_menuButton;
+        auto *menu = button->findChild<QMenu *>(QStringLiteral("orderStatusMenuList"));
+        if (!menu)
+            menu = self->buildStatusMenu(button);
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        // The button would stay down under the menu's grab.
+        button->setDown(false);
+    });
+    top->addWidget(m_menuButton);
     const int iconSize = compact ? 18 : 20;
     const int buttonSize = compact ? 28 : 36;
-    auto *print = new QToolButton;
-    print->setObjectName(QStringLiteral("orderQuickPrint"));
-    print->setToolTip(t("order.action.print_invoice"));
-    print->setAutoRaise(true);
-    print->setProperty("printed", m_order.printedAt.has_value());
-    print->setIcon(SvgIcon::icon(QStringLiteral("order_print"), m_order.printedAt ? QColor(0xFF2E7D32) : QColor(0xFF9E9E9E), iconSize));
-    print->setIconSize(QSize(iconSize, iconSize));
-    print->setMinimumSize(buttonSize, buttonSize);
+    m_print = new QToolButton;
+    m_print->setObjectName(QStringLiteral("orderQuickPrint"));
+    m_print->setToolTip(t("order.action.print_invoice"));
+    m_print->setAutoRaise(true);
+    m_print->setIconSize(QSize(iconSize, iconSize));
+    m_print->setMinimumSize(buttonSize, buttonSize);
     auto *save = new QToolButton;
     save->setObjectName(QStringLiteral("orderQuickSave"));
     save->setToolTip(t("order.action.save_pdf"));
@@ -173,8 +172,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     save->setIcon(SvgIcon::icon(QStringLiteral("save"), QColor(0xFF9E9E9E), iconSize));
     save->setIconSize(QSize(iconSize, iconSize));
     save->setMinimumSize(buttonSize, buttonSize);
-    QPointer<OrderCard> self(this);
-    connect(print, &QToolButton::clicked, this, [self] {
+    connect(m_print, &QToolButton::clicked, this, [self] {
         if (self)
             (void)OrderInvoiceActions::printInvoice(self, self->m_order, self->m_options.onChanged, self->m_options.repository);
     });
@@ -182,7 +180,7 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
         if (self)
             (void)OrderInvoiceActions::savePdf(self, self->m_order, self->m_options.repository);
     });
-    top->addWidget(print);
+    top->addWidget(m_print);
     top->addWidget(save);
     outer->addLayout(top);
 
@@ -199,24 +197,14 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     // Meta: customer, phone, date, printed badge.
     auto *meta = new QHBoxLayout;
     meta->setSpacing(compact ? 10 : 16);
-    const QString customer = m_order.customerName.value_or(QString()).trimmed();
-    const int customerCap = compact ? 160 : desktop ? 320 : m_options.tablet ? 260 : 200;
-    meta->addWidget(orderCardMeta(customer.isEmpty() ? t("order.list.unknown_customer") : customer, customerCap,
-                                  QStringLiteral("orderRowCustomer")));
-    const QString phone = m_order.customerPhone.value_or(QString()).trimmed();
-    if (!phone.isEmpty())
-        meta->addWidget(orderCardMeta(phone, compact ? 120 : 0, QStringLiteral("orderRowPhone")));
-    if (m_order.createdAt)
-        meta->addWidget(orderCardMeta(QLocale(QLocale::English).toString(m_order.createdAt->toLocalTime(), QStringLiteral("MMM dd, yyyy")),
-                                      compact ? 110 : 0, QStringLiteral("orderRowDate")));
-    if (m_order.printedAt) {
-        const QDateTime at = m_order.printedAt->toLocalTime();
-        const QString when = compact ? QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd"))
-                                     : QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd, yyyy · HH:mm"));
-        QLabel *badge = orderCardPill(t("order.print.printed_on", {{"0", when}}), QColor(0xFF2E7D32), compact ? 10 : 11,
-                                      QStringLiteral("orderPrintedBadge"));
-        meta->addWidget(badge);
-    }
+    m_customer = orderCardMeta(QStringLiteral("orderRowCustomer"));
+    m_phone = orderCardMeta(QStringLiteral("orderRowPhone"));
+    m_date = orderCardMeta(QStringLiteral("orderRowDate"));
+    meta->addWidget(m_customer);
+    meta->addWidget(m_phone);
+    meta->addWidget(m_date);
+    m_printed = orderCardPill(QString(), QColor(0xFF2E7D32), compact ? 10 : 11, QStringLiteral("orderPrintedBadge"));
+    meta->addWidget(m_printed);
     meta->addStretch();
     outer->addLayout(meta);
     if (compact)
@@ -226,7 +214,62 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(6);
     const qreal chipFont = desktop ? 11.5 : compact ? 10 : 10.5;
-    bottom->addWidget(new PaymentStatusChip(m_order.paymentStatus, chipFont));
+    m_payment = new PaymentStatusChip(order.paymentStatus, chipFont);
+    bottom->addWidget(m_payment);
+    m_fulfilment = orderCardPill(QString(), QColor(), chipFont, QStringLiteral("orderFulfillmentChip"));
+    bottom->addWidget(m_fulfilment);
+    bottom->addStretch();
+    m_total = plainLabel(QString());
+    m_total->setObjectName(QStringLiteral("orderRowTotal"));
+    QFont totalFont = m_total->font();
+    totalFont.setBold(true);
+    if (compact)
+        totalFont.setPointSizeF(13 * 0.75);
+    m_total->setFont(totalFont);
+    orderCardTextColour(m_total, AppTheme::current().primaryText());
+    bottom->addWidget(m_total);
+    outer->addLayout(bottom);
+    showOrder(std::move(order));
+}
+
+void OrderCard::showOrder(SaleOrderEntity order)
+{
+    m_order = std::move(order);
+    const bool compact = m_options.compact;
+    const bool desktop = m_options.desktop && !compact;
+    setProperty("orderId", m_order.id);
+    m_number->setText(m_order.orderNumber);
+    m_targets = OrderStatusActions::allowedTargets(m_options.permissions, m_order.status);
+    m_chip->setStatus(m_order.status);
+    m_menuChip->setStatus(m_order.status);
+    m_chip->setVisible(m_targets.isEmpty());
+    m_menuButton->setVisible(!m_targets.isEmpty());
+    m_menuButton->setMinimumSize(m_menuChip->sizeHint().width() + 18, m_menuChip->sizeHint().height());
+    // A menu made for the order shown before offers that order's targets.
+    delete m_menuButton->findChild<QMenu *>(QStringLiteral("orderStatusMenuList"));
+    const int iconSize = compact ? 18 : 20;
+    m_print->setProperty("printed", m_order.printedAt.has_value());
+    m_print->setIcon(SvgIcon::icon(QStringLiteral("order_print"), m_order.printedAt ? QColor(0xFF2E7D32) : QColor(0xFF9E9E9E), iconSize));
+
+    const QString customer = m_order.customerName.value_or(QString()).trimmed();
+    const int customerCap = compact ? 160 : desktop ? 320 : m_options.tablet ? 260 : 200;
+    showOrderCardMeta(m_customer, customer.isEmpty() ? t("order.list.unknown_customer") : customer, customerCap);
+    const QString phone = m_order.customerPhone.value_or(QString()).trimmed();
+    showOrderCardMeta(m_phone, phone, compact ? 120 : 0);
+    m_phone->setVisible(!phone.isEmpty());
+    if (m_order.createdAt)
+        showOrderCardMeta(m_date, QLocale(QLocale::English).toString(m_order.createdAt->toLocalTime(), QStringLiteral("MMM dd, yyyy")),
+                          compact ? 110 : 0);
+    m_date->setVisible(m_order.createdAt.has_value());
+    if (m_order.printedAt) {
+        const QDateTime at = m_order.printedAt->toLocalTime();
+        const QString when = compact ? QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd"))
+                                     : QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd, yyyy · HH:mm"));
+        m_printed->setText(t("order.print.printed_on", {{"0", when}}));
+    }
+    m_printed->setVisible(m_order.printedAt.has_value());
+
+    m_payment->setStatus(m_order.paymentStatus);
     if (m_order.fulfillmentStatus) {
         static const struct {
             QRgb colour;
@@ -235,19 +278,14 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
                      {0xFFE65100, "order.fulfillment.partial"},
                      {0xFF2E7D32, "order.fulfillment.fulfilled"}};
         const auto &kind = kinds[int(*m_order.fulfillmentStatus)];
-        bottom->addWidget(orderCardPill(t(kind.key), QColor(kind.colour), chipFont, QStringLiteral("orderFulfillmentChip")));
+        m_fulfilment->setText(t(kind.key));
+        m_fulfilment->setColours(QColor(kind.colour), 0.10);
     }
-    bottom->addStretch();
-    auto *total = plainLabel(orderMoneyText(m_order.totalAmount));
-    total->setObjectName(QStringLiteral("orderRowTotal"));
-    QFont totalFont = total->font();
-    totalFont.setBold(true);
-    if (compact)
-        totalFont.setPointSizeF(13 * 0.75);
-    total->setFont(totalFont);
-    orderCardTextColour(total, AppTheme::current().primaryText());
-    bottom->addWidget(total);
-    outer->addLayout(bottom);
+    m_fulfilment->setVisible(m_order.fulfillmentStatus.has_value());
+    m_total->setText(orderMoneyText(m_order.totalAmount));
+    // A press begun on the order shown before is not a tap on this one.
+    m_pressed = false;
+    update();
 }
 
 void OrderCard::paintEvent(QPaintEvent *)
@@ -300,8 +338,12 @@ void OrderCard::mouseDoubleClickEvent(QMouseEvent *event)
 void OrderCard::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool tapped = event->button() == Qt::LeftButton && std::exchange(m_pressed, false);
-    if (tapped && rect().contains(event->position().toPoint()) && m_options.onTap)
-        m_options.onTap();
+    if (tapped && rect().contains(event->position().toPoint())) {
+        if (m_options.onTap)
+            m_options.onTap();
+        if (m_options.onOpen)
+            m_options.onOpen(m_order);
+    }
     QFrame::mouseReleaseEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -16,6 +17,9 @@ namespace zv {
 
 class ImagePicker;
 class OrderRepository;
+class OrderStatusChip;
+class PaymentStatusChip;
+class PillLabel;
 class PermissionCubit;
 
 // What an order card is built with: the tap opens the order, `onChanged` runs after a status
@@ -24,6 +28,7 @@ class PermissionCubit;
 struct OrderCardOptions {
     PermissionCubit *permissions = nullptr;
     std::function<void()> onTap;
+    std::function<void(const SaleOrderEntity &order)> onOpen; // the tap, told the order the card shows
     std::function<void()> onChanged;
     QMargins margin{16, 6, 16, 6};
     bool compact = false;
@@ -41,6 +46,9 @@ public:
     OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *parent = nullptr);
 
     const SaleOrderEntity &order() const { return m_order; }
+    bool compact() const { return m_options.compact; }
+    // Shows another order with the same options, as a card reused for another row.
+    void showOrder(SaleOrderEntity order);
     // The status targets the menu offers; empty when only the chip shows.
     QList<SaleOrderStatus> menuTargets() const { return m_targets; }
     // Runs the change as a menu entry does; true when the order changed.
@@ -57,6 +65,18 @@ private:
 
     SaleOrderEntity m_order;
     OrderCardOptions m_options;
+    QLabel *m_number = nullptr;
+    OrderStatusChip *m_chip = nullptr;     // where the status cannot be changed here
+    QToolButton *m_menuButton = nullptr;   // where it can
+    OrderStatusChip *m_menuChip = nullptr;
+    QToolButton *m_print = nullptr;
+    QLabel *m_customer = nullptr;
+    QLabel *m_phone = nullptr;
+    QLabel *m_date = nullptr;
+    PillLabel *m_printed = nullptr;
+    PaymentStatusChip *m_payment = nullptr;
+    PillLabel *m_fulfilment = nullptr;
+    QLabel *m_total = nullptr;
     QList<SaleOrderStatus> m_targets;
     // A tap is a press and a release on this card; the second half of a double click that
     // began on the card it replaced opens nothing.

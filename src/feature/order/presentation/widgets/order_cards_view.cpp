@@ -1,5 +1,6 @@
 #include "feature/order/presentation/widgets/order_cards_view.h"
 
+#include "feature/order/presentation/widgets/order_card.h"
 #include "shared/widgets/loading_error.h"
 
 #include <QDateTime>
@@ -23,7 +24,14 @@ constexpr int kOrderMoreHeight = 40;
 OrderCardsView::OrderCardsView(CardFactory factory, QWidget *parent)
     : CardListView(CardDelegate{[this](int, int width) { return m_grid ? 0 : rowHeight(width); },
                                 [this](int index, QWidget *) { return m_factory(m_orders.at(index), m_grid); },
-                                {}, {}},
+                                [this](QWidget *card, int index) {
+                                    auto *orderCard = qobject_cast<OrderCard *>(card);
+                                    if (!orderCard || orderCard->compact() != m_grid)
+                                        return false;
+                                    orderCard->showOrder(m_orders.at(index));
+                                    return true;
+                                },
+                                {}},
                    parent),
       m_factory(std::move(factory))
 {

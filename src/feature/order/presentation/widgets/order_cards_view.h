@@ -11,12 +11,12 @@ namespace zv {
 
 // A tab's orders as rows or grid tiles on the shared card list. Every card of one layout has
 // the same height, so the places of all of them are known without making one; cards exist only
-// for the orders in view (and half a screen beyond). A message (loading, error, empty)
-// replaces the orders.
+// for the orders in view (and half a screen beyond), and the factory's order cards are shown
+// another order as the view scrolls. A message (loading, error, empty) replaces the orders.
 class OrderCardsView final : public CardListView {
     Q_OBJECT
 public:
-    // Makes the card of an order; `compact` for a grid tile.
+    // Makes the card of an order (an `OrderCard`, so that it can be reused); `compact` for a grid tile.
     using CardFactory = std::function<QWidget *(const SaleOrderEntity &order, bool compact)>;
 
     explicit OrderCardsView(CardFactory factory, QWidget *parent = nullptr);

@@ -234,18 +234,44 @@ OrderStatusChip::OrderStatusChip(SaleOrderStatus status, qreal fontSize, QWidget
     setProperty("status", toWire(status));
 }
 
-PaymentStatusChip::PaymentStatusChip(PaymentStatus status, qreal fontSize, QWidget *parent) : PillLabel({}, parent)
+void OrderStatusChip::setStatus(SaleOrderStatus status)
 {
-    static const struct {
-        QRgb colour;
-        const char *key;
-    } kinds[] = {{0xFFFF8F00, "order.payment_status.pending"},
-                 {0xFF2E7D32, "order.payment_status.paid"},
-                 {0xFFC62828, "order.payment_status.failed"},
-                 {0xFF6A1B9A, "order.payment_status.refunded"}};
-    const auto &kind = kinds[int(status)];
+    setText(t(detailStatusKey(status)));
+    setColours(orderStatusColour(status), 0.10, 0.25);
+    setProperty("status", toWire(status));
+}
+
+namespace {
+
+struct PaymentKind {
+    QRgb colour;
+    const char *key;
+};
+
+PaymentKind paymentKindOf(PaymentStatus status)
+{
+    static const PaymentKind kinds[] = {{0xFFFF8F00, "order.payment_status.pending"},
+                                        {0xFF2E7D32, "order.payment_status.paid"},
+                                        {0xFFC62828, "order.payment_status.failed"},
+                                        {0xFF6A1B9A, "order.payment_status.refunded"}};
+    return kinds[int(status)];
+}
+
+} // namespace
+
+PaymentStatusChip::PaymentStatusChip(PaymentStatus status, qreal fontSize, QWidget *parent)
+    : PillLabel({}, parent)
+{
+    const PaymentKind kind = paymentKindOf(status);
     fillDetailPill(this, t(kind.key), QColor(kind.colour), fontSize, 0.10, std::nullopt, 20,
                    QStringLiteral("paymentStatusChip"));
+}
+
+void PaymentStatusChip::setStatus(PaymentStatus status)
+{
+    const PaymentKind kind = paymentKindOf(status);
+    setText(t(kind.key));
+    setColours(QColor(kind.colour), 0.10);
 }
 
 QWidget *buildOrderHeaderCard(const SaleOrderEntity &order)

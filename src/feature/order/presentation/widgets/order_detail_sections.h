@@ -39,11 +39,13 @@ QColor orderStatusColour(SaleOrderStatus status);
 class OrderStatusChip final : public PillLabel {
 public:
     explicit OrderStatusChip(SaleOrderStatus status, qreal fontSize = 12, QWidget *parent = nullptr);
+    void setStatus(SaleOrderStatus status);
 };
 
 class PaymentStatusChip final : public PillLabel {
 public:
     explicit PaymentStatusChip(PaymentStatus status, qreal fontSize = 11, QWidget *parent = nullptr);
+    void setStatus(PaymentStatus status);
 };
 
 // The detail page's cards. Each answers nullptr where the order has nothing for it.

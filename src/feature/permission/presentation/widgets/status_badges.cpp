@@ -62,6 +62,13 @@ PillBadge::PillBadge(const QString &text, BadgeColours colours, bool compact, QW
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+void PillBadge::setLook(const QString &text, BadgeColours colours)
+{
+    m_colours = colours;
+    setText(text);
+    update();
+}
+
 QSize PillBadge::sizeHint() const
 {
     const int padX = m_compact ? 7 : 9;
@@ -94,6 +101,11 @@ UserStatusBadge::UserStatusBadge(StoreUserStatus status, QWidget *parent)
     : PillBadge(t(userStatusBadgeKey(status)), userStatusColours(status, AppTheme::current().scheme()), true, parent)
 {
     setObjectName(QStringLiteral("userStatusBadge"));
+}
+
+void UserStatusBadge::setStatus(StoreUserStatus status)
+{
+    setLook(t(userStatusBadgeKey(status)), userStatusColours(status, AppTheme::current().scheme()));
 }
 
 RoleStatusBadge::RoleStatusBadge(RoleStatus status, bool compact, QWidget *parent, RoleStatusLook look)

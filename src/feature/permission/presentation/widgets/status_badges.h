@@ -31,6 +31,8 @@ class PillBadge : public QLabel {
 public:
     PillBadge(const QString &text, BadgeColours colours, bool compact, QWidget *parent = nullptr);
     BadgeColours colours() const { return m_colours; }
+    // Another text in other colours, as a badge shown for another row.
+    void setLook(const QString &text, BadgeColours colours);
     bool isCompact() const { return m_compact; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -48,6 +50,7 @@ class UserStatusBadge final : public PillBadge {
     Q_OBJECT
 public:
     explicit UserStatusBadge(StoreUserStatus status, QWidget *parent = nullptr);
+    void setStatus(StoreUserStatus status);
 };
 
 class RoleStatusBadge final : public PillBadge {

@@ -61,14 +61,88 @@ constexpr int kStaffGridSpacing = 12;
 constexpr int kStaffRowHeight = 92;
 constexpr int kStaffListBottom = 96; // room under the add button
 
-// A row or card that paints its own frame and divider: style sheets cost too much for cards
-// made while the list scrolls.
-class StaffClickFrame final : public QFrame {
+// A row of the list or a card of the grid: picture, name with the status badge, "@" and the
+// user name, the e-mail, the role and a chevron. It paints its own frame and divider (style
+// sheets cost too much for cards shown while the list scrolls), and once made it shows any
+// account of the same layout.
+class StaffUserCard final : public QFrame {
 public:
-    explicit StaffClickFrame(QWidget *parent) : QFrame(parent) {}
+    StaffUserCard(bool grid, bool wideWindow, QWidget *parent) : QFrame(parent), m_grid(grid), m_wide(wideWindow)
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        setObjectName(grid ? QStringLiteral("staffGridCard") : QStringLiteral("staffUserTile"));
+        setCursor(Qt::PointingHandCursor);
+        QPalette muted = palette();
+        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        m_row = new QHBoxLayout;
+        m_row->setContentsMargins(16, 10, 12, 10);
+        m_row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(8);
+        m_name = new ElidedLabel(QString(), this);
+        m_name->setObjectName(QStringLiteral("staffUserName"));
+        QFont bold = m_name->font();
+        bold.setBold(true);
+        m_name->setFont(bold);
+        top->addWidget(m_name, 1);
+        m_status = new UserStatusBadge(StoreUserStatus::active, this);
+        top->addWidget(m_status);
+        texts->addLayout(top);
+        m_handle = new ElidedLabel(QString(), this);
+        m_handle->setObjectName(QStringLiteral("staffUserHandle"));
+        m_handle->setPalette(muted);
+        texts->addWidget(m_handle);
+        m_mail = new ElidedLabel(QString(), this);
+        m_mail->setObjectName(QStringLiteral("staffUserEmail"));
+        m_mail->setPalette(muted);
+        texts->addWidget(m_mail);
+        m_roleRow = new QWidget(this);
+        auto *chipRow = new QHBoxLayout(m_roleRow);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        m_role = new PillBadge(QString(), {scheme.secondaryContainer, scheme.onSecondaryContainer}, true, m_roleRow);
+        m_role->setObjectName(QStringLiteral("staffUserRole"));
+        chipRow->addWidget(m_role);
+        chipRow->addStretch();
+        texts->addWidget(m_roleRow);
+        texts->addStretch();
+        m_row->addLayout(texts, 1);
+        auto *chevron = plainLabel(this);
+        chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
+        m_row->addWidget(chevron);
+        outer->addLayout(m_row, 1);
+    }
+
+    bool fits(bool grid, bool wideWindow) const { return grid == m_grid && wideWindow == m_wide; }
+
+    void showUser(const StoreUser &user, bool last)
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        setProperty("userId", user.id);
+        m_divided = !m_grid && !last;
+        // The picture is the one part made per account: a photo or the initials.
+        if (m_avatar)
+            m_avatar->deleteLater();
+        m_avatar = staffAvatar(user, m_wide ? 24 : 22, scheme.primaryContainer, scheme.onPrimaryContainer, this);
+        m_row->insertWidget(0, m_avatar, 0, m_grid ? Qt::AlignTop : Qt::AlignVCenter);
+        m_name->setFullText(user.fullName());
+        m_status->setStatus(user.status);
+        m_handle->setFullText(QString(u'@' + user.userName));
+        const QString email = user.email.value_or(QString());
+        m_mail->setFullText(email);
+        m_mail->setVisible(!email.isEmpty());
+        // A role deleted since leaves its holder with an empty name: no empty pill then.
+        const bool role = user.role && !user.role->name.trimmed().isEmpty();
+        m_role->setText(role ? user.role->name : QString());
+        m_roleRow->setVisible(role);
+        update();
+    }
+
     std::function<void()> onTap;
-    bool boxed = false;
-    bool divided = false;
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -76,12 +150,12 @@ protected:
         QFrame::paintEvent(event);
         const ColorScheme &scheme = AppTheme::current().scheme();
         QPainter painter(this);
-        if (boxed) {
+        if (m_grid) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(scheme.outlineVariant, 1));
             painter.setBrush(Qt::white);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        } else if (divided) {
+        } else if (m_divided) {
             painter.fillRect(QRect(72, height() - 1, width() - 72, 1), scheme.outlineVariant);
         }
     }
@@ -91,68 +165,20 @@ protected:
             onTap();
         QFrame::mouseReleaseEvent(event);
     }
-};
 
-// A row of the list or a card of the grid: picture, name with the status badge, "@" and the
-// user name, the e-mail, the role and a chevron.
-QWidget *staffUserCard(const StoreUser &user, bool grid, bool wideWindow, bool last, QWidget *parent)
-{
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *card = new StaffClickFrame(parent);
-    card->setObjectName(grid ? QStringLiteral("staffGridCard") : QStringLiteral("staffUserTile"));
-    card->setProperty("userId", user.id);
-    card->setCursor(Qt::PointingHandCursor);
-    card->boxed = grid;
-    card->divided = !grid && !last;
-    QPalette muted = card->palette();
-    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-    auto *outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(12);
-    QWidget *avatar = staffAvatar(user, wideWindow ? 24 : 22, scheme.primaryContainer, scheme.onPrimaryContainer, card);
-    row->addWidget(avatar, 0, grid ? Qt::AlignTop : Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto *name = new ElidedLabel(user.fullName(), card);
-    name->setObjectName(QStringLiteral("staffUserName"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    top->addWidget(name, 1);
-    top->addWidget(new UserStatusBadge(user.status, card));
-    texts->addLayout(top);
-    auto *handle = new ElidedLabel(QString(u'@' + user.userName), card);
-    handle->setObjectName(QStringLiteral("staffUserHandle"));
-    handle->setPalette(muted);
-    texts->addWidget(handle);
-    if (const QString email = user.email.value_or(QString()); !email.isEmpty()) {
-        auto *mail = new ElidedLabel(email, card);
-        mail->setObjectName(QStringLiteral("staffUserEmail"));
-        mail->setPalette(muted);
-        texts->addWidget(mail);
-    }
-    // A role deleted since leaves its holder with an empty name: no empty pill then.
-    if (user.role && !user.role->name.trimmed().isEmpty()) {
-        auto *chipRow = new QHBoxLayout;
-        auto *chip = new PillBadge(user.role->name, {scheme.secondaryContainer, scheme.onSecondaryContainer}, true, card);
-        chip->setObjectName(QStringLiteral("staffUserRole"));
-        chipRow->addWidget(chip);
-        chipRow->addStretch();
-        texts->addLayout(chipRow);
-    }
-    texts->addStretch();
-    row->addLayout(texts, 1);
-    auto *chevron = plainLabel(card);
-    chevron->setPixmap(SvgIcon::pixmap(QStringLiteral("home_chevron_right"), scheme.onSurfaceVariant, 20));
-    row->addWidget(chevron);
-    outer->addLayout(row, 1);
-    return card;
-}
+private:
+    const bool m_grid;
+    const bool m_wide;
+    bool m_divided = false;
+    QHBoxLayout *m_row = nullptr;
+    QPointer<QWidget> m_avatar;
+    ElidedLabel *m_name = nullptr;
+    UserStatusBadge *m_status = nullptr;
+    ElidedLabel *m_handle = nullptr;
+    ElidedLabel *m_mail = nullptr;
+    QWidget *m_roleRow = nullptr;
+    PillBadge *m_role = nullptr;
+};
 
 QWidget *staffSkeletonTile(QWidget *parent)
 {
@@ -182,14 +208,19 @@ QWidget *staffSkeletonTile(QWidget *parent)
 class StaffListBody final : public CardListBody {
 public:
     using Factory = std::function<QWidget *(int index, bool grid, bool last)>;
+    // Shows account `index` on a card made earlier; false where that card cannot show it.
+    using Binder = std::function<bool(QWidget *card, int index, bool grid, bool last)>;
 
-    explicit StaffListBody(Factory factory)
+    StaffListBody(Factory factory, Binder binder)
         : CardListBody(CardDelegate{[](int, int) { return kStaffRowHeight; },
                                     [this](int index, QWidget *) {
                                         return m_factory(index, m_grid, !m_grid && index == count() - 1);
                                     },
-                                    {}, {}}),
-          m_factory(std::move(factory))
+                                    [this](QWidget *card, int index) {
+                                        return m_binder(card, index, m_grid, !m_grid && index == count() - 1);
+                                    },
+                                    {}}),
+          m_factory(std::move(factory)), m_binder(std::move(binder))
     {
         setObjectName(QStringLiteral("staffListBody"));
     }
@@ -251,6 +282,7 @@ public:
 
 private:
     Factory m_factory;
+    Binder m_binder;
     QPointer<QWidget> m_message;
     bool m_grid = false;
     int m_maxWidth = 0;
@@ -433,13 +465,20 @@ StoreUsersPage::StoreUsersPage(Navigator *navigator, PermissionCubit *permission
     m_d->scroll->setFrameShape(QFrame::NoFrame);
     m_d->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_d->scroll->verticalScrollBar()->setSingleStep(40);
-    m_d->body = new StaffListBody([this](int index, bool grid, bool last) {
-        const StoreUser &user = m_d->shown.at(index);
-        auto *card = static_cast<StaffClickFrame *>(staffUserCard(user, grid, window()->width() >= 600, last, nullptr));
-        const QString id = user.id;
-        card->onTap = [this, id] { (void)m_d->openDetail(id); };
-        return card;
-    });
+    m_d->body = new StaffListBody(
+        [this](int index, bool grid, bool last) {
+            auto *card = new StaffUserCard(grid, window()->width() >= 600, nullptr);
+            card->onTap = [this, card] { (void)m_d->openDetail(card->property("userId").toString()); };
+            card->showUser(m_d->shown.at(index), last);
+            return card;
+        },
+        [this](QWidget *card, int index, bool grid, bool last) {
+            auto *staffCard = dynamic_cast<StaffUserCard *>(card);
+            if (!staffCard || !staffCard->fits(grid, window()->width() >= 600))
+                return false;
+            staffCard->showUser(m_d->shown.at(index), last);
+            return true;
+        });
     m_d->scroll->setWidget(m_d->body);
     m_d->scroll->viewport()->installEventFilter(this);
     m_d->body->watchScrollArea(m_d->scroll);

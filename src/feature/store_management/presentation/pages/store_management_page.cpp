@@ -33,6 +33,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace zv::store_admin {
@@ -60,7 +61,7 @@ QColor storeListStatusColour(StoreStatus status)
 }
 
 // The status text as it stands, in the colours of the three known ones, grey otherwise.
-QLabel *storeListBadge(const QString &status, QWidget *parent)
+void storeListShowStatus(PillLabel *badge, const QString &status)
 {
     QColor background(0xF5, 0xF5, 0xF5);
     QColor text(0x61, 0x61, 0x61);
@@ -71,23 +72,135 @@ QLabel *storeListBadge(const QString &status, QWidget *parent)
         background = QColor(0xFF, 0xEB, 0xEE);
         text = QColor(0xD3, 0x2F, 0x2F);
     }
-    auto *badge = new PillLabel(status, parent);
-    badge->setObjectName(QStringLiteral("storeStatusBadge"));
+    badge->setText(status);
     badge->setProperty("background", background);
     badge->setProperty("foreground", text);
     // The fill is a colour of its own, not a tint of the text's.
     badge->setColours(background, 1.0);
     storeListTextColour(badge, text);
-    QFont font = badge->font();
-    font.setBold(true);
-    font.setPointSize(9);
-    badge->setFont(font);
-    return badge;
 }
 
-// A card's rounded surface, painted: a style sheet per card would parse and polish again for
-// every card that scrolls into view.
-class StoreListCardFrame final : public QFrame {
+// One store's card: icon, name and code, status badge, the contact and KYC lines it has, and
+// the hub and status buttons. Its surface is painted: a style sheet per card would parse and
+// polish again for every card that scrolls into view. Made once, it shows any store after.
+class StoreListCard final : public QFrame {
+public:
+    struct Actions {
+        std::function<void(const AdminStore &)> openHub; // none: no hub button
+        std::function<void(const QString &id, StoreStatus status)> changeStatus;
+    };
+
+    StoreListCard(Actions actions, bool busy) : m_actions(std::move(actions)), m_busy(busy)
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme();
+        setObjectName(QStringLiteral("storeCard"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 12, 14, 12);
+        column->setSpacing(6);
+        auto *head = new QHBoxLayout;
+        auto *tile = new PillLabel(QString(), this);
+        tile->setFixedSize(40, 40);
+        tile->setPadding(0, 0);
+        tile->setColours(scheme.primaryContainer, 1.0);
+        tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.onPrimaryContainer, 22));
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        m_name = plainLabel(this);
+        m_name->setObjectName(QStringLiteral("storeCardName"));
+        m_name->setFont(AppTheme::current().font(TextRole::titleSmall));
+        m_code = plainLabel(this);
+        storeListTextColour(m_code, scheme.onSurfaceVariant);
+        titles->addWidget(m_name);
+        titles->addWidget(m_code);
+        m_badge = new PillLabel(QString(), this);
+        m_badge->setObjectName(QStringLiteral("storeStatusBadge"));
+        QFont font = m_badge->font();
+        font.setBold(true);
+        font.setPointSize(9);
+        m_badge->setFont(font);
+        head->addWidget(tile);
+        head->addLayout(titles, 1);
+        head->addWidget(m_badge, 0, Qt::AlignTop);
+        column->addLayout(head);
+        const std::pair<const char *, const char *> lines[] = {
+            {"inbox", "storeCardEmail"}, {"payment", "storeCardPhone"}, {"verified", "storeCardKyc"}};
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            auto *line = new QWidget(this);
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *glyph = plainLabel(line);
+            glyph->setPixmap(SvgIcon::pixmap(QLatin1String(lines[i].first), scheme.onSurfaceVariant, 16));
+            m_lineText[i] = plainLabel(line);
+            m_lineText[i]->setObjectName(QLatin1String(lines[i].second));
+            storeListTextColour(m_lineText[i], scheme.onSurfaceVariant);
+            row->addWidget(glyph);
+            row->addWidget(m_lineText[i], 1);
+            column->addWidget(line);
+            m_line[i] = line;
+        }
+
+        auto *buttons = new QHBoxLayout;
+        if (m_actions.openHub) {
+            auto *manage = new QPushButton(SvgIcon::icon(QStringLiteral("people"), scheme.primary, 18), t("store_management.manage"), this);
+            manage->setObjectName(QStringLiteral("storeCardManage"));
+            manage->setProperty("variant", QStringLiteral("outlined"));
+            QObject::connect(manage, &QPushButton::clicked, this, [this] { m_actions.openHub(m_store); });
+            buttons->addWidget(manage, 1);
+        }
+        auto *status = new QToolButton(this);
+        status->setObjectName(QStringLiteral("storeCardStatusMenu"));
+        status->setText(QStringLiteral("Status"));
+        status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        status->setPopupMode(QToolButton::InstantPopup);
+        status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        status->setEnabled(!busy);
+        if (!busy)
+            status->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.primary, 18));
+        m_menu = new QMenu(status);
+        m_menu->setObjectName(QStringLiteral("storeCardStatusEntries"));
+        status->setMenu(m_menu);
+        if (busy) {
+            auto *spinner = new ArcSpinner(16, 2, 270, 900, status);
+            spinner->setGeometry(8, 8, 16, 16);
+        }
+        buttons->addWidget(status, 1);
+        column->addLayout(buttons);
+    }
+
+    bool busy() const { return m_busy; }
+
+    void showStore(const AdminStore &store)
+    {
+        m_store = store;
+        setProperty("storeId", store.id);
+        m_name->setText(store.name);
+        m_code->setText(store.code);
+        storeListShowStatus(m_badge, store.status);
+        const std::optional<QString> lines[] = {store.contactEmail, store.phone,
+                                                store.kycStatus ? std::optional(QStringLiteral("KYC: ") + *store.kycStatus) : std::nullopt};
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            m_lineText[i]->setText(lines[i].value_or(QString()));
+            m_line[i]->setVisible(lines[i].has_value());
+        }
+        // The entries offer the statuses other than the store's own.
+        m_menu->clear();
+        const StoreStatus current = storeStatusFromText(store.status);
+        const std::pair<StoreStatus, const char *> entries[] = {
+            {StoreStatus::active, "check_circle"}, {StoreStatus::inactive, "pause"}, {StoreStatus::suspended, "block"}};
+        for (const auto &[value, icon] : entries) {
+            if (value == current)
+                continue;
+            QAction *action = m_menu->addAction(SvgIcon::icon(QLatin1String(icon), storeListStatusColour(value), 18),
+                                                QStringLiteral("Set ") + storeStatusWire(value));
+            action->setObjectName(QStringLiteral("storeStatus_") + storeStatusWire(value));
+            const QString id = store.id;
+            const StoreStatus chosen = value;
+            QObject::connect(action, &QAction::triggered, this, [this, id, chosen] { m_actions.changeStatus(id, chosen); });
+        }
+        // Lines shown or hidden change the height the list measures at once.
+        layout()->invalidate();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -98,6 +211,17 @@ protected:
         painter.setBrush(scheme.surface);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
+
+private:
+    Actions m_actions;
+    const bool m_busy;
+    AdminStore m_store;
+    QLabel *m_name = nullptr;
+    QLabel *m_code = nullptr;
+    PillLabel *m_badge = nullptr;
+    std::array<QWidget *, 3> m_line{};
+    std::array<QLabel *, 3> m_lineText{};
+    QMenu *m_menu = nullptr;
 };
 
 // A status chip; its look eases between selected and not.
@@ -170,6 +294,7 @@ struct StoreManagementPage::Parts {
     void render();
     void rebuildCards(const StoreManagementState &state);
     QWidget *card(const AdminStore &store, bool busy);
+    bool bind(QWidget *card, int index);
     void choose(const std::optional<QString> &status);
     Job<> changeStatus(QString storeId, StoreStatus status);
 };
@@ -269,16 +394,19 @@ StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementReposito
     d->empty->setObjectName(QStringLiteral("storeListEmpty"));
     d->empty->setAlignment(Qt::AlignCenter);
 
-    d->scroll = new StoreCardsView([d](int index) { return d->card(d->shownStores.at(index), d->shownBusy); });
+    d->scroll = new StoreCardsView([d](int index) { return d->card(d->shownStores.at(index), d->shownBusy); },
+                                   [d](QWidget *card, int index) { return d->bind(card, index); });
     d->scroll->setObjectName(QStringLiteral("storeListScroll"));
     auto *more = new QWidget;
     more->setObjectName(QStringLiteral("storeListMore"));
     auto *moreRow = new QHBoxLayout(more);
     moreRow->addWidget(new ArcSpinner(24, 3, 270, 900, more), 0, Qt::AlignCenter);
     d->scroll->setFooter(more);
-    connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkScroll(); });
-    // Queued: the range changes while the cards of an answer are being placed.
-    connect(d->scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkScroll(); }, Qt::QueuedConnection);
+    d->scroll->setOnNearEnd([d] {
+        const StoreManagementState &state = d->cubit->state();
+        if (!state.stores().isEmpty() && state.hasMore() && state.status != StoreManagementStatus::loading)
+            (void)d->cubit->load(false);
+    }, loadMoreWithin);
     auto *refresher = new EasyRefresher(d->controller, d->scroll, this);
     refresher->setObjectName(QStringLiteral("storeListRefresher"));
     refresher->setHasMore(false);
@@ -323,16 +451,6 @@ void StoreManagementPage::fireSearchTimer()
 bool StoreManagementPage::searchPending() const
 {
     return m_d->timer->isActive();
-}
-
-void StoreManagementPage::checkScroll()
-{
-    const StoreManagementState &state = m_d->cubit->state();
-    const QScrollBar *bar = m_d->scroll->verticalScrollBar();
-    if (state.stores().isEmpty() || !state.hasMore() || state.status == StoreManagementStatus::loading)
-        return;
-    if (bar->value() >= bar->maximum() - loadMoreWithin)
-        (void)m_d->cubit->load(false);
 }
 
 void StoreManagementPage::Parts::choose(const std::optional<QString> &status)
@@ -389,91 +507,22 @@ void StoreManagementPage::Parts::rebuildCards(const StoreManagementState &state)
 
 QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
 {
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *frame = new StoreListCardFrame;
-    frame->setObjectName(QStringLiteral("storeCard"));
-    frame->setProperty("storeId", store.id);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-    auto *head = new QHBoxLayout;
-    auto *tile = new PillLabel(QString(), frame);
-    tile->setFixedSize(40, 40);
-    tile->setPadding(0, 0);
-    tile->setColours(scheme.primaryContainer, 1.0);
-    tile->setPixmap(SvgIcon::pixmap(QStringLiteral("home_storefront"), scheme.onPrimaryContainer, 22));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto *name = plainLabel(store.name, frame);
-    name->setObjectName(QStringLiteral("storeCardName"));
-    name->setFont(AppTheme::current().font(TextRole::titleSmall));
-    auto *code = plainLabel(store.code, frame);
-    storeListTextColour(code, scheme.onSurfaceVariant);
-    titles->addWidget(name);
-    titles->addWidget(code);
-    head->addWidget(tile);
-    head->addLayout(titles, 1);
-    head->addWidget(storeListBadge(store.status, frame), 0, Qt::AlignTop);
-    column->addLayout(head);
-    auto line = [&](const char *icon, const QString &text, const char *objectName) {
-        auto *row = new QHBoxLayout;
-        auto *glyph = plainLabel(frame);
-        glyph->setPixmap(SvgIcon::pixmap(QLatin1String(icon), scheme.onSurfaceVariant, 16));
-        auto *label = plainLabel(text, frame);
-        label->setObjectName(QLatin1String(objectName));
-        storeListTextColour(label, scheme.onSurfaceVariant);
-        row->addWidget(glyph);
-        row->addWidget(label, 1);
-        column->addLayout(row);
-    };
-    if (store.contactEmail)
-        line("inbox", *store.contactEmail, "storeCardEmail");
-    if (store.phone)
-        line("payment", *store.phone, "storeCardPhone");
-    if (store.kycStatus)
-        line("verified", QStringLiteral("KYC: ") + *store.kycStatus, "storeCardKyc");
+    StoreListCard::Actions actions;
+    if (openHub)
+        actions.openHub = [this](const AdminStore &target) { openHub(target); };
+    actions.changeStatus = [this](const QString &id, StoreStatus status) { (void)changeStatus(id, status); };
+    auto *card = new StoreListCard(std::move(actions), busy);
+    card->showStore(store);
+    return card;
+}
 
-    auto *buttons = new QHBoxLayout;
-    if (openHub) {
-        auto *manage = new QPushButton(SvgIcon::icon(QStringLiteral("people"), scheme.primary, 18), t("store_management.manage"), frame);
-        manage->setObjectName(QStringLiteral("storeCardManage"));
-        manage->setProperty("variant", QStringLiteral("outlined"));
-        const AdminStore target = store;
-        QObject::connect(manage, &QPushButton::clicked, page, [this, target] { openHub(target); });
-        buttons->addWidget(manage, 1);
-    }
-    auto *status = new QToolButton(frame);
-    status->setObjectName(QStringLiteral("storeCardStatusMenu"));
-    status->setText(QStringLiteral("Status"));
-    status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    status->setPopupMode(QToolButton::InstantPopup);
-    status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    status->setEnabled(!busy);
-    if (!busy)
-        status->setIcon(SvgIcon::icon(QStringLiteral("more_vert"), scheme.primary, 18));
-    auto *menu = new QMenu(status);
-    menu->setObjectName(QStringLiteral("storeCardStatusEntries"));
-    const StoreStatus current = storeStatusFromText(store.status);
-    const std::pair<StoreStatus, const char *> entries[] = {
-        {StoreStatus::active, "check_circle"}, {StoreStatus::inactive, "pause"}, {StoreStatus::suspended, "block"}};
-    for (const auto &[value, icon] : entries) {
-        if (value == current)
-            continue;
-        QAction *action = menu->addAction(SvgIcon::icon(QLatin1String(icon), storeListStatusColour(value), 18),
-                                          QStringLiteral("Set ") + storeStatusWire(value));
-        action->setObjectName(QStringLiteral("storeStatus_") + storeStatusWire(value));
-        const QString id = store.id;
-        const StoreStatus chosen = value;
-        QObject::connect(action, &QAction::triggered, page, [this, id, chosen] { (void)changeStatus(id, chosen); });
-    }
-    status->setMenu(menu);
-    if (busy) {
-        auto *spinner = new ArcSpinner(16, 2, 270, 900, status);
-        spinner->setGeometry(8, 8, 16, 16);
-    }
-    buttons->addWidget(status, 1);
-    column->addLayout(buttons);
-    return frame;
+bool StoreManagementPage::Parts::bind(QWidget *card, int index)
+{
+    auto *storeCard = dynamic_cast<StoreListCard *>(card);
+    if (!storeCard || storeCard->busy() != shownBusy)
+        return false;
+    storeCard->showStore(shownStores.at(index));
+    return true;
 }
 
 Job<> StoreManagementPage::Parts::changeStatus(QString storeId, StoreStatus status)

@@ -31,8 +31,6 @@ public:
     // The search timer's end, as its timeout does.
     void fireSearchTimer();
     bool searchPending() const;
-    // The list's scroll listener: the next page once the end is near.
-    void checkScroll();
 
 private:
     struct Parts;

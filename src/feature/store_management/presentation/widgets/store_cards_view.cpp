@@ -13,9 +13,11 @@ constexpr int kStoreCardsSpacing = 10;
 
 } // namespace
 
-StoreCardsView::StoreCardsView(CardFactory factory, QWidget *parent)
-    : CardListView(CardDelegate{{}, [this](int index, QWidget *) { return m_factory(index); }, {}, {}}, parent),
-      m_factory(std::move(factory))
+StoreCardsView::StoreCardsView(CardFactory factory, CardBinder binder, QWidget *parent)
+    : CardListView(CardDelegate{{}, [this](int index, QWidget *) { return m_factory(index); },
+                                [this](QWidget *card, int index) { return m_binder && m_binder(card, index); }, {}},
+                   parent),
+      m_factory(std::move(factory)), m_binder(std::move(binder))
 {
     // As a scroll area's: the cards' texts take their window colours, not an edit field's.
     viewport()->setBackgroundRole(QPalette::NoRole);

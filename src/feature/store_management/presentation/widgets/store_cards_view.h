@@ -6,16 +6,18 @@
 
 namespace zv::store_admin {
 
-// A column of store cards of differing heights on the shared card list. A card is made by the
-// factory only while its store is in view (and half a screen beyond); each store's height is
-// measured once, on a card made for it when it arrives, so a page appended measures only its
-// own stores.
+// A column of store cards of differing heights on the shared card list. Cards exist only while
+// their store is in view (and half a screen beyond), and one that leaves is told the store that
+// comes in; each store's height is measured once, on a card shown with it when it arrives, so a
+// page appended measures only its own stores.
 class StoreCardsView final : public CardListView {
     Q_OBJECT
 public:
     using CardFactory = std::function<QWidget *(int index)>;
+    // Shows store `index` on a card made earlier; false where that card cannot show it.
+    using CardBinder = std::function<bool(QWidget *card, int index)>;
 
-    explicit StoreCardsView(CardFactory factory, QWidget *parent = nullptr);
+    explicit StoreCardsView(CardFactory factory, CardBinder binder = {}, QWidget *parent = nullptr);
     ~StoreCardsView() override;
 
     // Shown under the last card while shown; the view takes it.
@@ -27,6 +29,7 @@ public:
 
 private:
     CardFactory m_factory;
+    CardBinder m_binder;
 };
 
 } // namespace zv::store_admin

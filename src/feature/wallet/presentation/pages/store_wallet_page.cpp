@@ -258,11 +258,9 @@ QWidget *StoreWalletPage::buildBalanceTab()
     column->addWidget(m_moreSpinner);
     column->addStretch();
 
-    // Every scroll within 200 px of the end asks for the next page; the holder keeps it to one.
-    connect(m_balanceScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= m_balanceScroll->verticalScrollBar()->maximum() - kStoreWalletPagingMargin)
-            (void)m_cubit->loadMore();
-    });
+    // Within 200 px of the page's end the ledger asks for its next page; the holder keeps it to one.
+    m_ledger->watchScrollArea(m_balanceScroll);
+    m_ledger->setOnNearEnd([this] { (void)m_cubit->loadMore(); }, kStoreWalletPagingMargin);
 
     m_balanceRefresh = std::make_shared<EasyRefreshController>();
     auto *refresher = new EasyRefresher(m_balanceRefresh, m_balanceScroll);
