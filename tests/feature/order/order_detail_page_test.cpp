@@ -328,17 +328,24 @@ TEST(OrderDetailSectionsTest, DerivedTextsAndRows)
     EXPECT_TRUE(shown);
 }
 
+// A card keeps every part for the next order it shows; a part the order lacks is hidden.
+bool shownOn(const QWidget &card, const char *name)
+{
+    const QWidget *part = card.findChild<QWidget *>(QString::fromLatin1(name));
+    return part && !part->isHidden();
+}
+
 TEST(OrderCardTest, MetaItemsAppearOnlyForWhatTheOrderHas)
 {
     SaleOrderEntity bare = detailOrder(S::draft);
     bare.customerName.reset();
     OrderCard card(bare, OrderCardOptions{});
     EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("orderRowCustomer"))->text(), t("order.list.unknown_customer"));
-    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("orderRowPhone")), nullptr);
-    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("orderRowDate")), nullptr);
-    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("orderPrintedBadge")), nullptr);
+    EXPECT_FALSE(shownOn(card, "orderRowPhone"));
+    EXPECT_FALSE(shownOn(card, "orderRowDate"));
+    EXPECT_FALSE(shownOn(card, "orderPrintedBadge"));
     EXPECT_FALSE(card.findChild<QToolButton *>(QStringLiteral("orderQuickPrint"))->property("printed").toBool());
-    EXPECT_EQ(card.findChild<QLabel *>(QStringLiteral("orderFulfillmentChip")), nullptr);
+    EXPECT_FALSE(shownOn(card, "orderFulfillmentChip"));
 
     SaleOrderEntity printed = bare;
     printed.printedAt = QDateTime(QDate(2026, 3, 7), QTime(9, 5));
@@ -349,8 +356,8 @@ TEST(OrderCardTest, MetaItemsAppearOnlyForWhatTheOrderHas)
     OrderCard cell(printed, compact);
     EXPECT_TRUE(cell.findChild<QToolButton *>(QStringLiteral("orderQuickPrint"))->property("printed").toBool());
     EXPECT_EQ(cell.findChild<QLabel *>(QStringLiteral("orderPrintedBadge"))->text(), t("order.print.printed_on", {{"0", QStringLiteral("Mar 07")}}));
-    EXPECT_NE(cell.findChild<QLabel *>(QStringLiteral("orderRowPhone")), nullptr);
-    EXPECT_NE(cell.findChild<QLabel *>(QStringLiteral("orderFulfillmentChip")), nullptr);
+    EXPECT_TRUE(shownOn(cell, "orderRowPhone"));
+    EXPECT_TRUE(shownOn(cell, "orderFulfillmentChip"));
 }
 
 class OrderInvoiceActionsTest : public ::testing::Test {

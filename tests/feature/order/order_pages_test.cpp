@@ -157,7 +157,10 @@ TEST_F(OrderListPageTest, ALongTabMakesCardsOnlyInViewAndAFurtherPageKeepsThem)
             view = area;
     ASSERT_NE(view, nullptr);
     EXPECT_LT(rows().size(), 20) << "only the cards in view and half a screen beyond";
-    QPointer<QWidget> firstCard = rows().first();
+    // Cards are reused in any order: the top one is the one placed highest.
+    const QList<QWidget *> shown = rows();
+    QPointer<QWidget> firstCard =
+        *std::min_element(shown.cbegin(), shown.cend(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     EXPECT_EQ(firstCard->property("orderId").toString(), QStringLiteral("o1"));
 
     // A further page: the cards made stay.

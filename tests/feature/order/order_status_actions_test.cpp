@@ -73,7 +73,8 @@ TEST(OrderStatusActionsTest, TheCardMenuOffersWhatTheHeldPermissionsAllow)
         options.permissions = &permissions;
         OrderCard card(statusActionsOrder(c.status), options);
         EXPECT_EQ(card.menuTargets(), c.offered);
-        EXPECT_EQ(card.findChild<QToolButton *>(QStringLiteral("orderStatusMenu")) != nullptr, !c.offered.isEmpty())
+        const auto *menu = card.findChild<QToolButton *>(QStringLiteral("orderStatusMenu"));
+        EXPECT_EQ(menu && !menu->isHidden(), !c.offered.isEmpty())
             << "no menu, only the chip, when nothing is offered";
     }
     EXPECT_EQ(OrderStatusActions::allowedTargets(nullptr, S::draft), QList<S>{});
