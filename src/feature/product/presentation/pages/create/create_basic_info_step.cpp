@@ -218,7 +218,7 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     m_icon = plainLabel(this);
-    m_title = plainLabel(QStringLiteral("Product Images *"), this);
+    m_title = plainLabel(t("product.create.media.images_title"), this);
     m_title->setObjectName(QStringLiteral("createImagesTitle"));
     m_title->setFont(AppTheme::current().text(TextRole::titleSmall).withWeight(600).font());
     m_errorIcon = plainLabel(this);
@@ -228,7 +228,7 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     header->addWidget(m_errorIcon);
     header->addStretch(1);
     column->addLayout(header);
-    m_subtitle = plainLabel(QStringLiteral("At least one image required. First image is the cover."), this);
+    m_subtitle = plainLabel(t("product.create.media.images_subtitle"), this);
     m_subtitle->setObjectName(QStringLiteral("createImagesSubtitle"));
     m_subtitle->setWordWrap(true);
     column->addWidget(m_subtitle);
@@ -293,8 +293,11 @@ void BasicInfoImagesCard::rebuild()
     // A tile's own remove or retry button may be what changed the photos.
     const bool none = m_images.isEmpty();
     // Hiding or retiring the widget that holds the focus would hand it on and scroll the page to
-    // wherever it lands; the add tile (or the tap area) takes it over below instead.
+    // wherever it lands; the add tile (or the tap area) takes it over below instead. Behind the
+    // file dialog the window is inactive: what it hands the focus back to is its own focus widget.
     QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        focused = window()->focusWidget();
     const bool hadFocus = focused && (focused == m_addArea || m_grid->isAncestorOf(focused));
     if (hadFocus)
         focused->clearFocus();
@@ -303,7 +306,7 @@ void BasicInfoImagesCard::rebuild()
     m_grid->setVisible(!none);
     m_count->setVisible(!none);
     if (none) {
-        basicStepStyleTapArea(m_addArea, QStringLiteral("Add Photo"), QStringLiteral("Tap to upload from gallery or camera"),
+        basicStepStyleTapArea(m_addArea, t("product.create.media.add_photo"), t("product.create.media.add_photo_hint"),
                               m_hasError);
         if (hadFocus)
             m_addArea->setFocus(Qt::OtherFocusReason);
@@ -330,7 +333,7 @@ void BasicInfoImagesCard::rebuild()
                 layers->addWidget(overlay, 0, 0);
             }
         } else if (entry.metaType().id() == QMetaType::QString) {
-            auto *badge = basicStepUploadedBadge(QStringLiteral("Uploaded"), tile);
+            auto *badge = basicStepUploadedBadge(t("common.uploaded"), tile);
             layers->addWidget(badge, 0, 0, Qt::AlignTop | Qt::AlignLeft);
             badge->setContentsMargins(0, 0, 0, 0);
         }
@@ -345,7 +348,7 @@ void BasicInfoImagesCard::rebuild()
         });
         layers->addWidget(remove, 0, 0, Qt::AlignTop | Qt::AlignRight);
         if (i == 0) {
-            auto *cover = plainLabel(QStringLiteral("COVER"), tile);
+            auto *cover = plainLabel(t("product.create.media.cover_badge"), tile);
             cover->setObjectName(QStringLiteral("createImageCover"));
             cover->setAlignment(Qt::AlignCenter);
             cover->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-size: 10px; font-weight: 700; "
@@ -358,7 +361,7 @@ void BasicInfoImagesCard::rebuild()
     if (count < 5) {
         auto *add = new QPushButton(m_grid);
         add->setObjectName(QStringLiteral("createImagesAddTile"));
-        add->setText(QStringLiteral("+\nAdd"));
+        add->setText(t("product.create.media.add_tile"));
         add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         add->setStyleSheet(QStringLiteral("QPushButton#createImagesAddTile { border: 1.5px dashed %1; border-radius: 10px; background: %2; }")
                                .arg(basicStepRgb(s.outline), basicStepRgb(s.surfaceContainerLow)));
@@ -374,8 +377,8 @@ void BasicInfoImagesCard::rebuild()
     }
     for (int c = 0; c < 3; ++c)
         m_gridLayout->setColumnStretch(c, 1);
-    m_count->setText(QString::number(count) + QStringLiteral(" image") + (count == 1 ? QString() : QStringLiteral("s"))
-                     + QStringLiteral(" added"));
+    m_count->setText(t(count == 1 ? "product.create.media.images_added_one" : "product.create.media.images_added",
+                       {{"count", QString::number(count)}}));
 }
 
 CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks callbacks, QWidget *parent)
