@@ -427,15 +427,17 @@ TEST_F(ProductCreatePageTest, PhotosPickedFromTheFocusedAddAreaLeaveThePageWhere
     step->ensureWidgetVisible(addArea);
     addArea->setFocus();
     ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
-    const int scrolled = step->verticalScrollBar()->value();
-    ASSERT_GT(scrolled, 0);
+    auto *card = find<QWidget>(QStringLiteral("createImagesCard"));
+    const int shownAt = card->mapTo(step->viewport(), QPoint()).y();
+    ASSERT_GT(step->verticalScrollBar()->value(), 0);
 
     withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
-    EXPECT_EQ(step->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(card->mapTo(step->viewport(), QPoint()).y(), shownAt);
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("createImagesAddTile"))->hasFocus());
 }
 
-// The file dialog holds the focus while the picked photos arrive; the page gets it back after.
+// The file dialog holds the focus while the picked photos arrive, and the first photo grows the
+// analysis card above: the photo card stays where the user looks, and gets the focus back.
 TEST_F(ProductCreatePageTest, PhotosPickedThroughAnotherWindowLeaveThePageWhereItWas)
 {
     build();
@@ -446,6 +448,9 @@ TEST_F(ProductCreatePageTest, PhotosPickedThroughAnotherWindowLeaveThePageWhereI
     step->ensureWidgetVisible(addArea);
     addArea->setFocus();
     ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
+    auto *card = find<QWidget>(QStringLiteral("createImagesCard"));
+    const auto cardTop = [&] { return card->mapTo(step->viewport(), QPoint()).y(); };
+    const int shownAt = cardTop();
     const int scrolled = step->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
@@ -458,8 +463,11 @@ TEST_F(ProductCreatePageTest, PhotosPickedThroughAnotherWindowLeaveThePageWhereI
     withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
     dialog.hide();
     QApplication::setActiveWindow(window.get());
-    QApplication::processEvents();
-    EXPECT_EQ(step->verticalScrollBar()->value(), scrolled);
+    // The cards take their new sizes over a few turns of the event loop.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GT(step->verticalScrollBar()->value(), scrolled); // the card above grew
+    EXPECT_EQ(cardTop(), shownAt);
     // What the window hands the focus back to, not the hidden area nor the next field down the chain.
     EXPECT_EQ(window->focusWidget(), find<QPushButton>(QStringLiteral("createImagesAddTile")));
 }

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -402,6 +403,12 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
 
     buildAiCard();
     column->addWidget(m_aiCard);
+    m_aiCard->installEventFilter(this);
+    // The range grows only after the cards have their new sizes.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_keepScroll && verticalScrollBar()->maximum() >= *m_keepScroll)
+            verticalScrollBar()->setValue(*std::exchange(m_keepScroll, std::nullopt));
+    });
 
     auto *identity = new CreateCard(t("product.create.basic.identity_title"), QStringLiteral("label"),
                                     t("product.create.basic.identity_subtitle"), m_column);
@@ -523,6 +530,23 @@ void CreateBasicInfoStep::update(const QString &key, const QVariant &value)
 {
     if (m_callbacks.onUpdate)
         m_callbacks.onUpdate(key, value);
+}
+
+bool CreateBasicInfoStep::eventFilter(QObject *watched, QEvent *event)
+{
+    // The photo card at the top grows when the first photo comes in: what is in view stays put.
+    if (watched == m_aiCard && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        const int grown = resize->size().height() - resize->oldSize().height();
+        QScrollBar *bar = verticalScrollBar();
+        const int value = m_keepScroll.value_or(bar->value());
+        if (resize->oldSize().isValid() && grown != 0 && m_aiCard->mapTo(widget(), QPoint()).y() < value) {
+            m_keepScroll = std::max(0, value + grown);
+            if (bar->maximum() >= *m_keepScroll)
+                bar->setValue(*std::exchange(m_keepScroll, std::nullopt));
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CreateBasicInfoStep::buildAiCard()
