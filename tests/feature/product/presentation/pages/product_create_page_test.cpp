@@ -381,7 +381,7 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     EXPECT_FALSE(addArea->isVisible());
     EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("createImageCover")).size(), 1);
     EXPECT_NE(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), t("product.create.media.images_added_one", {{"count", QStringLiteral("1")}}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), tPlural(QStringLiteral("product.create.media.images_added"), 1));
 
     const PickedFile failed = photo(QStringLiteral("c.png"), QColor(0x1E, 0x88, 0xE5));
     const PickedFile pending = photo(QStringLiteral("e.png"), QColor(0x43, 0xA0, 0x47));
@@ -396,7 +396,7 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     bloc()->emit(s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), t("product.create.media.images_added", {{"count", QStringLiteral("5")}}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), tPlural(QStringLiteral("product.create.media.images_added"), 5));
     EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile0"))->findChild<MediaTileOverlay *>()->percentText(),
               QStringLiteral("46%"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile4"))->findChild<MediaTileOverlay *>()->percentText(),

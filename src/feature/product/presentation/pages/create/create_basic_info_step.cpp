@@ -378,8 +378,7 @@ void BasicInfoImagesCard::rebuild()
     }
     for (int c = 0; c < 3; ++c)
         m_gridLayout->setColumnStretch(c, 1);
-    m_count->setText(t(count == 1 ? "product.create.media.images_added_one" : "product.create.media.images_added",
-                       {{"count", QString::number(count)}}));
+    m_count->setText(tPlural(QStringLiteral("product.create.media.images_added"), count));
 }
 
 CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks callbacks, QWidget *parent)
