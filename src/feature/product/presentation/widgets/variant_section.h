@@ -173,7 +173,6 @@ private:
     void priceEdited(const QString &localId, const QString &text);
     void stockEdited(const QString &localId, const QString &text);
     Job<> updatePriceOnService(QString localId, QString backendId, double price);
-    VariantEditModel fromCreated(const ProductVariant &created, const OrderedVariantMap &fallback, double stock) const;
     void setUploadingMark(const QString &localId, bool on);
     void notify(AppMessageType type, const QString &text);
     QHash<QString, double> &progressMarks();

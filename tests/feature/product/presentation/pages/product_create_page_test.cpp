@@ -374,14 +374,14 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     auto *addArea = find<QPushButton>(QStringLiteral("createImagesAddArea"));
     EXPECT_TRUE(addArea->isVisible());
     EXPECT_EQ(addArea->height(), 110);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesTitle"))->text(), QStringLiteral("Product Images *"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesTitle"))->text(), t("product.create.media.images_title"));
 
     const PickedFile first = photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41));
     withData({{"images", QVariantList{QVariant::fromValue(first)}}});
     EXPECT_FALSE(addArea->isVisible());
     EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("createImageCover")).size(), 1);
     EXPECT_NE(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), QStringLiteral("1 image added"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), tPlural(QStringLiteral("product.create.media.images_added"), 1));
 
     const PickedFile failed = photo(QStringLiteral("c.png"), QColor(0x1E, 0x88, 0xE5));
     const PickedFile pending = photo(QStringLiteral("e.png"), QColor(0x43, 0xA0, 0x47));
@@ -396,7 +396,7 @@ TEST_F(ProductCreatePageTest, PhotosCardShowsCoverAddTileRingsAndRetries)
     bloc()->emit(s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(find<QPushButton>(QStringLiteral("createImagesAddTile")), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), QStringLiteral("5 images added"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("createImagesCount"))->text(), tPlural(QStringLiteral("product.create.media.images_added"), 5));
     EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile0"))->findChild<MediaTileOverlay *>()->percentText(),
               QStringLiteral("46%"));
     EXPECT_EQ(find<QWidget>(QStringLiteral("createImageTile4"))->findChild<MediaTileOverlay *>()->percentText(),
@@ -427,12 +427,49 @@ TEST_F(ProductCreatePageTest, PhotosPickedFromTheFocusedAddAreaLeaveThePageWhere
     step->ensureWidgetVisible(addArea);
     addArea->setFocus();
     ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
+    auto *card = find<QWidget>(QStringLiteral("createImagesCard"));
+    const int shownAt = card->mapTo(step->viewport(), QPoint()).y();
+    ASSERT_GT(step->verticalScrollBar()->value(), 0);
+
+    withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
+    EXPECT_EQ(card->mapTo(step->viewport(), QPoint()).y(), shownAt);
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("createImagesAddTile"))->hasFocus());
+}
+
+// The file dialog holds the focus while the picked photos arrive, and the first photo grows the
+// analysis card above: the photo card stays where the user looks, and gets the focus back.
+TEST_F(ProductCreatePageTest, PhotosPickedThroughAnotherWindowLeaveThePageWhereItWas)
+{
+    build();
+    QApplication::setActiveWindow(window.get());
+    auto *step = find<QScrollArea>(QStringLiteral("create_step_0"));
+    auto *addArea = find<QPushButton>(QStringLiteral("createImagesAddArea"));
+    QApplication::processEvents();
+    step->ensureWidgetVisible(addArea);
+    addArea->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return addArea->hasFocus(); }, 5000));
+    auto *card = find<QWidget>(QStringLiteral("createImagesCard"));
+    const auto cardTop = [&] { return card->mapTo(step->viewport(), QPoint()).y(); };
+    const int shownAt = cardTop();
     const int scrolled = step->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
+    QWidget dialog;
+    auto *dialogField = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialogField->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return dialogField->hasFocus(); }, 5000));
     withData({{"images", QVariantList{QVariant::fromValue(photo(QStringLiteral("a.png"), QColor(0x6D, 0x4C, 0x41)))}}});
-    EXPECT_EQ(step->verticalScrollBar()->value(), scrolled);
-    EXPECT_TRUE(find<QPushButton>(QStringLiteral("createImagesAddTile"))->hasFocus());
+    dialog.hide();
+    QApplication::setActiveWindow(window.get());
+    // The cards take their new sizes over a few turns of the event loop.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GT(step->verticalScrollBar()->value(), scrolled); // the card above grew
+    EXPECT_EQ(cardTop(), shownAt);
+    // What the window hands the focus back to, not the hidden area nor the next field down the chain.
+    EXPECT_EQ(window->focusWidget(), find<QPushButton>(QStringLiteral("createImagesAddTile")));
 }
 
 TEST_F(ProductCreatePageTest, AFocusedFieldKeepsItsTextAndPicksReportTheRecordThenItsId)

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -218,7 +219,7 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
     m_icon = plainLabel(this);
-    m_title = plainLabel(QStringLiteral("Product Images *"), this);
+    m_title = plainLabel(t("product.create.media.images_title"), this);
     m_title->setObjectName(QStringLiteral("createImagesTitle"));
     m_title->setFont(AppTheme::current().text(TextRole::titleSmall).withWeight(600).font());
     m_errorIcon = plainLabel(this);
@@ -228,7 +229,7 @@ BasicInfoImagesCard::BasicInfoImagesCard(std::function<void()> onAdd, std::funct
     header->addWidget(m_errorIcon);
     header->addStretch(1);
     column->addLayout(header);
-    m_subtitle = plainLabel(QStringLiteral("At least one image required. First image is the cover."), this);
+    m_subtitle = plainLabel(t("product.create.media.images_subtitle"), this);
     m_subtitle->setObjectName(QStringLiteral("createImagesSubtitle"));
     m_subtitle->setWordWrap(true);
     column->addWidget(m_subtitle);
@@ -293,8 +294,11 @@ void BasicInfoImagesCard::rebuild()
     // A tile's own remove or retry button may be what changed the photos.
     const bool none = m_images.isEmpty();
     // Hiding or retiring the widget that holds the focus would hand it on and scroll the page to
-    // wherever it lands; the add tile (or the tap area) takes it over below instead.
+    // wherever it lands; the add tile (or the tap area) takes it over below instead. Behind the
+    // file dialog the window is inactive: what it hands the focus back to is its own focus widget.
     QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        focused = window()->focusWidget();
     const bool hadFocus = focused && (focused == m_addArea || m_grid->isAncestorOf(focused));
     if (hadFocus)
         focused->clearFocus();
@@ -303,7 +307,7 @@ void BasicInfoImagesCard::rebuild()
     m_grid->setVisible(!none);
     m_count->setVisible(!none);
     if (none) {
-        basicStepStyleTapArea(m_addArea, QStringLiteral("Add Photo"), QStringLiteral("Tap to upload from gallery or camera"),
+        basicStepStyleTapArea(m_addArea, t("product.create.media.add_photo"), t("product.create.media.add_photo_hint"),
                               m_hasError);
         if (hadFocus)
             m_addArea->setFocus(Qt::OtherFocusReason);
@@ -330,7 +334,7 @@ void BasicInfoImagesCard::rebuild()
                 layers->addWidget(overlay, 0, 0);
             }
         } else if (entry.metaType().id() == QMetaType::QString) {
-            auto *badge = basicStepUploadedBadge(QStringLiteral("Uploaded"), tile);
+            auto *badge = basicStepUploadedBadge(t("common.uploaded"), tile);
             layers->addWidget(badge, 0, 0, Qt::AlignTop | Qt::AlignLeft);
             badge->setContentsMargins(0, 0, 0, 0);
         }
@@ -345,7 +349,7 @@ void BasicInfoImagesCard::rebuild()
         });
         layers->addWidget(remove, 0, 0, Qt::AlignTop | Qt::AlignRight);
         if (i == 0) {
-            auto *cover = plainLabel(QStringLiteral("COVER"), tile);
+            auto *cover = plainLabel(t("product.create.media.cover_badge"), tile);
             cover->setObjectName(QStringLiteral("createImageCover"));
             cover->setAlignment(Qt::AlignCenter);
             cover->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-size: 10px; font-weight: 700; "
@@ -358,7 +362,7 @@ void BasicInfoImagesCard::rebuild()
     if (count < 5) {
         auto *add = new QPushButton(m_grid);
         add->setObjectName(QStringLiteral("createImagesAddTile"));
-        add->setText(QStringLiteral("+\nAdd"));
+        add->setText(t("product.create.media.add_tile"));
         add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         add->setStyleSheet(QStringLiteral("QPushButton#createImagesAddTile { border: 1.5px dashed %1; border-radius: 10px; background: %2; }")
                                .arg(basicStepRgb(s.outline), basicStepRgb(s.surfaceContainerLow)));
@@ -374,8 +378,7 @@ void BasicInfoImagesCard::rebuild()
     }
     for (int c = 0; c < 3; ++c)
         m_gridLayout->setColumnStretch(c, 1);
-    m_count->setText(QString::number(count) + QStringLiteral(" image") + (count == 1 ? QString() : QStringLiteral("s"))
-                     + QStringLiteral(" added"));
+    m_count->setText(tPlural(QStringLiteral("product.create.media.images_added"), count));
 }
 
 CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks callbacks, QWidget *parent)
@@ -399,6 +402,12 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
 
     buildAiCard();
     column->addWidget(m_aiCard);
+    m_aiCard->installEventFilter(this);
+    // The range grows only after the cards have their new sizes.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_keepScroll && verticalScrollBar()->maximum() >= *m_keepScroll)
+            verticalScrollBar()->setValue(*std::exchange(m_keepScroll, std::nullopt));
+    });
 
     auto *identity = new CreateCard(t("product.create.basic.identity_title"), QStringLiteral("label"),
                                     t("product.create.basic.identity_subtitle"), m_column);
@@ -520,6 +529,23 @@ void CreateBasicInfoStep::update(const QString &key, const QVariant &value)
 {
     if (m_callbacks.onUpdate)
         m_callbacks.onUpdate(key, value);
+}
+
+bool CreateBasicInfoStep::eventFilter(QObject *watched, QEvent *event)
+{
+    // The photo card at the top grows when the first photo comes in: what is in view stays put.
+    if (watched == m_aiCard && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        const int grown = resize->size().height() - resize->oldSize().height();
+        QScrollBar *bar = verticalScrollBar();
+        const int value = m_keepScroll.value_or(bar->value());
+        if (resize->oldSize().isValid() && grown != 0 && m_aiCard->mapTo(widget(), QPoint()).y() < value) {
+            m_keepScroll = std::max(0, value + grown);
+            if (bar->maximum() >= *m_keepScroll)
+                bar->setValue(*std::exchange(m_keepScroll, std::nullopt));
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CreateBasicInfoStep::buildAiCard()

@@ -117,6 +117,9 @@ public:
     CreateVideoCard *videoCard() const { return m_video; }
     CreatePricingCard *pricingCard() const { return m_pricing; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildAiCard();
     void renderAiCard();
@@ -128,7 +131,9 @@ private:
     BasicInfoInputs m_in;
 
     QWidget *m_column;
-    CreateCard *m_aiCard;
+    CreateCard *m_aiCard = nullptr;
+    // Where the view is to stand once the scroll range has caught up with a card that grew.
+    std::optional<int> m_keepScroll;
     QPushButton *m_aiTap;
     QWidget *m_aiPhotoBlock;
     QWidget *m_aiPhotoHost;

@@ -1,3 +1,4 @@
+#include "feature/product/presentation/pages/edit/edit_media_grid.h"
 #include "feature/product/presentation/pages/edit/edit_media_step.h"
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 
@@ -431,6 +432,29 @@ TEST(EditMediaRules, AReorderMovesOneVisiblePictureAndKeepsTheDeletedOnesLast)
     EXPECT_FALSE(editReordered(images, 1, 1));
     EXPECT_FALSE(editReordered(images, 0, 3));
     EXPECT_FALSE(editReordered(images, -1, 0));
+}
+
+TEST(EditMediaRules, TheGridStandsThreeSquareTilesARowTenApart)
+{
+    const struct {
+        int index;
+        int width;
+        QRect rect;
+    } tiles[] = {
+        {0, 320, QRect(0, 0, 100, 100)},
+        {2, 320, QRect(220, 0, 100, 100)},
+        {4, 320, QRect(110, 110, 100, 100)},
+        {1, 325, QRect(111, 0, 101, 101)}, // the odd pixels stay at the right
+        {1, 5, QRect(11, 0, 1, 1)},        // never a tile of no size
+    };
+    for (const auto &c : tiles)
+        EXPECT_EQ(editMediaTileRect(c.index, c.width), c.rect) << c.index << " at " << c.width;
+    const struct {
+        qsizetype count;
+        int height;
+    } heights[] = {{0, 0}, {1, 100}, {3, 100}, {4, 210}, {7, 320}};
+    for (const auto &c : heights)
+        EXPECT_EQ(editMediaGridHeight(c.count, 320), c.height) << c.count;
 }
 
 TEST_F(EditMediaStepTest, TheCountLineAndTheEmptyStateFollowTheVisiblePictures)
