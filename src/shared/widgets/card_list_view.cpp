@@ -364,18 +364,17 @@ void CardListHost::setOnNearEnd(std::function<void()> ask, int within)
 
 void CardListHost::checkNearEnd()
 {
-    const auto near = [this] {
-        const QScrollBar *bar = endBar();
-        return m_nearEnd && m_list.count() > 0 && bar && m_list.host()->isVisible()
-            && bar->value() >= bar->maximum() - m_nearEndWithin;
-    };
-    if (m_nearEndPosted || !near())
+    const auto asking = [this] { return m_nearEnd && m_list.count() > 0 && m_list.host()->isVisible(); };
+    const QScrollBar *bar = endBar();
+    if (m_nearEndPosted || !asking() || !bar || bar->value() < bar->maximum() - m_nearEndWithin)
         return;
     // Posted: the ask may change the rows, which must not happen while they are being placed.
+    // The place is not judged again then: a page that grows under the scroll (a header that
+    // folds away) would otherwise swallow the ask the scroll made.
     m_nearEndPosted = true;
-    QTimer::singleShot(0, m_list.host(), [this, near] {
+    QTimer::singleShot(0, m_list.host(), [this, asking] {
         m_nearEndPosted = false;
-        if (near())
+        if (asking())
             m_nearEnd();
     });
 }

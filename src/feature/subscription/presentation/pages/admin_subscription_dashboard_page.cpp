@@ -319,7 +319,6 @@ struct AdminSubscriptionDashboardPage::Private {
     void renderStats(const AdminSubscriptionDashboardState &state);
     void renderPending(const AdminSubscriptionDashboardState &state);
     void snack(const QString &text);
-    void maybeLoadMore();
     void openDetail(const AdminSubscriptionRow &row);
     void openPlans();
     void openBroadcast();
@@ -468,7 +467,9 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(AdminSubscription
         (void)d->cubit->refresh();
     });
     bodyLayout->addWidget(refresher);
-    connect(d->scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [d] { d->maybeLoadMore(); });
+    // Watched once the refresher has fitted the scroll area with its own bar.
+    d->rows->watchScrollArea(d->scroll);
+    d->rows->setOnNearEnd([d] { (void)d->cubit->loadMore(); }, loadMoreReach);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -660,13 +661,6 @@ void AdminSubscriptionDashboardPage::Private::snack(const QString &text)
         return;
     }
     SnackBar::show(sheet ? static_cast<QWidget *>(sheet.data()) : page, text);
-}
-
-void AdminSubscriptionDashboardPage::Private::maybeLoadMore()
-{
-    QScrollBar *bar = scroll->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - loadMoreReach)
-        (void)cubit->loadMore();
 }
 
 void AdminSubscriptionDashboardPage::Private::openDetail(const AdminSubscriptionRow &row)
