@@ -183,6 +183,24 @@ TEST_F(CardListViewTest, TheFooterFollowsTheLastCardAndTheEndAsksForMore)
     EXPECT_EQ(view->contentHeight(), 30 * 40 + 24);
 }
 
+TEST_F(CardListViewTest, AScrollToTheEndAsksEvenWhenThePageGrowsBeforeTheAskRuns)
+{
+    rows.heights = QVector<int>(30, 40);
+    int asked = 0;
+    open(rows.delegate(), 30);
+    view->setOnNearEnd([&] { ++asked; }, 100);
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // The page grows under the scroll (a header folding away, rows shown by another part) before
+    // the posted ask runs: the scroll reached the end, so the ask still goes out, once.
+    rows.heights.append(QVector<int>(20, 40));
+    view->setCount(50);
+    ASSERT_GT(bar->maximum() - bar->value(), 100);
+    EXPECT_TRUE(testing::waitUntil([&] { return asked > 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(CardListViewTest, AMessageStandsOverTheCardsAndTheOldOneGoes)
 {
     rows.heights = QVector<int>(3, 40);
