@@ -75,8 +75,8 @@ public:
             tx.createdAt = QDateTime::currentDateTime();
             page.items.append(tx);
         }
-        // No page count: the list shows its end, so scrolling asks for nothing, while a direct
-        // further-page call still fetches.
+        // No page count: a full page means more, so the scroll near the end and the direct
+        // further-page call below each fetch a page.
         page.meta = zv::PaginationMeta{2000, query.page, 20, 0};
         co_return page;
     }
@@ -90,7 +90,10 @@ void benchScrollFrames(QAbstractItemView *view, zv::bench::FrameTimes &frames)
 {
     zv::bench::paintFrame(view->viewport(), "stock lists bench");
     QElapsedTimer timer;
-    for (int y = 0; y <= view->verticalScrollBar()->maximum(); y += 40) {
+    // Through the rows loaded at the start: a page asked near the end lengthens the list, which
+    // would otherwise be scrolled for ever.
+    const int end = view->verticalScrollBar()->maximum();
+    for (int y = 0; y <= end; y += 40) {
         timer.start();
         view->verticalScrollBar()->setValue(y);
         zv::bench::paintFrame(view->viewport(), "stock lists bench");

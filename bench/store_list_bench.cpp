@@ -112,11 +112,12 @@ void storeBenchRun()
     // Paged as the administrator pages: scrolled to the end, the list asks for the next 20.
     QElapsedTimer settle;
     settle.start();
+    // The events run after each scroll, so that no ask made by a scroll is left when 1,000 are held.
+    QApplication::processEvents();
     while (storeBenchHeld(page) < kStoreBenchHeld && settle.elapsed() < 120000) {
-        QApplication::processEvents();
         bar->setValue(bar->maximum());
+        QApplication::processEvents();
     }
-    // Back at the top before anything else runs, so that the end does not ask the last page.
     bar->setValue(0);
     QApplication::processEvents();
     if (storeBenchHeld(page) != kStoreBenchHeld) {

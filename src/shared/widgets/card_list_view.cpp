@@ -362,19 +362,31 @@ void CardListHost::setOnNearEnd(std::function<void()> ask, int within)
     m_nearEndWithin = within;
 }
 
-void CardListHost::checkNearEnd()
+bool CardListHost::asksNearEnd() const
 {
-    const auto asking = [this] { return m_nearEnd && m_list.count() > 0 && m_list.host()->isVisible(); };
+    return m_nearEnd && m_list.count() > 0 && m_list.host()->isVisible();
+}
+
+bool CardListHost::nearEnd() const
+{
     const QScrollBar *bar = endBar();
-    if (m_nearEndPosted || !asking() || !bar || bar->value() < bar->maximum() - m_nearEndWithin)
+    return bar && bar->value() >= bar->maximum() - m_nearEndWithin;
+}
+
+void CardListHost::checkNearEnd(bool scrolled)
+{
+    if (!asksNearEnd() || !nearEnd())
+        return;
+    m_nearEndScrolled = m_nearEndScrolled || scrolled;
+    if (m_nearEndPosted)
         return;
     // Posted: the ask may change the rows, which must not happen while they are being placed.
-    // The place is not judged again then: a page that grows under the scroll (a header that
-    // folds away) would otherwise swallow the ask the scroll made.
     m_nearEndPosted = true;
-    QTimer::singleShot(0, m_list.host(), [this, asking] {
+    QTimer::singleShot(0, m_list.host(), [this] {
+        const bool scrolledThere = m_nearEndScrolled;
         m_nearEndPosted = false;
-        if (asking())
+        m_nearEndScrolled = false;
+        if (asksNearEnd() && (scrolledThere || nearEnd()))
             m_nearEnd();
     });
 }
@@ -430,8 +442,11 @@ void CardListView::relayout()
     m_list.layout(viewport()->width());
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
+    m_relayingOut = true;
     bar->setRange(0, std::max(0, m_list.contentHeight() - viewport()->height()));
+    m_relayingOut = false;
     place();
+    checkNearEnd(false);
 }
 
 void CardListView::place()
@@ -442,7 +457,6 @@ void CardListView::place()
     m_list.show(QRect(0, top - extra, viewport()->width(), viewport()->height() + 2 * extra), top);
     if (m_painted)
         viewport()->update();
-    checkNearEnd();
 }
 
 const QScrollBar *CardListView::endBar() const
@@ -467,6 +481,7 @@ void CardListView::showEvent(QShowEvent *event)
 void CardListView::scrollContentsBy(int, int)
 {
     place();
+    checkNearEnd(!m_relayingOut);
 }
 
 void CardListView::paintEvent(QPaintEvent *event)
@@ -493,11 +508,11 @@ void CardListBody::watchScrollArea(QAbstractScrollArea *area)
     m_viewport->installEventFilter(this);
     connect(m_bar, &QScrollBar::valueChanged, this, [this] {
         place();
-        checkNearEnd();
+        checkNearEnd(true);
     });
     // The page's range follows this body's height only after its layout has run: the end is
     // judged from the bar's own news, never from a range not yet brought up to date.
-    connect(m_bar, &QScrollBar::rangeChanged, this, [this] { checkNearEnd(); });
+    connect(m_bar, &QScrollBar::rangeChanged, this, [this] { checkNearEnd(false); });
 }
 
 QRect CardListBody::visibleArea() const

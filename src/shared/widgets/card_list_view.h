@@ -159,8 +159,10 @@ protected:
     virtual void place() = 0;
     // The scroll that decides nearness to the end; none while there is nothing to scroll.
     virtual const QScrollBar *endBar() const = 0;
-    // Posts the near-end ask when the end bar is within reach.
-    void checkNearEnd();
+    // Posts the near-end ask when the end bar is within reach. An ask a scroll made goes out
+    // even if the page has grown under it since; one a layout made is judged again when it
+    // runs, as a list that shrank for a moment on its way to growing was only passing the end.
+    void checkNearEnd(bool scrolled);
 
     CardList m_list;
     const bool m_painted;
@@ -169,6 +171,10 @@ private:
     std::function<void()> m_nearEnd;
     int m_nearEndWithin = 0;
     bool m_nearEndPosted = false;
+    bool m_nearEndScrolled = false;
+
+    bool asksNearEnd() const;
+    bool nearEnd() const;
 };
 
 // A card list that scrolls on its own: the cards lie on the viewport and move as it scrolls,
@@ -202,6 +208,8 @@ protected:
 
 private:
     QPointer<QWidget> m_message;
+    // A scroll the layout makes (a shorter list pulls the bar back) is not the user's.
+    bool m_relayingOut = false;
 };
 
 // A card list that lies in a longer scrolled page (a header above it, say): as tall as its

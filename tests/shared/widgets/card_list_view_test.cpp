@@ -183,7 +183,7 @@ TEST_F(CardListViewTest, TheFooterFollowsTheLastCardAndTheEndAsksForMore)
     EXPECT_EQ(view->contentHeight(), 30 * 40 + 24);
 }
 
-TEST_F(CardListViewTest, AScrollToTheEndAsksEvenWhenThePageGrowsBeforeTheAskRuns)
+TEST_F(CardListViewTest, TheEndAsksForTheScrollThatReachedItNotForALayoutThatPassedIt)
 {
     rows.heights = QVector<int>(30, 40);
     int asked = 0;
@@ -199,6 +199,21 @@ TEST_F(CardListViewTest, AScrollToTheEndAsksEvenWhenThePageGrowsBeforeTheAskRuns
     EXPECT_TRUE(testing::waitUntil([&] { return asked > 0; }));
     QApplication::processEvents();
     EXPECT_EQ(asked, 1);
+
+    // The answer hides the loading footer, pulling the bar to the end for a moment, before its
+    // rows lengthen the list: no scroll was made, so nothing more is asked.
+    auto *footer = new QWidget;
+    footer->setFixedHeight(40);
+    view->setFooter(footer, 0);
+    view->setFooterShown(true);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testing::waitUntil([&] { return asked == 2; }));
+    view->setFooterShown(false);
+    rows.heights.append(QVector<int>(20, 40));
+    view->setCount(70);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 2) << "a list that only passed its end on the way to growing asks nothing";
 }
 
 TEST_F(CardListViewTest, AMessageStandsOverTheCardsAndTheOldOneGoes)
