@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,12 +16,16 @@ namespace zv::bench {
 
 // Paints the widget as its window does, through the backing store, into real pixels. A widget
 // that is hidden or has no size paints nothing, and a figure of nothing is no figure.
+// The layouts and deletions the frame's scroll posted run first, as the event loop runs them
+// before it paints: left for later, they would fall on whatever is timed next.
 inline void paintFrame(QWidget *widget, const char *bench)
 {
     if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) {
         std::fprintf(stderr, "%s: nothing to paint (hidden or empty viewport)\n", bench);
         std::exit(2);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     widget->repaint();
 }
 
