@@ -100,6 +100,129 @@ QByteArray tinyMjpegAvi(int frames, QSize size, int fps)
     return riff + body;
 }
 
+namespace {
+// ISO media boxes are big-endian.
+void beU32(QByteArray &out, quint32 v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+void beU16(QByteArray &out, quint16 v)
+{
+    out.append(char(v >> 8));
+    out.append(char(v & 0xFF));
+}
+QByteArray box(const char *type, const QByteArray &body)
+{
+    QByteArray out;
+    beU32(out, quint32(8 + body.size()));
+    return out + QByteArray(type, 4) + body;
+}
+// A full box: version 0 and `flags`.
+QByteArray fullBox(const char *type, quint32 flags, const QByteArray &body)
+{
+    QByteArray head;
+    beU32(head, flags & 0xFFFFFF);
+    return box(type, head + body);
+}
+QByteArray unityMatrix()
+{
+    QByteArray m;
+    for (quint32 v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+        beU32(m, v);
+    return m;
+}
+} // namespace
+
+QByteArray tinyMjpegMp4(int frames, QSize size, int fps)
+{
+    QList<QByteArray> jpegs;
+    for (int i = 0; i < frames; ++i)
+        jpegs.append(encodedImage(size, "JPEG", QColor::fromHsv((i * 30) % 360, 200, 220)));
+    const auto w = quint16(size.width());
+    const auto h = quint16(size.height());
+    const quint32 durationMs = quint32(frames * 1000 / fps);
+
+    QByteArray ftypBody("isom", 4);
+    beU32(ftypBody, 0x200);
+    ftypBody += QByteArray("isomiso2mp41", 12);
+    const QByteArray ftyp = box("ftyp", ftypBody);
+    QByteArray samples;
+    QList<quint32> offsets;
+    for (const QByteArray &jpeg : jpegs) {
+        offsets.append(quint32(ftyp.size() + 8 + samples.size()));
+        samples += jpeg;
+    }
+    const QByteArray mdat = box("mdat", samples);
+
+    QByteArray mvhd;
+    for (quint32 v : {0u, 0u, 1000u, durationMs, 0x10000u})
+        beU32(mvhd, v);
+    beU16(mvhd, 0x100);
+    mvhd += QByteArray(10, '\0') + unityMatrix() + QByteArray(24, '\0');
+    beU32(mvhd, 2);
+
+    QByteArray tkhd;
+    for (quint32 v : {0u, 0u, 1u, 0u, durationMs, 0u, 0u})
+        beU32(tkhd, v);
+    tkhd += QByteArray(8, '\0') + unityMatrix();
+    beU32(tkhd, quint32(w) << 16);
+    beU32(tkhd, quint32(h) << 16);
+
+    QByteArray mdhd;
+    for (quint32 v : {0u, 0u, quint32(fps), quint32(frames)})
+        beU32(mdhd, v);
+    beU16(mdhd, 0x55C4); // "und"
+    beU16(mdhd, 0);
+    QByteArray hdlr;
+    beU32(hdlr, 0);
+    hdlr += QByteArray("vide", 4) + QByteArray(12, '\0') + QByteArray("VideoHandler", 13);
+
+    QByteArray vmhd(8, '\0');
+    QByteArray dref;
+    beU32(dref, 1);
+    dref += fullBox("url ", 1, {});
+
+    // A photo-JPEG sample entry: each sample is one JPEG picture.
+    QByteArray entry(6, '\0');
+    beU16(entry, 1);
+    entry += QByteArray(16, '\0');
+    beU16(entry, w);
+    beU16(entry, h);
+    beU32(entry, 0x480000);
+    beU32(entry, 0x480000);
+    beU32(entry, 0);
+    beU16(entry, 1);
+    entry += QByteArray(32, '\0');
+    beU16(entry, 0x18);
+    beU16(entry, 0xFFFF);
+    QByteArray stsd;
+    beU32(stsd, 1);
+    stsd += box("jpeg", entry);
+    QByteArray stts;
+    for (quint32 v : {1u, quint32(frames), 1u})
+        beU32(stts, v);
+    QByteArray stsc;
+    for (quint32 v : {1u, 1u, 1u, 1u})
+        beU32(stsc, v);
+    QByteArray stsz;
+    beU32(stsz, 0);
+    beU32(stsz, quint32(frames));
+    for (const QByteArray &jpeg : jpegs)
+        beU32(stsz, quint32(jpeg.size()));
+    QByteArray stco;
+    beU32(stco, quint32(frames));
+    for (quint32 offset : offsets)
+        beU32(stco, offset);
+    const QByteArray stbl = box("stbl", fullBox("stsd", 0, stsd) + fullBox("stts", 0, stts) + fullBox("stsc", 0, stsc)
+                                            + fullBox("stsz", 0, stsz) + fullBox("stco", 0, stco));
+    const QByteArray minf = box("minf", fullBox("vmhd", 1, vmhd) + box("dinf", fullBox("dref", 0, dref)) + stbl);
+    const QByteArray mdia = box("mdia", fullBox("mdhd", 0, mdhd) + fullBox("hdlr", 0, hdlr) + minf);
+    const QByteArray trak = box("trak", fullBox("tkhd", 3, tkhd) + mdia);
+    const QByteArray moov = box("moov", fullBox("mvhd", 0, mvhd) + trak);
+    return ftyp + mdat + moov;
+}
+
 void serveImage(FakeService &service, const QString &path, const QByteArray &bytes, const QByteArray &contentType)
 {
     FakeResponse r;

@@ -19,6 +19,9 @@ QByteArray encodedImage(QSize size, const char *format = "PNG", QColor color = Q
 // A short motion-JPEG AVI clip, small enough to serve from a test.
 QByteArray tinyMjpegAvi(int frames = 6, QSize size = QSize(64, 48), int fps = 6);
 
+// A short MP4 clip (photo-JPEG samples in an ISO media file), three seconds by default.
+QByteArray tinyMjpegMp4(int frames = 12, QSize size = QSize(64, 48), int fps = 4);
+
 // Routes outside "/api/v1/" on a FakeService, for pictures, videos and place search.
 void serveImage(FakeService &service, const QString &path, const QByteArray &bytes,
                 const QByteArray &contentType = "image/png");

@@ -1,18 +1,36 @@
 #include "shared/widgets/bearer_stream_device.h"
 #include "shared/widgets/media_module.h"
 #include "shared/widgets/video_playback.h"
+#include "shared/widgets/video_spool.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
+#include <algorithm>
 #include <memory>
 
 namespace zv {
 
 namespace {
 
+QIODevice *networkStream(const VideoSource &source, QObject *owner)
+{
+    auto *network = new QNetworkAccessManager(owner);
+    return new BearerStreamDevice(network, source.url, source.headers, owner);
+}
+
+// ".mp4" from the address's last segment, when it looks like an extension.
+QString suffixOf(const QUrl &url)
+{
+    const QString suffix = QFileInfo(url.path()).suffix();
+    const bool plain = !suffix.isEmpty() && suffix.size() <= 5
+                       && std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return plain ? QStringLiteral(".") + suffix : QString();
+}
+
 class MediaPlayback final : public VideoPlayback {
 public:
-    MediaPlayback()
+    explicit MediaPlayback(VideoStreamFactory streams) : m_streams(streams ? std::move(streams) : networkStream)
     {
         if (const MediaModuleApi *api = mediaModule()) {
             m_backend.reset(api->player(MediaPlayerCallbacks{
@@ -37,13 +55,16 @@ public:
         }
         if (!source.localFile.isEmpty()) {
             m_backend->setSource(QUrl::fromLocalFile(source.localFile));
-        } else if (source.headers.isEmpty()) {
-            m_backend->setSource(source.url);
-        } else {
-            auto *device = new BearerStreamDevice(&m_network, source.url, source.headers, this);
-            connect(device, &BearerStreamDevice::failed, this, [this](const QString &error) { settleFailed(error); });
-            m_backend->setSourceDevice(device, source.url);
+            return;
         }
+        m_spool = std::make_unique<VideoSpool>(
+            [streams = m_streams, source](QObject *owner) { return streams(source, owner); }, suffixOf(source.url),
+            [this](bool ok, const QString &error) {
+                if (!ok)
+                    settleFailed(error);
+                else if (m_backend)
+                    m_backend->setSource(QUrl::fromLocalFile(m_spool->filePath()));
+            });
     }
 
     bool isLoaded() const override { return m_loaded; }
@@ -71,8 +92,9 @@ private:
         Q_EMIT loadFinished(false, error);
     }
 
-    QNetworkAccessManager m_network;
-    // Goes first, before the stream devices it reads, which are children of this object.
+    VideoStreamFactory m_streams;
+    // The copy the player reads; it outlives the player, which goes first.
+    std::unique_ptr<VideoSpool> m_spool;
     std::unique_ptr<MediaPlayerBackend> m_backend;
     bool m_settled = false;
     bool m_loaded = false;
@@ -82,7 +104,12 @@ private:
 
 std::unique_ptr<VideoPlayback> makeMediaPlayback()
 {
-    return std::make_unique<MediaPlayback>();
+    return std::make_unique<MediaPlayback>(VideoStreamFactory());
+}
+
+std::unique_ptr<VideoPlayback> makeMediaPlaybackWith(VideoStreamFactory streams)
+{
+    return std::make_unique<MediaPlayback>(std::move(streams));
 }
 
 } // namespace zv

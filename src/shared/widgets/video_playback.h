@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QWidget;
 
 namespace zv {
@@ -49,9 +50,15 @@ Q_SIGNALS:
 
 using VideoPlaybackFactory = std::function<std::unique_ptr<VideoPlayback>()>;
 
-// The platform's player (QMediaPlayer with a QVideoWidget, from the media module). An address
-// that needs headers is streamed through a device of our own, since QMediaPlayer cannot send
-// them. Without the module every load fails.
+// Opens the stream of a remote source (a child of `owner`); called off the interface thread.
+using VideoStreamFactory = std::function<QIODevice *(const VideoSource &source, QObject *owner)>;
+
+// The platform's player (QMediaPlayer with a QVideoWidget, from the media module). A remote
+// video is first copied to a temporary file off the interface thread (through a GET of our own,
+// which carries the headers QMediaPlayer cannot send), since the player opens what it is given
+// on the thread that gives it. Without the module every load fails.
 std::unique_ptr<VideoPlayback> makeMediaPlayback();
+// The same, reading remote sources through `streams` (tests).
+std::unique_ptr<VideoPlayback> makeMediaPlaybackWith(VideoStreamFactory streams);
 
 } // namespace zv

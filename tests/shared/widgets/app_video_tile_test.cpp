@@ -10,8 +10,12 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,107 @@ TEST_F(VideoTileTest, AChangedSourceReloadsButTheSameOneDoesNot)
     t->setSource(QStringLiteral("https://cdn.example.invalid/b.mp4"), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return created == 2 && t->isReady(); }));
     EXPECT_EQ(FakePlayback::sources.last().url.fileName(), QStringLiteral("b.mp4"));
+}
+
+// Serves a clip from memory in small reads and remembers every thread that read it.
+class RecordingStream final : public QIODevice {
+public:
+    RecordingStream(QByteArray bytes, QObject *parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_at >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
+
+    static QSet<QThread *> readers()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_readers;
+    }
+    static void forget()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_readers.clear();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_readers.insert(QThread::currentThread());
+        }
+        if (m_at >= m_bytes.size())
+            return -1;
+        const qint64 n = std::min<qint64>({maxSize, 4096, m_bytes.size() - m_at});
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+    static inline QMutex s_mutex;
+    static inline QSet<QThread *> s_readers;
+};
+
+TEST(VideoPlaybackStreams, ARemoteClipIsNeverReadOnTheInterfaceThread)
+{
+    RecordingStream::forget();
+    const QByteArray clip = zv::testing::tinyMjpegMp4();
+    std::unique_ptr<VideoPlayback> playback = makeMediaPlaybackWith(
+        [clip](const VideoSource &, QObject *owner) -> QIODevice * { return new RecordingStream(clip, owner); });
+    std::optional<std::pair<bool, QString>> outcome;
+    QObject::connect(playback.get(), &VideoPlayback::loadFinished,
+                     [&outcome](bool ok, const QString &error) { outcome = std::pair{ok, error}; });
+    playback->load(VideoSource{{}, QUrl(QStringLiteral("https://cdn.example.invalid/v/clip.mp4")), {}});
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
+    const QSet<QThread *> readers = RecordingStream::readers();
+    EXPECT_FALSE(readers.isEmpty());
+    EXPECT_FALSE(readers.contains(QCoreApplication::instance()->thread()));
+    if (!outcome->first)
+        GTEST_SKIP() << "no media backend here plays this clip: " << outcome->second.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return playback->durationMs() > 0; }, 30000));
+    EXPECT_NEAR(double(playback->durationMs()), 3000.0, 300.0);
+}
+
+TEST_F(VideoTileTest, AStreamedClipLoadsWhileTheTileKeepsAnsweringAndAFailedOneShowsItsError)
+{
+    // The lookup finds no signed address, so the clip is streamed from the endpoint with the bearer.
+    FakeResponse slow;
+    slow.raw = zv::testing::tinyMjpegMp4();
+    slow.json = QJsonValue(QJsonValue::Undefined);
+    slow.contentType = "video/mp4";
+    slow.delayMs = 400;
+    service.on(QStringLiteral("GET"), lookupPath(), slow);
+    VideoTileDeps deps;
+    deps.playback = [] { return makeMediaPlayback(); };
+    deps.network = &network;
+    deps.videoApiBaseUrl = base;
+    AppVideoTile t(QStringLiteral("store/abc.mp4"), std::nullopt, 12, {}, QStringLiteral("tok"), nullptr, deps);
+    t.resize(320, 180);
+    t.show();
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    // The stream is under way: the tile shows its loading state and the loop goes on.
+    EXPECT_TRUE(t.isLoading());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 5; }));
+    ASSERT_TRUE(waitUntil([&] { return settled(t); }, 60000));
+    EXPECT_EQ(service.requests().last().header("Authorization"), QByteArray("Bearer tok"));
+    if (t.error())
+        EXPECT_NE(t.errorText(), QString()) << "a backend that cannot play the clip says so";
+
+    t.setSource(QStringLiteral("store/gone.mp4"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return settled(t); }, 60000));
+    ASSERT_TRUE(t.error());
+    EXPECT_EQ(t.error()->type, VideoTileErrorType::loadFailed);
+    EXPECT_TRUE(t.findChild<QPushButton *>(QStringLiteral("video_tile_retry"))->isVisible());
 }
 
 // The real player on a real clip; machines without a decoder for it skip.
