@@ -140,7 +140,15 @@ Job<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code)
         co_return std::nullopt;
     std::exception_ptr failure;
     try {
-        PosProductEntity product = co_await m_repository->getProductByBarcode(trimmed);
+        // A code of a plain product already in the grid sells it as a tap on its card would,
+        // without asking again.
+        std::optional<PosProductEntity> shown;
+        for (const PosProductEntity &row : state().products())
+            if (!row.hasVariants && row.variants.isEmpty() && row.barcode && row.barcode->trimmed() == trimmed) {
+                shown = row;
+                break;
+            }
+        PosProductEntity product = shown ? *shown : co_await m_repository->getProductByBarcode(trimmed);
         // A code of one variant sells only while that variant is in stock, whatever the
         // product's total says.
         const bool sellable =

@@ -179,19 +179,12 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
         m_services.client = sl().get<ApiClient>();
     const auto products = m_scope.products;
 
-    // Search bar: the scan field over the search field.
+    // Search bar: the scan field over the search field. A scan sells what it finds and leaves
+    // the grid and its search alone, so that it costs one lookup.
     m_scanField = new BarcodeScanField(
-        products, [this](const PosProductEntity &product) { if (m_onProductTap) m_onProductTap(product); },
-        [this](const QString &code) { applyBarcodeToSearch(code); }, this, m_services.clock);
+        products, [this](const PosProductEntity &product) { if (m_onProductTap) m_onProductTap(product); }, {}, this,
+        m_services.clock);
     m_scanField->setFocusRegistration([this](std::function<void()> focus) { m_focusScanner = std::move(focus); });
-    // The code searched for while it was looked up goes again, so the grid is not left
-    // filtered to it; a search the cashier typed since stays.
-    m_scanField->setOnLookupEnded([this, products](const QString &code) {
-        if (std::exchange(m_scannedSearch, QString()) != code || m_search->text() != code)
-            return;
-        m_search->clear();
-        (void)products->searchProducts(QString());
-    });
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("posSearchField"));
     m_search->setPlaceholderText(t("pos.products.search_hint"));
@@ -382,10 +375,15 @@ void ProductPanel::syncCategoryNames(const QList<QString> &ids)
 {
     if (ids.isEmpty())
         return;
+    // Every loaded page brings the list again: each category's name is asked for once.
     QList<QString> distinct;
     for (const QString &id : ids)
-        if (!distinct.contains(id))
+        if (!distinct.contains(id) && !m_namesAsked.contains(id)) {
             distinct.append(id);
+            m_namesAsked.insert(id);
+        }
+    if (distinct.isEmpty())
+        return;
     auto fetchName = [](std::shared_ptr<ApiClient> client, QString id) -> QCoro::Task<QString> {
         try {
             const auto response = co_await client->get<QJsonObject>(
@@ -403,16 +401,12 @@ void ProductPanel::syncCategoryNames(const QList<QString> &ids)
     std::vector<QCoro::Task<QString>> requests;
     for (const QString &id : distinct)
         requests.push_back(fetchName(m_services.client, id));
-    // The names of a later call replace these.
-    m_nameLoads.drop();
     auto run = [](QPointer<ProductPanel> panel, std::vector<QCoro::Task<QString>> asked, QList<QString> wanted) -> Job<> {
-        QHash<QString, QString> names;
         for (size_t i = 0; i < asked.size(); ++i) {
             const QString name = co_await panel->m_nameLoads.join(std::move(asked[i]));
             if (!name.isEmpty())
-                names.insert(wanted.at(qsizetype(i)), name);
+                panel->m_names.insert(wanted.at(qsizetype(i)), name);
         }
-        panel->m_names = names;
         panel->rebuildTabBar();
     };
     (void)run(this, std::move(requests), distinct);
@@ -527,17 +521,6 @@ void ProductPanel::ensureCategoryTabLoaded(int index)
     m_tabs.insert(id, tab);
     (void)list->loadProducts(id);
     rebuildPages();
-}
-
-void ProductPanel::applyBarcodeToSearch(const QString &code)
-{
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    m_scannedSearch = trimmed;
-    m_search->setText(trimmed);
-    m_search->setCursorPosition(int(trimmed.size()));
-    (void)m_scope.products->searchProducts(trimmed);
 }
 
 void ProductPanel::returnFocusToScanner()

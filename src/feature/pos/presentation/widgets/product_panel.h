@@ -75,7 +75,6 @@ private:
     void rebuildTabBar();
     void rebuildPages();
     void rebuildContent();
-    void applyBarcodeToSearch(const QString &code);
     void returnFocusToScanner();
     void pushCartCounts();
     ProductGrid *searchGrid();
@@ -88,8 +87,6 @@ private:
     BarcodeScanField *m_scanField;
     QLineEdit *m_search;
     std::function<void()> m_focusScanner;
-    // The code a scan put in the search field, while it is looked up.
-    QString m_scannedSearch;
 
     // Tabs.
     QWidget *m_tabBar;
@@ -100,7 +97,8 @@ private:
     QList<QString> m_categories;
     QList<QString> m_seenCategories; // the screen list's last categories, kept to tell a new list
     QHash<QString, QString> m_names;
-    // The newest call for the names wins.
+    // The categories whose name was asked for; one that could not be fetched keeps its id.
+    QSet<QString> m_namesAsked;
     Newest m_nameLoads;
     QHash<QString, std::shared_ptr<PosProductCubit>> m_lists;
     QSet<QString> m_opened;

@@ -582,6 +582,57 @@ TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
     EXPECT_EQ(panel->scanField()->buffer(), QString());
 }
 
+TEST_F(PosScreenTest, EachScanIsOneLookupAndACodeAlreadyOnScreenAsksNothing)
+{
+    QJsonObject coffee = productJson(QStringLiteral("p-coffee"), QStringLiteral("Iced Coffee"), 27.0, 90, QStringLiteral("c1"));
+    coffee.insert(QStringLiteral("barcode"), QStringLiteral("1001"));
+    const QJsonArray rows{coffee, productJson(QStringLiteral("p-rice"), QStringLiteral("អង្ករ Rice"), 1.5, 90, QStringLiteral("c2")),
+                          productJson(QStringLiteral("p-soap"), QStringLiteral("Soap"), 1.0, 90, QStringLiteral("c3"))};
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products"),
+                      [rows](const FakeRequest &) { return pageOf(rows); });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [](const FakeRequest &r) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("name"), r.path.section(u'/', -1).toUpper()}});
+    });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"), [](const FakeRequest &r) {
+        const QString code = r.path.section(u'/', -1);
+        return FakeResponse::ok(productJson(QStringLiteral("p-") + code, QStringLiteral("Tea ") + code, 2.5, 99));
+    });
+    open();
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && panel->visibleGrid()->cardFor(QStringLiteral("p-coffee")); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->categoryNames().size() == 3; }));
+    zv::testing::spinFor(50);
+    service.clearRequests();
+    BarcodeScanField *field = panel->scanField();
+    const auto scan = [&](const QString &code) {
+        for (const QChar c : code) {
+            QTest::keyClick(field, c.toLatin1());
+            manual.advance(20);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        return waitUntil([&] { return !field->isBusy(); });
+    };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(scan(QString::number(3000 + i)));
+        manual.advance(1000);
+    }
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 10; }));
+    zv::testing::spinFor(50);
+    QStringList asked;
+    for (const FakeRequest &r : service.requests())
+        asked.append(r.method + u' ' + r.path);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*")), 10) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(service.requests().size(), 10) << asked.join(u'\n').toStdString();
+
+    // The coffee is in the grid: its code sells it with no request at all.
+    ASSERT_TRUE(scan(QStringLiteral("1001")));
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 11; }));
+    EXPECT_TRUE(std::any_of(cart->state().items.begin(), cart->state().items.end(),
+                            [](const PosCartItemEntity &item) { return item.productId == QStringLiteral("p-coffee"); }));
+    zv::testing::spinFor(50);
+    EXPECT_EQ(service.requests().size(), 10);
+}
+
 TEST_F(PosScreenTest, ANewInterfaceLanguageReachesTheOpenScreenAndKeepsTheCart)
 {
     open();

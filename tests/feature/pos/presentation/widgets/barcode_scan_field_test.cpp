@@ -87,19 +87,19 @@ protected:
     QString slowCode;
 };
 
-TEST_F(BarcodeScanFieldTest, AScannerBurstIsLookedUpOnceAndSearchedForWhileItIsLookedUp)
+TEST_F(BarcodeScanFieldTest, AScannerBurstIsLookedUpOnceAndLeavesTheGridAndItsSearchAlone)
 {
+    zv::testing::spinFor(50);
+    service.clearRequests();
     QStringList searched;
     QObject::connect(panel->searchField(), &QLineEdit::textChanged, panel, [&searched](const QString &text) { searched.append(text); });
     scan(QStringLiteral("8851234500017"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(lookups, QStringList{QStringLiteral("8851234500017")});
-    // In the search while it is looked up, then gone again.
-    EXPECT_EQ(searched, (QStringList{QStringLiteral("8851234500017"), QString()}));
-    // The grid searches for the code while it is looked up, and then for everything again.
-    ASSERT_TRUE(waitUntil([this] { return searchedQueries().size() == 2; }));
-    EXPECT_EQ(searchedQueries(), (QStringList{QStringLiteral("8851234500017"), QString()}));
     EXPECT_EQ(found, QStringList{QStringLiteral("p-8851234500017")});
+    zv::testing::spinFor(50);
+    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_EQ(service.requests().size(), 1) << "the lookup, and no grid, promotions or category reload";
 }
 
 TEST_F(BarcodeScanFieldTest, APauseOf300MsDropsWhatCameBeforeIt)
@@ -228,7 +228,6 @@ TEST_F(BarcodeScanFieldTest, SpacesAroundACodeAreDropped)
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(settle());
     EXPECT_EQ(lookups, QStringList{QStringLiteral("1001")});
-    EXPECT_EQ(searchedQueries().value(0), QStringLiteral("1001"));
 }
 
 } // namespace

@@ -107,20 +107,21 @@ TEST_F(ProductPanelTest, TabsAreNamedOnceEachAndAFailedNameShowsTheId)
     EXPECT_TRUE(tab(0)->text().contains(t("pos.products.all")));
 }
 
-TEST_F(ProductPanelTest, TheNewestNameRequestsWin)
+TEST_F(ProductPanelTest, EachCategoryNameIsAskedForOnceHoweverManyPagesLoad)
 {
-    nameDelayMs = 600;
-    names[QStringLiteral("c1")] = QStringLiteral("Old");
+    nameDelayMs = 300;
     open();
-    // A second loaded page asks again; its answers come first and stand.
     ASSERT_TRUE(waitUntil([this] { return service.countOf(QStringLiteral("GET"), QStringLiteral("categories/c1")) == 1; }));
-    nameDelayMs = 0;
-    names[QStringLiteral("c1")] = QStringLiteral("New");
-    firstPage.append(productJson(QStringLiteral("d"), QStringLiteral("Soap"), 1.0, 9, QStringLiteral("c2")));
+    // Pages loaded while the names are on their way, and after, ask only for a new category.
+    firstPage.append(productJson(QStringLiteral("d"), QStringLiteral("Soap"), 1.0, 9, QStringLiteral("c3")));
     testing::await(products->refreshProducts());
-    ASSERT_TRUE(waitUntil([this] { return panel->categoryNames().value(QStringLiteral("c1")) == QStringLiteral("New"); }));
-    testing::spinFor(900);
-    EXPECT_EQ(panel->categoryNames().value(QStringLiteral("c1")), QStringLiteral("New"));
+    ASSERT_TRUE(waitUntil([this] { return panel->categoryNames().value(QStringLiteral("c1")).contains(QStringLiteral("Drinks")); }));
+    testing::await(products->refreshProducts());
+    testing::spinFor(400);
+    for (const QString &id : {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")})
+        EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("categories/") + id), 1) << id.toStdString();
+    EXPECT_EQ(tab(1)->text(), QStringLiteral("Drinks · ភេសជ្ជៈ"));
+    EXPECT_EQ(tab(3)->text(), QStringLiteral("c3"));
 }
 
 TEST_F(ProductPanelTest, ACategoryListIsMadeAndLoadedOnItsFirstSelectionOnly)
