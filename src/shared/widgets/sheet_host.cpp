@@ -485,6 +485,11 @@ bool SheetHost::eventFilter(QObject *watched, QEvent *event)
         // Esc belongs to the dialog on top, not to the page's back arrow under it.
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
+        // An open drop-down closes alone, and nothing under it hears the key.
+        if (key->key() == Qt::Key_Escape && QApplication::activePopupWidget()) {
+            key->accept();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && widget && topDialog(widget)) {
             key->accept();
             return true;
