@@ -61,6 +61,7 @@
 #include "feature/wallet/presentation/pages/wallet_routes.h"
 #include "shared/widgets/custom_loader.h"
 #include "shared/widgets/dialog_placement.h"
+#include "shared/widgets/sheet_host.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QApplication>
@@ -278,6 +279,8 @@ QCoro::Task<> zv::startConsole(ConsoleRoot &root)
         root.window = std::make_unique<zv::MainWindow>(zv::AppRouter::shared().routeFactory(), QStringLiteral("/"));
         zv::CustomLoader::install(root.window->overlayAnchor());
         new zv::DialogPlacement(root.window.get(), root.window.get());
+        // After the placement, so that it sees each dialog first and takes it into the window.
+        new zv::SheetHost(root.window.get(), root.window.get());
         zv::sl().get<zv::NotificationService>()->setNavigator(&root.window->navigator());
         // The splash page decides where the start leads.
         root.window->navigator().push(QStringLiteral("/"));

@@ -238,8 +238,19 @@ bool Navigator::backAllowed(const QWidget *page) const
     for (const auto &entry : m_entries) {
         if (!page || entry.page != page)
             continue;
-        if (!entry.backGuard)
-            return true;
+        // Without a back guard of its own, the page's leave guard asks, as the rail's moves do:
+        // Esc, the back arrow and the rail leave unsaved input the same way.
+        if (!entry.backGuard) {
+            auto *self = const_cast<Navigator *>(this);
+            return entryMayLeave(self, entry.page, [self = QPointer<Navigator>(self), held = QPointer<QWidget>(entry.page)] {
+                if (!self || !held || !self->contains(held))
+                    return;
+                if (held == self->currentPage())
+                    self->pop();
+                else
+                    self->removePage(held);
+            });
+        }
         // A copy: the guard may pop its own page, which destroys the entry.
         const BackGuard guard = entry.backGuard;
         return guard();

@@ -61,8 +61,9 @@ public:
     // Removes a page anywhere in the stack (a page closing itself, say).
     void removePage(QWidget *page, const QVariant &result = {});
 
-    // Back buttons and Esc consult the guard of the page they would take off; pop() and
-    // removePage() do not, so a guard can still close its own page. An empty guard removes it.
+    // Back buttons and Esc consult the guard of the page they would take off, or else its leave
+    // guard (which takes the page off once its user agrees); pop() and removePage() do not, so
+    // a guard can still close its own page. An empty guard removes it.
     void setBackGuard(QWidget *page, BackGuard guard);
     bool backAllowed(const QWidget *page) const;
 

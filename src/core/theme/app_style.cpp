@@ -96,9 +96,9 @@ void drawRadio(const QStyleOption *option, QPainter *p)
     p->restore();
 }
 
-// A wheel notch over a value control the user is not editing must not change the value (a
-// role box in a list would send the change at once): the ignored event goes on to the parent,
-// which scrolls the page.
+// A wheel notch over a closed value control must not change the value, focused or not (a role
+// just chosen stays chosen under the next notches): the event goes on to the page, which
+// scrolls. Only an open drop-down list, a view of its own, scrolls its items.
 class WheelGuard final : public QObject {
 public:
     using QObject::QObject;
@@ -109,8 +109,6 @@ protected:
         if (event->type() != QEvent::Wheel)
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->hasFocus())
-            return false;
         // Qt passes an ignored wheel on only when it came from the window system; the page's
         // scroll area is given it directly, whatever its origin.
         for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {

@@ -7,7 +7,7 @@ namespace zv {
 // The console's widget style over Fusion: the controls a style sheet cannot draw well
 // (check boxes, radio buttons) in the current theme's colours, the button and chip fonts,
 // and the shadows of cards and snack bars. Value controls (combo boxes, spin boxes, sliders)
-// take the wheel only while they have focus; otherwise the wheel scrolls what holds them.
+// never take the wheel, focused or not: it scrolls what holds them.
 class AppStyle final : public QProxyStyle {
     Q_OBJECT
 public:

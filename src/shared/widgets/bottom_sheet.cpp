@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/see_through.h"
+#include "shared/widgets/sheet_host.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -91,31 +92,56 @@ int BottomSheet::hostHeight() const
     return parentWidget() ? parentWidget()->height() : height();
 }
 
-void BottomSheet::place()
+QRect BottomSheet::room() const
 {
     QWidget *host = parentWidget();
     if (!host)
+        return {};
+    // Hosted in its window, the sheet lies on a layer over the content: local coordinates, and
+    // room above it so that the backdrop still shows.
+    if (!isWindow())
+        return host->rect().adjusted(0, SheetHost::kMargin, 0, 0);
+    return QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
+}
+
+void BottomSheet::place()
+{
+    const QRect area = room();
+    if (area.isEmpty())
         return;
     if (m_heights) {
-        setSheetHeight(int(std::lround(m_fraction * host->height())));
+        setSheetHeight(int(std::lround(m_fraction * hostHeight())));
         return;
     }
-    adjustSize();
-    const int w = std::min(host->width(), m_maxWidth);
-    const int h = std::min(host->height(), heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height());
-    const QPoint origin = host->mapToGlobal(QPoint(0, 0));
-    setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
+    if (isWindow())
+        adjustSize();
+    const int w = std::min(area.width(), m_maxWidth);
+    auto wanted = [this, w] {
+        const int forWidth = heightForWidth(w);
+        return std::max(forWidth > 0 ? forWidth : 0, sizeHint().height());
+    };
+    int h = wanted();
+    // Content taller than the room scrolls between the handle and the buttons, which stay in view.
+    if (h > area.height() && !isWindow() && !m_bodyScrolls) {
+        m_bodyScrolls = true;
+        if (SheetHost::scrollBody(m_column, 2)) {
+            layout()->activate();
+            h = wanted();
+        }
+    }
+    h = std::min(area.height(), h);
+    setMinimumSize(minimumSize().boundedTo(QSize(w, h)));
+    setGeometry(area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h);
 }
 
 void BottomSheet::setSheetHeight(int height)
 {
-    QWidget *host = parentWidget();
-    if (!host)
+    const QRect area = room();
+    if (area.isEmpty())
         return;
-    const int w = std::min(host->width(), m_maxWidth);
-    const int h = std::clamp(height, 1, std::max(1, host->height()));
-    const QPoint origin = host->mapToGlobal(QPoint(0, 0));
-    setGeometry(origin.x() + (host->width() - w) / 2, origin.y() + host->height() - h, w, h);
+    const int w = std::min(area.width(), m_maxWidth);
+    const int h = std::clamp(height, 1, std::max(1, area.height()));
+    setGeometry(area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h);
 }
 
 void BottomSheet::reject()
@@ -152,7 +178,7 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_dragHandle && m_heights)
         return handleDragEvent(event) || QDialog::eventFilter(watched, event);
-    if (watched == parentWidget() && m_heights && isVisible()
+    if (watched == parentWidget() && m_heights && isVisible() && isWindow()
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
     return QDialog::eventFilter(watched, event);

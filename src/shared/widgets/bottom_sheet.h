@@ -18,7 +18,8 @@ struct SheetHeights {
     bool operator==(const SheetHeights &) const = default;
 };
 
-// A modal sheet rising from the bottom of the anchor's window, at most `maxWidth` wide.
+// A modal sheet rising from the bottom of the anchor's window, at most `maxWidth` wide; the sheet
+// host lays it over the window's content, its foot on the bottom edge.
 // A sheet that is not dismissable ignores Esc and the window's close button; only finish()
 // closes it. By default the sheet is as tall as its content; with heights set it is resizable.
 class BottomSheet : public QDialog {
@@ -57,6 +58,8 @@ private:
     };
 
     int hostHeight() const;
+    // Where the sheet may lie: over its window, or on its layer once hosted.
+    QRect room() const;
     void setSheetHeight(int height);
     bool handleDragEvent(QEvent *event);
 
@@ -66,6 +69,7 @@ private:
     bool m_dismissable;
     int m_maxWidth;
     bool m_closing = false;
+    bool m_bodyScrolls = false;
     std::optional<SheetHeights> m_heights;
     double m_fraction = 0;
     std::optional<Drag> m_drag;

@@ -1,8 +1,11 @@
 #include "shared/widgets/dialog_placement.h"
 
+#include "shared/widgets/sheet_host.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -18,8 +21,19 @@ DialogPlacement::DialogPlacement(QWidget *mainWindow, QObject *parent) : QObject
 void DialogPlacement::place(QDialog *dialog, QWidget *host)
 {
     QRect room = host->frameGeometry().marginsRemoved(QMargins(kMargin, kMargin, kMargin, kMargin));
-    if (const QScreen *screen = host->screen())
+    const QScreen *screen = host->screen();
+    if (SheetHost::isSystemDialog(dialog) && screen) {
+        // The toolkit's own dialogs keep their windows and may use the whole screen, but no more:
+        // one taller than the screen gives up its least size rather than run off it.
+        room = screen->availableGeometry().marginsRemoved(QMargins(kMargin / 2, kMargin / 2, kMargin / 2, kMargin / 2));
+        if (dialog->minimumSizeHint().height() > room.height() || dialog->minimumSizeHint().width() > room.width()) {
+            if (QLayout *layout = dialog->layout())
+                layout->setSizeConstraint(QLayout::SetNoConstraint);
+            dialog->setMinimumSize(0, 0);
+        }
+    } else if (screen) {
         room = room.intersected(screen->availableGeometry());
+    }
     if (room.isEmpty())
         return;
     // The frame the window system adds around the dialog counts against the room.

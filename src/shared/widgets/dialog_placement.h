@@ -11,7 +11,8 @@ namespace zv {
 // Keeps every dialog and sheet on the main window: each one shown belongs to the window it was
 // opened from (the main window when it was opened from none), carries its title, offers no
 // minimise or maximise button, and is laid over that window's middle, no larger than it.
-// A sheet that places itself (BottomSheet) moves after this; that is its own placement.
+// The sheet host takes every other dialog into the window before this sees it, so what is
+// placed here are the toolkit's own (file, print) dialogs, which may use the whole screen.
 class DialogPlacement final : public QObject {
     Q_OBJECT
 public:

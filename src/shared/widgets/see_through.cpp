@@ -22,7 +22,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_layer)
+        // Inside its window (on the sheet host's layer) the layer is see-through already.
+        if (watched != m_layer || !m_layer->isWindow())
             return false;
         if (event->type() == QEvent::Show) {
             m_copy = QPixmap();

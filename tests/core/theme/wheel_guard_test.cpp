@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-TEST_F(WheelGuardTest, AWheelOverAnUnfocusedValueControlScrollsThePageAndChangesNoValue)
+TEST_F(WheelGuardTest, AWheelOverAClosedValueControlScrollsThePageAndChangesNoValueFocusedOrNot)
 {
     QScrollArea area;
     area.resize(320, 200);
@@ -89,13 +89,16 @@ TEST_F(WheelGuardTest, AWheelOverAnUnfocusedValueControlScrollsThePageAndChanges
         EXPECT_GT(area.verticalScrollBar()->value(), 0) << c.name << ": the page did not scroll";
     }
 
-    // Once the user is in the control, the wheel steps its value.
+    // Focused too (a role just chosen keeps the focus): the wheel still scrolls the page.
     QApplication::setActiveWindow(&area);
     for (const auto &c : cases) {
         c.widget->setFocus();
         ASSERT_TRUE(c.widget->hasFocus()) << c.name;
         const int before = c.value();
-        wheelDown(c.widget);
-        EXPECT_NE(c.value(), before) << c.name;
+        area.verticalScrollBar()->setValue(0);
+        for (int notch = 0; notch < 3; ++notch)
+            wheelDown(c.widget);
+        EXPECT_EQ(c.value(), before) << c.name << ": a focused control took the wheel";
+        EXPECT_GT(area.verticalScrollBar()->value(), 0) << c.name << ": the page did not scroll";
     }
 }

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/widgets/stock_adjustment_form.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -17,6 +18,8 @@ StockAdjustmentPage::StockAdjustmentPage(std::shared_ptr<InventoryRepository> re
     : QWidget(parent), m_cubit(std::make_unique<InventoryCubit>(std::move(repository)))
 {
     setObjectName(QStringLiteral("stockAdjustmentPage"));
+    // Esc, the back arrow and the rail ask before what was typed here is lost.
+    guardUnsavedInput(this);
     auto *bar = new CustomAppBar(QStringLiteral("Stock Adjustment"), this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/widgets/stock_in_form.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -18,6 +19,8 @@ StockInPage::StockInPage(std::shared_ptr<InventoryRepository> repository, StockF
     : QWidget(parent), m_cubit(std::make_unique<StockInCubit>(std::move(repository)))
 {
     setObjectName(QStringLiteral("stockInPage"));
+    // Esc, the back arrow and the rail ask before what was typed here is lost.
+    guardUnsavedInput(this);
     auto *bar = new CustomAppBar(QStringLiteral("Stock In"), this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

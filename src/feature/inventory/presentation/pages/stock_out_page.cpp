@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/widgets/stock_out_form.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -17,6 +18,8 @@ StockOutPage::StockOutPage(std::shared_ptr<InventoryRepository> repository, Stoc
     : QWidget(parent), m_cubit(std::make_unique<StockOutCubit>(std::move(repository)))
 {
     setObjectName(QStringLiteral("stockOutPage"));
+    // Esc, the back arrow and the rail ask before what was typed here is lost.
+    guardUnsavedInput(this);
     auto *bar = new CustomAppBar(QStringLiteral("Stock Out"), this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -433,9 +433,13 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
     const QString text = key->text();
     // The KHQR dialog has no field: a scanner typing over it types into the scan field, which
     // keeps no focus of its own here, so the dialog's keys (Esc, Enter) still work between codes.
-    if (target->window() != window()) {
-        auto *dialog = qobject_cast<BakongPaymentDialog *>(target->window());
-        if (!dialog || dialog->parentWidget() != window())
+    // The dialog lies inside this window, on the sheet host's layer.
+    BakongPaymentDialog *khqr = nullptr;
+    for (QWidget *w = target; w && !khqr; w = w->parentWidget())
+        khqr = qobject_cast<BakongPaymentDialog *>(w);
+    if (khqr || target->window() != window()) {
+        auto *dialog = khqr;
+        if (!dialog || (dialog->parentWidget() != window() && dialog->window() != window()))
             return false;
         const bool ends = (key->key() == Qt::Key_Return) && !field->buffer().isEmpty();
         const bool types = !text.isEmpty() && text.at(0).isPrint() && (text != QStringLiteral(" ") || !field->buffer().isEmpty());

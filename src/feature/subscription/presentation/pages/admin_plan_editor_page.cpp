@@ -19,6 +19,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -419,6 +420,8 @@ PlanFormPage::PlanFormPage(AdminPlanEditorCubit *cubit, const AdminPlanConfig *p
     : QWidget(parent), m_d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("adminPlanForm"));
+    // Esc, the back arrow and the rail ask before what was typed here is lost.
+    guardUnsavedInput(this);
     Private *d = m_d.get();
     d->page = this;
     d->cubit = cubit;
