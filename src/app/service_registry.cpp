@@ -33,6 +33,7 @@
 #include "feature/staff/data/repositories/store_users_repository_impl.h"
 #include "feature/pos/data/repositories/currency_repository_impl.h"
 #include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "feature/pos/data/services/paid_sale_recorder.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/data/services/pos_hive_storage.h"
 #include "feature/printing/data/services/hive_printer_profile.h"
@@ -282,8 +283,17 @@ void registerFeatures(ServiceLocator &locator)
         [&locator] { return std::make_shared<CartCubit>(locator.get<CustomerDisplayController>()); });
     locator.registerFactory<CustomerCubit>(
         [&locator] { return std::make_shared<CustomerCubit>(locator.get<PosRepository>()); });
-    locator.registerFactory<PaymentCubit>(
-        [&locator] { return std::make_shared<PaymentCubit>(locator.get<PosRepository>()); });
+    // One owner of paid KHQR sales for the whole till, whichever selling screen is open.
+    locator.registerLazySingleton<PaidSaleRecorder>([&locator] {
+        std::shared_ptr<CustomerDisplayController> display;
+        if (locator.isRegistered<CustomerDisplayController>())
+            display = locator.get<CustomerDisplayController>();
+        return std::make_shared<PaidSaleRecorder>(locator.get<StringBox>(pendingPaidSalesBox), locator.get<PosRepository>(),
+                                                  std::move(display));
+    });
+    locator.registerFactory<PaymentCubit>([&locator] {
+        return std::make_shared<PaymentCubit>(locator.get<PosRepository>(), locator.get<PaidSaleRecorder>());
+    });
     locator.registerFactory<SaleHistoryCubit>(
         [&locator] { return std::make_shared<SaleHistoryCubit>(locator.get<PosRepository>()); });
     locator.registerFactory<PosShiftReportCubit>(

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -84,8 +85,14 @@ void installSalesRoutes(zv::testing::FakeService &service)
                 const QJsonObject earlierQr = earlier.value(QStringLiteral("qr_data")).toObject();
                 if (earlierQr.value(QStringLiteral("md5")).toString() == md5
                     && earlierQr.value(QStringLiteral("bakong_transaction_id"))
-                           == qr.value(QStringLiteral("bakong_transaction_id")))
+                           == qr.value(QStringLiteral("bakong_transaction_id"))) {
+                    // The service records a payment once and answers a repeat with that sale.
+                    qInfo().noquote() << QStringLiteral("[StandIn] REPEAT KHQR sale md5=%1 transaction=%2: answered with sale %3, "
+                                                        "nothing recorded")
+                                             .arg(md5, qr.value(QStringLiteral("bakong_transaction_id")).toString(),
+                                                  earlier.value(QStringLiteral("sale_id")).toString());
                     return FakeResponse::ok(earlier);
+                }
             }
         }
 

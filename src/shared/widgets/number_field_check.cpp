@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QBoxLayout>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -73,9 +75,85 @@ QBoxLayout *boxHolding(QLayout *root, QWidget *widget, int *index)
 
 } // namespace
 
-NumberReading readNumber(const QString &typed, const NumberRule &rule)
+NumberRule numberRule(NumberKind kind, bool required)
+{
+    NumberRule rule;
+    rule.required = required;
+    switch (kind) {
+    case NumberKind::money:
+        rule = {0, 10'000'000, false, required, 2};
+        break;
+    case NumberKind::quantity:
+    case NumberKind::count:
+        rule = {0, 1'000'000, true, required};
+        break;
+    case NumberKind::coins:
+        rule = {0, 100'000'000, true, required};
+        break;
+    case NumberKind::percent:
+        rule = {0, 100, false, required, 2};
+        break;
+    case NumberKind::port:
+        rule = {1, 65535, true, required};
+        break;
+    case NumberKind::rate:
+        rule = {0.000001, 100'000, false, required, 6};
+        break;
+    }
+    return rule;
+}
+
+NumberRule numberRule(NumberKind kind, double minimum, bool required)
+{
+    NumberRule rule = numberRule(kind, required);
+    rule.minimum = minimum;
+    return rule;
+}
+
+VersionReading readVersion(const QString &typed)
 {
     const QString text = latinDigits(typed.trimmed());
+    static const QRegularExpression version(QStringLiteral(R"(^\d{1,5}(\.\d{1,5}){0,3}$)"));
+    VersionReading reading;
+    if (text.isEmpty()) {
+        reading.problem = numberText("shared_widgets.number.version_required", "Enter a version such as 1.4.2");
+        return reading;
+    }
+    if (!version.match(text).hasMatch()) {
+        reading.problem = numberText("shared_widgets.number.version", "Enter a version such as 1.4.2, digits and points only");
+        return reading;
+    }
+    for (const QString &part : text.split(u'.'))
+        reading.parts.append(part.toInt());
+    return reading;
+}
+
+int compareVersions(const QList<int> &a, const QList<int> &b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const int x = a.value(i), y = b.value(i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+QString notAboveProblem(const QString &otherLabel)
+{
+    return numberText("shared_widgets.number.not_above", "Must not be below {other}", {{"other", otherLabel}});
+}
+
+QString endAfterStartProblem()
+{
+    return numberText("shared_widgets.number.end_after_start", "The end must be after the start");
+}
+
+NumberReading readNumber(const QString &typed, const NumberRule &rule)
+{
+    // Blanks and "," between groups of three digits are read as the money fields read them.
+    const QString latin = latinDigits(typed.trimmed());
+    const std::optional<QString> plain = money::typedNumberText(latin);
+    const QString text = plain && !plain->isEmpty() ? *plain : latin;
     if (text.isEmpty()) {
         if (!rule.required)
             return {};
@@ -92,6 +170,13 @@ NumberReading readNumber(const QString &typed, const NumberRule &rule)
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return {std::nullopt, numberText("shared_widgets.number.unreadable", "Enter a number, digits only")};
+    if (rule.decimals >= 0) {
+        const qsizetype point = text.indexOf(u'.');
+        const QString beyond = point < 0 ? QString() : text.mid(point + 1 + rule.decimals);
+        if (std::any_of(beyond.cbegin(), beyond.cend(), [](QChar c) { return c != u'0'; }))
+            return {std::nullopt, numberText("shared_widgets.number.decimals", "Enter at most {n} decimals",
+                                             {{"n", QString::number(rule.decimals)}})};
+    }
     if (value < rule.minimum)
         return {std::nullopt, numberText("shared_widgets.number.below", "Enter {min} or more", {{"min", shown(rule.minimum)}})};
     if (value > rule.maximum)
@@ -143,6 +228,36 @@ NumberReading NumberFieldCheck::check()
         m_message->setVisible(!reading.ok());
     }
     return reading;
+}
+
+void NumberFieldCheck::refuse(const QString &problem)
+{
+    if (m_field) {
+        m_field->setProperty("error", true);
+        m_field->style()->unpolish(m_field);
+        m_field->style()->polish(m_field);
+    }
+    if (m_message) {
+        m_message->setText(problem);
+        m_message->setVisible(true);
+    }
+}
+
+bool checkNotAbove(NumberFieldCheck *low, NumberFieldCheck *high, const QString &problem)
+{
+    if (!low || !high)
+        return true;
+    const NumberReading a = low->check();
+    const NumberReading b = high->check();
+    if (!a.ok() || !b.ok())
+        return false;
+    if (a.value && b.value && *a.value > *b.value) {
+        high->refuse(problem);
+        if (high->field())
+            high->field()->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 bool checkNumberFields(const QList<NumberFieldCheck *> &checks)

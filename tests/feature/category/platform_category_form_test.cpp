@@ -227,6 +227,22 @@ TEST_F(PlatformCategoryFormTest, CreateModeShowsTheDefaultsAndAShortNameSendsNot
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("super-admin/categories")), 0);
 }
 
+TEST_F(PlatformCategoryFormTest, ACommissionThatIsNoPercentageIsRefusedUnderItsFieldAndNothingIsSent)
+{
+    makeForm(std::nullopt);
+    find<QLineEdit>("platformFormName")->setText(QStringLiteral("Drinks"));
+    for (const char *typed : {"abc", "-5", "120"}) {
+        find<QLineEdit>("platformFormCommission")->setText(QString::fromLatin1(typed));
+        QTest::mouseClick(find<QPushButton>("platformFormSubmit"), Qt::LeftButton);
+        auto *message = find<QLabel>("platformFormCommissionMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible()) << typed;
+        EXPECT_EQ(find<QLineEdit>("platformFormCommission")->text(), QString::fromLatin1(typed));
+    }
+    testing::spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("super-admin/categories")), 0);
+}
+
 TEST_F(PlatformCategoryFormTest, APickedIconReplacingTheOldOneIsSentAsJpegWithTheOldAddress)
 {
     service.on(QStringLiteral("PUT"), QStringLiteral("super-admin/categories/*"), FakeResponse::ok(QJsonObject{}));

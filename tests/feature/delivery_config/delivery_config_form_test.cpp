@@ -35,7 +35,10 @@ TEST(DeliveryFormChecks, AmountsAreCheckedByName)
     const Case cases[] = {
         {"", "Delivery fee is required", "COD fee is required"},
         {"  ", "Delivery fee is required", "COD fee is required"},
-        {".", "Delivery fee must be a valid number ≥ 0", "COD fee must be ≥ 0"},
+        {".", "Enter a number, digits only", "Enter a number, digits only"},
+        {"-5", "Enter 0 or more", "Enter 0 or more"},
+        {"2.755", "Enter at most 2 decimals", "Enter at most 2 decimals"},
+        {"99,999,999,999,999", "Enter 10000000 or less", "Enter 10000000 or less"},
         {"0", std::nullopt, std::nullopt},
         {" 2.5 ", std::nullopt, std::nullopt},
     };
@@ -45,8 +48,9 @@ TEST(DeliveryFormChecks, AmountsAreCheckedByName)
         EXPECT_EQ(positive, c.positive ? std::optional<QString>(QString::fromUtf8(*c.positive)) : std::nullopt) << c.text;
         EXPECT_EQ(cod, c.cod ? std::optional<QString>(QString::fromUtf8(*c.cod)) : std::nullopt) << c.text;
     }
-    EXPECT_EQ(validatePositiveNumber(QStringLiteral("-1"), QStringLiteral("Min order")),
-              QStringLiteral("Min order must be a valid number ≥ 0"));
+    EXPECT_EQ(validateCodMaximum(QStringLiteral("300"), QStringLiteral("500")),
+              QStringLiteral("Max order must not be below the min order"));
+    EXPECT_EQ(validateCodMaximum(QStringLiteral("500"), QStringLiteral("500")), std::nullopt);
 }
 
 TEST(DeliveryFormChecks, FillingAllProvincesAddsOnlyTheMissingOnes)
@@ -282,27 +286,31 @@ TEST_F(DeliveryConfigPageTest, ThePreviewFollowsBothFields)
     EXPECT_EQ(shipping->palette().color(QPalette::WindowText), QColor(0x2E, 0xCC, 0x71));
 }
 
-TEST_F(DeliveryConfigPageTest, NumberFieldsKeepTheLeadingNumberOfEveryEdit)
+// What is typed stays as typed: a sign, a huge fee or a minimum above the maximum is refused
+// under its field and nothing is sent.
+TEST_F(DeliveryConfigPageTest, NumberFieldsKeepWhatIsTypedAndRefuseWhatCannotBeMeant)
 {
     const struct {
-        const char *before;
-        int cursor;
+        const char *field;
         const char *typed;
-        const char *after;
+        const char *problem;
     } cases[] = {
-        {"12", 2, "a", "12"},
-        {"1.5", 3, ".", "1.5"},
-        {"12", 1, "a", "1"},
-        {"", 0, "3.25", "3.25"},
+        {"deliveryBaseFee", "-5", "Enter 0 or more"},
+        {"deliveryBaseFee", "99999999999999", "Enter 10000000 or less"},
+        {"deliveryCodMax", "300", "Max order must not be below the min order"},
     };
-    open(QJsonObject{});
-    auto *line = qobject_cast<QLineEdit *>(field("deliveryBaseFee")->editor());
-    ASSERT_NE(line, nullptr);
+    open(QJsonObject{{QStringLiteral("cod_min_order"), 500}});
     for (const auto &c : cases) {
-        line->setText(QString::fromUtf8(c.before));
-        line->setCursorPosition(c.cursor);
+        auto *line = qobject_cast<QLineEdit *>(field(c.field)->editor());
+        ASSERT_NE(line, nullptr);
+        line->clear();
         QTest::keyClicks(line, QString::fromUtf8(c.typed));
-        EXPECT_EQ(line->text(), QString::fromUtf8(c.after)) << c.before << " + " << c.typed;
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.typed)) << c.typed;
+        page->findChild<QPushButton *>(QStringLiteral("deliverySave"))->click();
+        testing::spinFor(20);
+        EXPECT_TRUE(repo->saved.isEmpty()) << c.typed;
+        EXPECT_EQ(field(c.field)->errorText(), QString::fromUtf8(c.problem)) << c.typed;
+        line->setText(QStringLiteral("600"));
     }
     EXPECT_EQ(deliveryNumberPrefix(QStringLiteral("2.5.")), QStringLiteral("2.5"));
 }

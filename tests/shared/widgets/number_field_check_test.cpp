@@ -99,3 +99,84 @@ TEST(NumberFieldRule, AFormRefusesUntilCorrectedAndTakesTheUserToTheFirstMessage
     EXPECT_TRUE(checkNumberFields({sortCheck, feeCheck}));
     EXPECT_EQ(feeCheck->check().value, 2.5);
 }
+
+// Each kind's sign, fraction and sane bound; each refused case was once kept or sent.
+TEST(NumberFieldRule, EachKindTakesOnlyWhatItCanMean)
+{
+    const struct {
+        NumberKind kind;
+        const char *typed;
+        std::optional<double> value; // none: refused
+    } cases[] = {
+        {NumberKind::money, "2.75", 2.75},
+        {NumberKind::money, "1,250.50", 1250.5},
+        {NumberKind::money, "2.750", 2.75},
+        {NumberKind::money, "2.755", std::nullopt},
+        {NumberKind::money, "-5", std::nullopt},
+        {NumberKind::money, "99999999999", std::nullopt},
+        {NumberKind::money, "99,999,999,999,999", std::nullopt},
+        {NumberKind::money, "abc", std::nullopt},
+        {NumberKind::quantity, "12", 12},
+        {NumberKind::quantity, "-4", std::nullopt},
+        {NumberKind::quantity, "1.5", std::nullopt},
+        {NumberKind::quantity, "99999999999", std::nullopt},
+        {NumberKind::count, "0", 0},
+        {NumberKind::count, "x-3", std::nullopt},
+        {NumberKind::count, "-3000", std::nullopt},
+        {NumberKind::coins, "5000", 5000},
+        {NumberKind::coins, "999,999,999", std::nullopt},
+        {NumberKind::coins, "-5", std::nullopt},
+        {NumberKind::percent, "12.5", 12.5},
+        {NumberKind::percent, "abc", std::nullopt},
+        {NumberKind::percent, "100.5", std::nullopt},
+        {NumberKind::port, "9100", 9100},
+        {NumberKind::port, "70000", std::nullopt},
+        {NumberKind::port, "abc-5", std::nullopt},
+        {NumberKind::port, "0", std::nullopt},
+        {NumberKind::rate, "4100", 4100},
+        {NumberKind::rate, "0", std::nullopt},
+        {NumberKind::rate, "999999999999", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const NumberReading reading = readNumber(QString::fromUtf8(c.typed), numberRule(c.kind));
+        EXPECT_EQ(reading.value, c.value) << int(c.kind) << " " << c.typed;
+        EXPECT_EQ(reading.ok(), c.value.has_value()) << int(c.kind) << " " << c.typed;
+    }
+    // A weight above 0, not 0 or less.
+    EXPECT_FALSE(readNumber(QStringLiteral("-0.6"), numberRule(NumberKind::money, 0.001)).ok());
+}
+
+TEST(NumberFieldRule, VersionsReadAsWholePartsAndCompareAsTheStoreDoes)
+{
+    const struct {
+        const char *typed;
+        bool ok;
+    } cases[] = {{"0.1.0", true}, {"9.9.9", true}, {"10", true}, {" 1.4.2 ", true},
+                 {"", false},     {"abc", false},  {"1..2", false}, {"1.2.3.4.5", false}, {"-1.0", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(readVersion(QString::fromUtf8(c.typed)).ok(), c.ok) << c.typed;
+    const auto v = [](const char *text) { return readVersion(QString::fromUtf8(text)).parts; };
+    EXPECT_EQ(compareVersions(v("9.9.9"), v("0.1.0")), 1);
+    EXPECT_EQ(compareVersions(v("0.1"), v("0.1.0")), 0);
+    EXPECT_EQ(compareVersions(v("0.9.0"), v("0.10.0")), -1);
+}
+
+TEST(NumberFieldRule, AMinimumAboveItsMaximumIsRefusedUnderTheMaximum)
+{
+    QWidget form;
+    auto *column = new QVBoxLayout(&form);
+    auto *low = new QLineEdit(QStringLiteral("500"));
+    auto *high = new QLineEdit(QStringLiteral("300"));
+    column->addWidget(low);
+    column->addWidget(high);
+    auto *lowCheck = new NumberFieldCheck(low, numberRule(NumberKind::money));
+    auto *highCheck = new NumberFieldCheck(high, numberRule(NumberKind::money));
+    EXPECT_FALSE(checkNotAbove(lowCheck, highCheck, notAboveProblem(QStringLiteral("the minimum"))));
+    EXPECT_FALSE(lowCheck->message()->isVisibleTo(&form));
+    EXPECT_TRUE(highCheck->message()->isVisibleTo(&form));
+    EXPECT_EQ(highCheck->message()->text(), notAboveProblem(QStringLiteral("the minimum")));
+    EXPECT_EQ(high->text(), QStringLiteral("300")); // never changed behind the user's back
+    high->setText(QStringLiteral("800"));
+    EXPECT_TRUE(checkNotAbove(lowCheck, highCheck, notAboveProblem(QStringLiteral("the minimum"))));
+    EXPECT_FALSE(highCheck->message()->isVisibleTo(&form));
+}

@@ -360,6 +360,8 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     m_commission->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_commission->setText(m_input.commission);
     column->addWidget(m_commission);
+    // A percentage of each sale: letters or more than 100 are refused, never sent as nothing.
+    m_commissionCheck = new NumberFieldCheck(m_commission, numberRule(NumberKind::percent, false));
     auto *rules = new QHBoxLayout;
     m_returnable = new PlatformFormToggle(QStringLiteral("refresh"), QStringLiteral("Returnable"),
                                           QStringLiteral("platformFormReturnable"),
@@ -550,10 +552,11 @@ void PlatformCategoryForm::submit()
         m_nameError->setText(*problem);
         m_nameError->show();
         m_sortCheck->check();
+        m_commissionCheck->check();
         return;
     }
     m_nameError->hide();
-    if (!checkNumberFields({m_sortCheck}))
+    if (!checkNumberFields({m_sortCheck, m_commissionCheck}))
         return;
     (void)send(platformCategoryFieldMap(m_input));
 }

@@ -135,6 +135,7 @@ private:
     QComboBox *m_parent = nullptr;
     QLineEdit *m_sort = nullptr;
     NumberFieldCheck *m_sortCheck = nullptr;
+    NumberFieldCheck *m_commissionCheck = nullptr;
     QLineEdit *m_color = nullptr;
     QLineEdit *m_commission = nullptr;
     QComboBox *m_returnDays = nullptr;

@@ -57,8 +57,7 @@ CustomTextField *deliveryNumberField(const QString &label, const QString &hint, 
     field->setValidator(std::move(validator));
     // In the scrolling form a field keeps its own height instead of being squeezed.
     field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (auto *line = qobject_cast<QLineEdit *>(field->editor()))
-        installDeliveryNumberFilter(line);
+    // The text stays as typed: a sign or a letter is refused under the field, never dropped.
     return field;
 }
 
@@ -253,7 +252,7 @@ void DeliveryConfigForm::build()
         [](const QString &v) { return validatePositiveNumber(v, QStringLiteral("Min order")); }, m_codFields);
     m_codMax = deliveryNumberField(
         QStringLiteral("Max Order ($)"), QStringLiteral("200.00"), "deliveryCodMax",
-        [](const QString &v) { return validatePositiveNumber(v, QStringLiteral("Max order")); }, m_codFields);
+        [this](const QString &v) { return validateCodMaximum(v, m_codMin->text()); }, m_codFields);
     limits->addWidget(m_codMin, 1);
     limits->addWidget(m_codMax, 1);
     codColumn->addLayout(limits);

@@ -1,5 +1,8 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_rules.h"
 
+#include "core/utils/money.h"
+#include "shared/widgets/number_field_check.h"
+
 #include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
@@ -73,32 +76,33 @@ DeliveryFormValues DeliveryFormValues::fromDocument(const QJsonObject &document)
 
 double deliveryParseDouble(const QString &text, double fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : fallback;
+    return money::readTypedNumber(text).value_or(fallback);
 }
 
 std::optional<QString> validatePositiveNumber(const QString &value, const QString &name)
 {
-    const QString text = value.trimmed();
-    if (text.isEmpty())
+    if (value.trimmed().isEmpty())
         return name + QStringLiteral(" is required");
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok || number < 0)
-        return name + QStringLiteral(" must be a valid number ≥ 0");
-    return std::nullopt;
+    const NumberReading reading = readNumber(value, numberRule(NumberKind::money));
+    return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
 }
 
 std::optional<QString> validateNonNegativeNumber(const QString &value)
 {
-    const QString text = value.trimmed();
-    if (text.isEmpty())
+    if (value.trimmed().isEmpty())
         return QStringLiteral("COD fee is required");
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok || number < 0)
-        return QStringLiteral("COD fee must be ≥ 0");
+    const NumberReading reading = readNumber(value, numberRule(NumberKind::money));
+    return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+}
+
+std::optional<QString> validateCodMaximum(const QString &maximum, const QString &minimum)
+{
+    if (const std::optional<QString> problem = validatePositiveNumber(maximum, QStringLiteral("Max order")))
+        return problem;
+    const NumberReading low = readNumber(minimum, numberRule(NumberKind::money));
+    const NumberReading high = readNumber(maximum, numberRule(NumberKind::money));
+    if (low.value && high.value && *low.value > *high.value)
+        return QStringLiteral("Max order must not be below the min order");
     return std::nullopt;
 }
 

@@ -57,6 +57,8 @@ double deliveryParseDouble(const QString &text, double fallback);
 std::optional<QString> validatePositiveNumber(const QString &value, const QString &name);
 // The COD fee's own texts.
 std::optional<QString> validateNonNegativeNumber(const QString &value);
+// The COD maximum: a valid amount, and not below the minimum typed beside it.
+std::optional<QString> validateCodMaximum(const QString &maximum, const QString &minimum);
 
 // The whole document in wire order; the COD amounts and the rules go out in either mode.
 json::OrderedObject buildDeliveryDocument(const DeliveryFormValues &values);

@@ -1,5 +1,7 @@
 #include "feature/delivery_config/presentation/widgets/area_rule_dialog.h"
 
+#include "shared/widgets/number_field_check.h"
+
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
 #include "core/utils/ordered_json.h"
@@ -162,13 +164,15 @@ void AreaRuleDialog::build(bool editing)
     m_fee->setObjectName(QStringLiteral("areaFee"));
     m_fee->setPlaceholderText(QStringLiteral("2.00"));
     m_fee->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    installDeliveryNumberFilter(m_fee);
     auto *dollar = plainLabel(QStringLiteral("$"), m_fee);
     dollar->setObjectName(QStringLiteral("areaFeeDollar"));
     m_fee->setTextMargins(16, 0, 0, 0);
     dollar->move(6, 4);
     connect(m_fee, &QLineEdit::textChanged, this, [this] { refresh(); });
     column->addWidget(m_fee);
+    // A sign or a letter stays as typed and is refused under the field.
+    m_feeCheck = new NumberFieldCheck(m_fee, numberRule(NumberKind::money));
+    connect(m_fee, &QLineEdit::textEdited, m_feeCheck, [check = m_feeCheck] { check->check(); });
 
     column->addWidget(areaRuleLabel(QStringLiteral("Estimated Days (optional)"), TextRole::labelLarge, content));
     m_days = new QLineEdit(content);
@@ -382,9 +386,7 @@ QString AreaRuleDialog::resolvedAreaName() const
 
 bool AreaRuleDialog::isValid() const
 {
-    bool ok = false;
-    const double fee = m_fee->text().trimmed().toDouble(&ok);
-    return ok && fee >= 0 && !resolvedAreaId().isEmpty();
+    return readNumber(m_fee->text(), numberRule(NumberKind::money)).ok() && !resolvedAreaId().isEmpty();
 }
 
 void AreaRuleDialog::save()
@@ -395,7 +397,7 @@ void AreaRuleDialog::save()
     rule.areaType = m_areaType;
     rule.areaId = resolvedAreaId();
     rule.areaName = resolvedAreaName();
-    rule.fee = m_fee->text().trimmed().toDouble();
+    rule.fee = readNumber(m_fee->text(), numberRule(NumberKind::money)).value.value_or(0);
     rule.codEnabled = m_codOverride;
     const QString days = m_days->text().trimmed();
     if (!days.isEmpty())

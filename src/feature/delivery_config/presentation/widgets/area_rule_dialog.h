@@ -19,6 +19,7 @@ class QPushButton;
 namespace zv {
 
 class ArcSpinner;
+class NumberFieldCheck;
 class DeliveryConfigRepository;
 
 // Adds or edits one area rule: a province, district and commune cascade, the fee, the
@@ -87,6 +88,7 @@ private:
     ArcSpinner *m_communeSpinner = nullptr;
     QComboBox *m_communeBox = nullptr;
     QLineEdit *m_fee = nullptr;
+    NumberFieldCheck *m_feeCheck = nullptr;
     QLineEdit *m_days = nullptr;
     QButtonGroup *m_codGroup = nullptr;
     QPushButton *m_save = nullptr;

@@ -158,6 +158,25 @@ void CustomerDisplayControllerImpl::markPaymentSuccess()
     }
     if (m_windowService)
         m_windowService->sendPaymentSuccess();
+    if (!m_successHeld)
+        startSuccessTimer();
+}
+
+void CustomerDisplayControllerImpl::holdPaymentSuccess(bool held)
+{
+    if (m_successHeld == held)
+        return;
+    m_successHeld = held;
+    if (m_windowService)
+        m_windowService->sendHoldPaymentSuccess(held);
+    if (held)
+        cancelSuccessTimer();
+    else if (paymentStatus() == CustomerDisplayPaymentStatus::paid && !m_successTimer)
+        startSuccessTimer();
+}
+
+void CustomerDisplayControllerImpl::startSuccessTimer()
+{
     const std::optional<QString> notedMd5 = m_payment ? m_payment->md5 : std::nullopt;
     const std::optional<CustomerDisplayPaymentStatus> notedStatus = paymentStatus();
     m_successTimer = m_clock->startTimer(kSuccessClearMs, [this, notedMd5, notedStatus] {

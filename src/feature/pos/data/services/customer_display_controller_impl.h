@@ -39,6 +39,8 @@ public:
     void showQrPayment(const CustomerDisplayPaymentData &payment) override;
     void showCashPayment(double amount, std::optional<double> cashGiven) override;
     void markPaymentSuccess() override;
+    void holdPaymentSuccess(bool held) override;
+    bool paymentSuccessHeld() const { return m_successHeld; }
     void clearPayment() override;
     void clear() override;
     void updateCurrencySettings(const CurrencySettingsEntity &settings) override;
@@ -65,6 +67,7 @@ Q_SIGNALS:
 
 private:
     void cancelSuccessTimer();
+    void startSuccessTimer();
 
     std::shared_ptr<CustomerDisplayWindowServiceImpl> m_windowService;
     std::shared_ptr<CustomerDisplayClock> m_clock;
@@ -77,6 +80,7 @@ private:
     std::optional<CustomerDisplayPaymentData> m_payment;
     CurrencySettingsEntity m_settings;
     std::unique_ptr<CustomerDisplayTimer> m_successTimer;
+    bool m_successHeld = false;
 };
 
 } // namespace zv

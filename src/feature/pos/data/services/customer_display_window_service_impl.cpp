@@ -278,6 +278,11 @@ QCoro::Task<> CustomerDisplayWindowServiceImpl::sendPaymentSuccess()
     co_await invoke(QStringLiteral("paymentSuccess"), std::nullopt);
 }
 
+QCoro::Task<> CustomerDisplayWindowServiceImpl::sendHoldPaymentSuccess(bool held)
+{
+    co_await invoke(QStringLiteral("holdPaymentSuccess"), held ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 QCoro::Task<> CustomerDisplayWindowServiceImpl::sendClearPayment()
 {
     m_lastQrJson.reset();

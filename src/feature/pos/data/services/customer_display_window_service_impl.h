@@ -46,6 +46,7 @@ public:
     QCoro::Task<> sendQrPayment(double amount, QString currency, QString md5, QString qrString);
     QCoro::Task<> sendCashPayment(double amount, std::optional<double> cashGiven);
     QCoro::Task<> sendPaymentSuccess();
+    QCoro::Task<> sendHoldPaymentSuccess(bool held);
     QCoro::Task<> sendClearPayment();
     QCoro::Task<> sendClearCart();
 

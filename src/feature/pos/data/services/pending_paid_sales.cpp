@@ -28,8 +28,9 @@ PosDraftSaleModel cartAsDraft(const CartState &cart, const QString &md5, const Q
     return draft;
 }
 
-// The stored sale map in the key order it was first sent in.
-std::optional<json::OrderedObject> storedSale(const QString &text)
+} // namespace
+
+std::optional<json::OrderedObject> storedPendingPaidSale(const QString &text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue sale = doc.object().value(QStringLiteral("sale"));
@@ -48,7 +49,7 @@ std::optional<json::OrderedObject> storedSale(const QString &text)
 
 // The service refuses a sale it already holds (a conflict, or a code naming the repeat): the
 // kept entry has done its job then, and sending it again would only be refused again.
-bool alreadyRecorded(const std::exception &error)
+bool paidSaleAlreadyRecorded(const std::exception &error)
 {
     const auto *failure = dynamic_cast<const AppException *>(&error);
     if (!failure || !failure->code())
@@ -57,8 +58,6 @@ bool alreadyRecorded(const std::exception &error)
     return code == u"409" || code.contains(QStringLiteral("already"), Qt::CaseInsensitive)
            || code.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
 }
-
-} // namespace
 
 void storePendingPaidSale(StringBox &box, const QString &md5, const json::OrderedObject &sale, const CartState &cart,
                           const QString &shiftId, const QString &terminalId)
@@ -90,7 +89,7 @@ QCoro::Task<PendingPaidSalesOutcome> recordPendingPaidSales(std::shared_ptr<Stri
         const std::optional<QString> text = box->get(md5);
         if (!text)
             continue; // recorded meanwhile
-        const std::optional<json::OrderedObject> sale = storedSale(*text);
+        const std::optional<json::OrderedObject> sale = storedPendingPaidSale(*text);
         if (!sale) {
             // Kept: it is the only trace of a paid sale, even if this build cannot read it.
             qWarning().noquote() << kPendingSalesBoxTag + QStringLiteral(" unreadable entry kept: ") + md5;
@@ -103,7 +102,7 @@ QCoro::Task<PendingPaidSalesOutcome> recordPendingPaidSales(std::shared_ptr<Stri
             removePendingPaidSale(*box, md5);
             ++outcome.recorded;
         } catch (const std::exception &e) {
-            if (alreadyRecorded(e)) {
+            if (paidSaleAlreadyRecorded(e)) {
                 qInfo().noquote() << kPendingSalesBoxTag + QStringLiteral(" already recorded ") + md5;
                 removePendingPaidSale(*box, md5);
                 ++outcome.recorded;

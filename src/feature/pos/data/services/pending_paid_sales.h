@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -23,6 +25,10 @@ inline const QString pendingPaidSalesBox = QStringLiteral("pos_pending_paid_sale
 void storePendingPaidSale(StringBox &box, const QString &md5, const json::OrderedObject &sale, const CartState &cart,
                           const QString &shiftId, const QString &terminalId);
 void removePendingPaidSale(StringBox &box, const QString &md5);
+// The kept sale map of an entry, in the key order it was first sent in; none when unreadable.
+std::optional<json::OrderedObject> storedPendingPaidSale(const QString &entryText);
+// Whether a refusal says the service holds the sale already (a conflict, or a code naming it).
+bool paidSaleAlreadyRecorded(const std::exception &error);
 
 struct PendingPaidSalesOutcome {
     int recorded = 0;

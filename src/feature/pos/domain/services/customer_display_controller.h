@@ -35,6 +35,9 @@ public:
     virtual void showQrPayment(const CustomerDisplayPaymentData &payment) = 0;
     virtual void showCashPayment(double amount, std::optional<double> cashGiven) = 0;
     virtual void markPaymentSuccess() = 0;
+    // While held, "Payment successful" stays until released (a paid sale still being recorded);
+    // released, it clears as after any success.
+    virtual void holdPaymentSuccess(bool held) { (void)held; }
     virtual void clearPayment() = 0;
     virtual void clear() = 0;
     virtual void updateCurrencySettings(const CurrencySettingsEntity &settings) = 0;

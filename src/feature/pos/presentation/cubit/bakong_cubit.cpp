@@ -165,8 +165,19 @@ Job<> BakongCubit::checkStatus(QString md5)
             paid.transactionId = looseText(data.value(QLatin1String("bakong_transaction_id")));
             paid.paymentData = data;
             emit(paid);
-            if (m_display)
+            if (m_display) {
+                // Found by the last look after the code left the display: the customer still
+                // sees "Payment successful" for the sale being recorded.
+                if (!m_display->paymentStatus()) {
+                    CustomerDisplayPaymentData shown;
+                    shown.qrString = paid.qrString;
+                    shown.md5 = paid.md5;
+                    shown.amount = paid.amount;
+                    shown.currency = paid.currency;
+                    m_display->showQrPayment(shown);
+                }
                 m_display->markPaymentSuccess();
+            }
         } else if (status == QLatin1String("expired") || status == QLatin1String("cancelled")
                    || status == QLatin1String("failed")) {
             stopPolling();

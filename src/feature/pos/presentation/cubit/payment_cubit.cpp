@@ -1,5 +1,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 
+#include "feature/pos/data/services/paid_sale_recorder.h"
+
 #include "core/errors/error_message.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
@@ -29,8 +31,9 @@ QString cashShortText(money::Cents cashReceived, money::Cents total)
         .arg(money::entryText(cashReceived, money::Entry{}, true), money::entryText(total, money::Entry{}, true));
 }
 
-PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent)
-    : Cubit(PaymentState{}, parent), m_repository(std::move(repository))
+PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<PaidSaleRecorder> recorder,
+                           QObject *parent)
+    : Cubit(PaymentState{}, parent), m_repository(std::move(repository)), m_recorder(std::move(recorder))
 {
 }
 
@@ -152,6 +155,15 @@ Job<bool> PaymentCubit::charge(CartState cart, QString shiftId, QString terminal
     emit(processing);
     try {
         const json::OrderedObject sale = buildSaleMap(cart, state(), shift, terminal, qrData);
+        const QString md5 = qrData ? qrData->value(QStringLiteral("md5")).toString() : QString();
+        if (m_recorder && !md5.isEmpty()) {
+            m_recorder->record(md5, sale, cart, processing, shift, terminal);
+            std::optional<PosSaleEntity> recorded = co_await m_recorder->outcome(md5);
+            if (!recorded)
+                throw std::runtime_error(m_recorder->refusal(md5).toStdString());
+            emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(*recorded)));
+            co_return true;
+        }
         PosSaleEntity recorded = co_await m_repository->createSale(sale);
         emit(state().withStatus(PosPaymentStatus::success).withCompletedSale(std::move(recorded)));
         co_return true;

@@ -11,6 +11,7 @@
 
 namespace zv {
 
+class PaidSaleRecorder;
 class PosRepository;
 struct CartState;
 
@@ -24,7 +25,10 @@ class OrderedObject;
 class PaymentCubit final : public Cubit<PaymentState> {
     Q_OBJECT
 public:
-    explicit PaymentCubit(std::shared_ptr<PosRepository> repository, QObject *parent = nullptr);
+    // With a recorder, a KHQR sale is recorded by it, the till's one owner of paid sales, so
+    // that it goes on when this holder closes and is never sent twice.
+    explicit PaymentCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<PaidSaleRecorder> recorder = nullptr,
+                          QObject *parent = nullptr);
 
     void selectMethod(PosPaymentMethod method);
     // Dollars as an amount field reads them; each is held as whole cents (rounded half up).
@@ -50,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<PosRepository> m_repository;
+    std::shared_ptr<PaidSaleRecorder> m_recorder;
 };
 
 } // namespace zv

@@ -116,6 +116,8 @@ void handleCustomerDisplayMethodCall(std::optional<QString> argument, CustomerDi
         model.showCashFromJson(decodePayload(argument));
     } else if (method == u"paymentSuccess") {
         model.markPaymentSuccess();
+    } else if (method == u"holdPaymentSuccess") {
+        model.holdPaymentSuccess(argument.value_or(QString()) == u"1");
     } else if (method == u"clearPayment") {
         model.clearPayment();
     } else if (method == u"clearCart") {

@@ -33,6 +33,7 @@
 #include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "feature/pos/data/services/paid_sale_recorder.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
@@ -195,6 +196,14 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
         m_options.displayWindow = sl().get<CustomerDisplayWindowService>();
     if (!m_options.cartKeeper)
         m_options.cartKeeper = &PosCartKeeper::shared();
+    if (!m_options.recorder && sl().isRegistered<PaidSaleRecorder>())
+        m_options.recorder = sl().get<PaidSaleRecorder>();
+    if (m_options.recorder)
+        connect(m_options.recorder.get(), &PaidSaleRecorder::settled, this, [this](const QString &md5, bool recorded) {
+            // After the charge waiting for it has had its turn.
+            if (recorded)
+                QTimer::singleShot(0, this, [this, md5] { announceLateSale(md5); });
+        });
     m_options.cartKeeper->followSession(m_options.auth);
 
     // Right after creation; none of these is awaited.
@@ -272,8 +281,12 @@ void PosScreen::afterFirstFrame()
     if (m_currentShift && !m_currentShift->terminalId.trimmed().isEmpty())
         terminalId = m_currentShift->terminalId.trimmed();
     (void)m_scope.drafts->loadDrafts(cashierId, terminalId);
-    // Paid KHQR sales a refused charge or a closed console left unrecorded go out first.
+    // Paid KHQR sales a refused charge or a closed console left unrecorded go out first, and
+    // those recorded while no selling screen was open are announced now.
     (void)recordPendingPaidSales(this);
+    if (m_options.recorder)
+        for (const QString &md5 : m_options.recorder->unclaimed())
+            announceLateSale(md5);
 }
 
 void PosScreen::rebuildTopBar()
@@ -357,6 +370,11 @@ void PosScreen::runListeners()
             m_chargedDraftId = m_loadedDraftId;
         } else if (prevPayment.status == PosPaymentStatus::processing) {
             m_scope.cart->setFrozen(false);
+            if (m_options.recorder)
+                QTimer::singleShot(0, this, [this] {
+                    for (const QString &md5 : m_options.recorder->unclaimed())
+                        announceLateSale(md5);
+                });
         }
         if (payment.status == PosPaymentStatus::failure)
             AppMessage::error(this, payment.errorMessage.value_or(t("pos.payment.failed")));
@@ -512,10 +530,6 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     m_scope.cart->clearCart();
     m_scope.payment->reset();
     (void)m_scope.products->loadProducts();
-    const auto display = m_options.display;
-    display->markPaymentSuccess();
-    // Runs even when the screen has gone by then.
-    QTimer::singleShot(m_options.displayClearMs, qApp, [display] { display->clear(); });
     if (draftId) {
         // A paid draft left stored could be charged again: one more try, then the cashier is told.
         auto deleteDraft = [](QPointer<PosScreen> screen, std::shared_ptr<DraftSaleCubit> drafts,
@@ -532,6 +546,51 @@ void PosScreen::onPaymentSuccess(const PaymentState &payment)
     }
     m_holdListeners = false;
     runListeners();
+
+    // A KHQR sale the till's owner recorded is announced once: by this charge, or already by a
+    // screen that took it while this charge was waiting.
+    if (m_options.recorder && !m_options.recorder->claimSale(sale.saleId) && m_options.recorder->wasClaimed(sale.saleId)) {
+        qInfo().noquote() << QStringLiteral("[POS] Sale %1 announced already").arg(sale.saleId);
+        return;
+    }
+    runAfterPaymentAutomation(receiptCart, payment);
+}
+
+void PosScreen::announceLateSale(const QString &md5)
+{
+    if (!m_options.recorder)
+        return;
+    // A charge on its way here may be this very sale: its end decides, then what is left.
+    if (m_scope.payment->state().status == PosPaymentStatus::processing)
+        return;
+    std::optional<PaidSaleRecord> record = m_options.recorder->claim(md5);
+    if (!record)
+        return;
+    qInfo().noquote() << QStringLiteral("[POS] Late KHQR sale recorded: saleId=%1, md5=%2").arg(record->sale.saleId, md5);
+    // The paid cart leaves the till, so it is not charged again; a cart changed since stays.
+    if (!m_scope.cart->isFrozen() && !m_scope.cart->state().items.isEmpty() && m_scope.cart->state() == record->cart) {
+        m_holdListeners = true;
+        m_scope.cart->clearCart();
+        m_scope.payment->reset();
+        m_holdListeners = false;
+        runListeners();
+    }
+    const QString number = record->sale.receiptNumber.isEmpty() ? record->sale.saleId : record->sale.receiptNumber;
+    AppMessage::success(this, lateSaleRecordedText(number));
+    runAfterPaymentAutomation(record->cart, record->payment);
+}
+
+QString PosScreen::lateSaleRecordedText(const QString &receiptNumber)
+{
+    return QStringLiteral("KHQR sale recorded: receipt %1").arg(receiptNumber);
+}
+
+void PosScreen::runAfterPaymentAutomation(const CartState &receiptCart, const PaymentState &payment)
+{
+    const auto display = m_options.display;
+    display->markPaymentSuccess();
+    // Runs even when the screen has gone by then.
+    QTimer::singleShot(m_options.displayClearMs, qApp, [display] { display->clear(); });
 
     // The drawer pulse and the receipt are both queued now, in that order; each outcome is
     // reported when it ends and neither waits for the other or gives up on a slow printer.

@@ -28,6 +28,7 @@ class PosTopBar;
 struct PosDraftSaleModel;
 struct PosProductEntity;
 struct User;
+class PaidSaleRecorder;
 
 // The one way a product reaches the cart from a card, a keyboard scan or a camera scan:
 // one unit added, the variant selector opened, or a warning when stock does not allow it.
@@ -48,6 +49,7 @@ public:
         std::function<QDateTime()> clock;                            // the top bar's clock
         int displayClearMs = 800;
         PosCartKeeper *cartKeeper = nullptr; // the session's by default
+        std::shared_ptr<PaidSaleRecorder> recorder;  // the registry's by default
     };
 
     // The state holders come from the service registry, new ones for this screen.
@@ -56,6 +58,8 @@ public:
     ~PosScreen() override;
 
     static PosScope scopeFromRegistry(Navigator *navigator);
+    // "KHQR sale recorded: receipt RVS-20260314-0007"
+    static QString lateSaleRecordedText(const QString &receiptNumber);
     // The name shown and printed for the cashier.
     static QString cashierDisplayName(const std::optional<User> &user);
 
@@ -95,6 +99,10 @@ private:
     void onCurrencyState();
     void runListeners();
     void onPaymentSuccess(const PaymentState &payment);
+    // The cash drawer and the receipt of a recorded sale, and "Payment successful" on the display.
+    void runAfterPaymentAutomation(const CartState &receiptCart, const PaymentState &payment);
+    // A paid KHQR sale the till's owner recorded after its dialog or its screen had gone.
+    void announceLateSale(const QString &md5);
     // A card tap or a scan: into the cart, or kept for after the charge that is running.
     void takeProduct(const PosProductEntity &product);
     void addQueuedProducts();

@@ -50,6 +50,32 @@ TEST_F(CustomerDisplayStateTest, APaidPaymentClearsItself1600MsLaterAndASecondSu
     EXPECT_FALSE(model.payment().has_value());
 }
 
+// A paid sale still being recorded keeps "Payment successful" however long the recording takes;
+// once recorded, it clears as after any success.
+TEST_F(CustomerDisplayStateTest, ASuccessHeldWhileItsSaleIsRecordedStaysUntilReleased)
+{
+    model.showQrPayment(qr(QStringLiteral("a")));
+    model.markPaymentSuccess();
+    model.holdPaymentSuccess(true);
+    clock->advanceBy(60000);
+    EXPECT_EQ(model.paymentStatus(), CustomerDisplayPaymentStatus::paid);
+    model.holdPaymentSuccess(false);
+    clock->advanceBy(1599);
+    EXPECT_EQ(model.paymentStatus(), CustomerDisplayPaymentStatus::paid);
+    clock->advanceBy(1);
+    EXPECT_FALSE(model.payment().has_value());
+
+    // Held before the success arrives: the same.
+    model.showQrPayment(qr(QStringLiteral("b")));
+    model.holdPaymentSuccess(true);
+    model.markPaymentSuccess();
+    clock->advanceBy(60000);
+    EXPECT_EQ(model.paymentStatus(), CustomerDisplayPaymentStatus::paid);
+    model.holdPaymentSuccess(false);
+    clock->advanceBy(1600);
+    EXPECT_FALSE(model.payment().has_value());
+}
+
 TEST_F(CustomerDisplayStateTest, ANewPaymentOrAClearMeanwhileKeepsTheTimerFromClearing)
 {
     model.showQrPayment(qr(QStringLiteral("a")));

@@ -28,6 +28,7 @@
 #include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/barcode_scan_field.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
+#include "feature/pos/data/services/paid_sale_recorder.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "feature/pos/presentation/widgets/pos_product_card.h"
 #include "feature/pos/presentation/widgets/product_grid.h"
@@ -826,6 +827,8 @@ protected:
         sl().unregister<BakongCubit>();
         sl().unregister<PosRepository>();
         sl().unregister<StringBox>(pendingPaidSalesBox);
+        if (sl().isRegistered<PaidSaleRecorder>())
+            sl().unregister<PaidSaleRecorder>();
         PosScreenTest::TearDown();
     }
 
@@ -914,6 +917,62 @@ TEST_F(PosScreenKhqrTest, AStoredSaleTheServiceHoldsAlreadyLeavesTheBox)
     ASSERT_TRUE(waitUntil([this] { return pending->isEmpty(); }));
     EXPECT_EQ(sales(), 1);
     EXPECT_FALSE(testing::toastMessageTexts(screen).contains(pendingPaidSalesWarning(1)));
+}
+
+// The till's one owner of paid sales: a recording held by the service outlives the screen that
+// started it, is never sent again by the next one, and is announced there when it lands.
+TEST_F(PosScreenKhqrTest, APaidSaleRecordedAfterItsScreenWentIsSentOnceAndAnnouncedOnTheNextScreen)
+{
+    LogCapture log;
+    auto recorder = std::make_shared<PaidSaleRecorder>(pending, repository, display);
+    sl().registerSingleton<PaidSaleRecorder>(recorder);
+    payment = std::make_shared<PaymentCubit>(repository, recorder);
+    pushBasePage();
+    pollMs = 60 * 60 * 1000;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    payment->selectMethod(PosPaymentMethod::qr);
+    BakongPaymentDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return polling(dialog) != nullptr; }));
+    service.holdAnswersTo(QStringLiteral("POST"), QStringLiteral("pos/sales"));
+    // Closed after the customer paid: the last look finds the payment and the recording starts.
+    dialog->findChild<QToolButton *>(QStringLiteral("bakongClose"))->click();
+    ASSERT_TRUE(waitUntil([this] { return service.heldCount() == 1; }));
+    EXPECT_EQ(pending->keys().size(), 1);
+
+    // The screen goes and comes back while the service still holds the answer.
+    ASSERT_TRUE(leaveScreen());
+    payment = std::make_shared<PaymentCubit>(repository, recorder);
+    open();
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    testing::spinFor(200);
+    EXPECT_EQ(sales(), 1);
+    EXPECT_TRUE(recorder->isRecording(recorder->keptMd5s().value(0)));
+
+    const int successesBefore = display->successes;
+    service.releaseHeld(0);
+    const QString toast = PosScreen::lateSaleRecordedText(QStringLiteral("R-0001"));
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(toast); }))
+        << testing::toastMessageTexts(screen).join(u'|').toStdString();
+    ASSERT_TRUE(waitUntil([this] { return printedJobs().size() == 2 && printedJobs().at(1).size() > 100; }))
+        << sink.connectionCount();
+    EXPECT_EQ(printedJobs().at(0), QByteArray::fromHex("1b7000" "19fa"));
+    EXPECT_TRUE(printedJobs().at(1).contains("R-0001"));
+    EXPECT_GT(display->successes, successesBefore);
+    EXPECT_TRUE(pending->isEmpty());
+    EXPECT_TRUE(recorder->unclaimed().isEmpty());
+
+    // Announced once: neither a third screen nor a later charge's end takes it up again.
+    ASSERT_TRUE(leaveScreen());
+    payment = std::make_shared<PaymentCubit>(repository, recorder);
+    open();
+    ASSERT_TRUE(waitUntil([this] { return drafts->state().status == DraftSaleStatus::loaded; }));
+    testing::spinFor(200);
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(printedJobs().size(), 2);
+    EXPECT_EQ(log.count(QStringLiteral("[POS] Late KHQR sale recorded")), 1);
 }
 
 TEST_F(PosScreenKhqrTest, AScanOverTheKhqrDialogWaitsForItAndJoinsTheCartAfter)
