@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace zv::testing {
 
 namespace {
@@ -318,6 +320,8 @@ FakeResponse FakeService::answer(const FakeRequest &request)
             FakeResponse response = route.handler(request);
             if (m_answerFilter && !response.json.isUndefined())
                 response.json = m_answerFilter(response.json);
+            if (m_extraDelay)
+                response.delayMs += std::max(0, m_extraDelay(request));
             return response;
         }
     }

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 // Two product photos for trying the creation page's photos, analysis and photo search.
@@ -54,12 +56,38 @@ int main(int argc, char *argv[])
     QCommandLineOption photosOption(QStringLiteral("demo-photos"),
                                     QStringLiteral("Folder to write two demo product photos into."), QStringLiteral("folder"));
     parser.addOption(photosOption);
+    // A slow service for walks: every answer (or those whose path starts with one of the
+    // prefixes) leaves this much later. The environment sets them where the options cannot.
+    QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                   QStringLiteral("Delay each answer by this many milliseconds (also ZV_STAND_IN_DELAY_MS)."),
+                                   QStringLiteral("ms"), qEnvironmentVariable("ZV_STAND_IN_DELAY_MS", QStringLiteral("0")));
+    parser.addOption(delayOption);
+    QCommandLineOption delayPathsOption(
+        QStringLiteral("delay-paths"),
+        QStringLiteral("Comma-separated path prefixes the delay applies to, e.g. reports/ (also ZV_STAND_IN_DELAY_PATHS); "
+                       "all paths when empty."),
+        QStringLiteral("prefixes"), qEnvironmentVariable("ZV_STAND_IN_DELAY_PATHS"));
+    parser.addOption(delayPathsOption);
     parser.process(app);
     if (parser.isSet(photosOption))
         writeDemoPhotos(parser.value(photosOption));
 
     zv::testing::FakeService service;
     zv::standin::installRoutes(service);
+    const int delayMs = std::clamp(parser.value(delayOption).toInt(), 0, 120000);
+    if (delayMs > 0) {
+        const QStringList prefixes = parser.value(delayPathsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        service.setExtraDelay([delayMs, prefixes](const zv::testing::FakeRequest &request) {
+            if (prefixes.isEmpty())
+                return delayMs;
+            for (const QString &prefix : prefixes)
+                if (request.path.startsWith(prefix.trimmed()))
+                    return delayMs;
+            return 0;
+        });
+        qInfo().noquote() << "[StandIn] answers delayed by" << delayMs << "ms"
+                          << (prefixes.isEmpty() ? QStringLiteral("(all paths)") : prefixes.join(QLatin1Char(',')));
+    }
     QObject::connect(&service, &zv::testing::FakeService::requestAnswered, &service,
                      [](const zv::testing::FakeRequest &request, int status, qint64 elapsedMs) {
                          qInfo().noquote() << "[StandIn]"

@@ -27,7 +27,7 @@ void open(const std::shared_ptr<QPromise<void>> &gate)
 
 template <class Holder, class State> using Recorder = StateRecorder<Holder, State>;
 
-TEST(StoreSummaryCubit, FirstLoadThenReloadKeepsTheFiguresWhileRefreshing)
+TEST(StoreSummaryCubit, AReloadKeepsTheFiguresWhileRefreshingAndAnotherQueryStartsFromNothing)
 {
     auto repo = std::make_shared<FakeAnalytics>();
     StoreSummaryCubit cubit(repo);
@@ -40,14 +40,24 @@ TEST(StoreSummaryCubit, FirstLoadThenReloadKeepsTheFiguresWhileRefreshing)
     EXPECT_FALSE(first.isRefreshing);
     EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("summary:today"), QStringLiteral("comparison:today")}));
 
-    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::pos));
-    EXPECT_EQ(cubit.queryType(), SalesQueryType::pos);
+    testing::await(cubit.load(QStringLiteral("today"), SalesQueryType::all, true));
     ASSERT_EQ(seen.states.size(), 4);
     const auto refreshing = std::get<StoreSummaryLoaded>(seen.states[2]);
     EXPECT_TRUE(refreshing.isRefreshing);
-    EXPECT_EQ(refreshing.period, QStringLiteral("7d"));
+    EXPECT_EQ(refreshing.period, QStringLiteral("today"));
     EXPECT_EQ(refreshing.card, first.card);
-    EXPECT_NE(std::get<StoreSummaryLoaded>(seen.states[3]).card, first.card);
+    const auto second = std::get<StoreSummaryLoaded>(seen.states[3]);
+    EXPECT_NE(second.card, first.card);
+
+    // Today's figures never stand under another period or channel.
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::all));
+    ASSERT_EQ(seen.states.size(), 6);
+    EXPECT_EQ(seen.states[4], StoreSummaryState(StoreSummaryLoading{QStringLiteral("7d"), {}, {}}));
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::pos));
+    EXPECT_EQ(cubit.queryType(), SalesQueryType::pos);
+    ASSERT_EQ(seen.states.size(), 8);
+    EXPECT_EQ(seen.states[6], StoreSummaryState(StoreSummaryLoading{QStringLiteral("7d"), {}, {}}));
+    EXPECT_NE(std::get<StoreSummaryLoaded>(seen.states[7]).card, second.card);
 }
 
 TEST(StoreSummaryCubit, AFailedRequestDropsTheOtherResultAndKeepsTheFiguresFromBefore)
@@ -103,7 +113,7 @@ TEST(StoreRevenueCubit, ASupersededLoadPublishesNothingAndASecondLoadDuringLoadi
         firstDone = true;
     };
     auto first = firstBody();
-    testing::await(cubit.load(QStringLiteral("7d")));
+    testing::await(cubit.load(QStringLiteral("today"), SalesQueryType::all, true));
     open(slow);
     ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
     ASSERT_EQ(seen.states.size(), 3);
@@ -113,9 +123,9 @@ TEST(StoreRevenueCubit, ASupersededLoadPublishesNothingAndASecondLoadDuringLoadi
     EXPECT_TRUE(interim.points.isEmpty());
     EXPECT_DOUBLE_EQ(interim.forecast->next7Days, 0);
     const auto last = std::get<StoreRevenueLoaded>(seen.states[2]);
-    EXPECT_EQ(last.period, QStringLiteral("7d"));
+    EXPECT_EQ(last.period, QStringLiteral("today"));
     ASSERT_EQ(last.points.size(), 1);
-    EXPECT_EQ(last.points[0].label, QStringLiteral("7d"));
+    EXPECT_EQ(last.points[0].label, QStringLiteral("today"));
 }
 
 TEST(StoreRevenueCubit, AReloadFromAnErrorWithoutPointsRefreshesOverAnEmptySeries)

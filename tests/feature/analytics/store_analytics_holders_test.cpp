@@ -40,17 +40,24 @@ TEST(StoreBreakdownCubit, AReloadShowsLoadingWithoutABreakdownAndRefreshesOverOn
     ASSERT_TRUE(loaded.breakdown);
 
     FakeAnalytics::fail(repo->breakdown, QStringLiteral("Offline"));
-    testing::await(cubit.load(QStringLiteral("30d")));
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::pos));
     ASSERT_EQ(seen.states.size(), 4);
-    EXPECT_EQ(seen.states[2], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("30d"), loaded.breakdown, true}));
+    EXPECT_EQ(seen.states[2], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("7d"), loaded.breakdown, true}));
     EXPECT_EQ(seen.states[3],
-              StoreBreakdownState(StoreBreakdownError{QStringLiteral("30d"), QStringLiteral("Offline"), loaded.breakdown}));
+              StoreBreakdownState(StoreBreakdownError{QStringLiteral("7d"), QStringLiteral("Offline"), loaded.breakdown}));
 
-    // From an error that kept its breakdown the next load refreshes over it.
-    testing::await(cubit.load(QStringLiteral("30d")));
-    EXPECT_EQ(seen.states[4], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("30d"), loaded.breakdown, true}));
+    // From an error that kept its breakdown the next load of that query refreshes over it.
+    testing::await(cubit.load(QStringLiteral("7d"), SalesQueryType::pos));
+    EXPECT_EQ(seen.states[4], StoreBreakdownState(StoreBreakdownLoaded{QStringLiteral("7d"), loaded.breakdown, true}));
+    // Another period starts from nothing: 7 days' breakdown never stands under 30 days.
+    FakeAnalytics::fail(repo->breakdown, QStringLiteral("Offline"));
+    testing::await(cubit.load(QStringLiteral("30d"), SalesQueryType::pos));
+    ASSERT_EQ(seen.states.size(), 8);
+    EXPECT_EQ(seen.states[6], StoreBreakdownState(StoreBreakdownLoading{QStringLiteral("30d"), {}}));
+    EXPECT_EQ(seen.states[7], StoreBreakdownState(StoreBreakdownError{QStringLiteral("30d"), QStringLiteral("Offline"), {}}));
     EXPECT_EQ(repo->calls, (QStringList{QStringLiteral("breakdown:today"), QStringLiteral("breakdown:7d!"),
-                                        QStringLiteral("breakdown:30d"), QStringLiteral("breakdown:30d")}));
+                                        QStringLiteral("breakdown:7d"), QStringLiteral("breakdown:7d"),
+                                        QStringLiteral("breakdown:30d")}));
 }
 
 TEST(StoreProfitLossCubit, AnOverTakenLoadPublishesNothing)
@@ -86,7 +93,7 @@ TEST(StoreCustomersCubit, AReloadDuringLoadingRefreshesOverZeroStatsAndNoCustome
     };
     auto first = firstBody();
     ASSERT_TRUE(std::holds_alternative<StoreCustomersLoading>(cubit.state()));
-    testing::await(cubit.load(QStringLiteral("7d")));
+    testing::await(cubit.load(QStringLiteral("today"), true));
     openGate(slow);
     ASSERT_TRUE(testing::waitUntil([&] { return firstDone; }));
     ASSERT_EQ(seen.states.size(), 3);
@@ -99,7 +106,7 @@ TEST(StoreCustomersCubit, AReloadDuringLoadingRefreshesOverZeroStatsAndNoCustome
     EXPECT_EQ(last.topCustomers.size(), 1);
 
     FakeAnalytics::fail(repo->top, QStringLiteral("Offline"));
-    testing::await(cubit.load(QStringLiteral("7d")));
+    testing::await(cubit.load(QStringLiteral("today")));
     const auto error = std::get<StoreCustomersError>(cubit.state());
     EXPECT_EQ(error.stats, last.stats);
     ASSERT_TRUE(error.topCustomers);

@@ -585,5 +585,40 @@ TEST_F(StoreOverviewPageTest, ScreenshotsOfLoadingFailedEmptyAndPlaceholderState
     }
 }
 
+
+TEST_F(StoreOverviewPageTest, WhileAnotherPeriodIsHeldEverySectionOfItShowsLoadingNotTheOldFigures)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    const char *periodSections[] = {"overviewSummarySection", "overviewRevenueSection", "overviewBreakdownSection",
+                                    "overviewProfitLossSection", "overviewOrdersSection", "overviewCustomersSection"};
+    for (const char *name : periodSections)
+        EXPECT_EQ(qobject_cast<SectionSkeleton *>(sectionContent(name)), nullptr) << name;
+
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("**"));
+    const qsizetype before = analyticsPaths().size();
+    view()->changePeriod(QStringLiteral("7d"));
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() >= 8; }));
+    for (const char *name : periodSections)
+        EXPECT_NE(qobject_cast<SectionSkeleton *>(sectionContent(name)), nullptr) << name;
+
+    // A reload of the period shown keeps its figures in view while it runs.
+    service.stopHolding();
+    for (int i = 0; i < service.heldCount(); ++i)
+        service.releaseHeld(i);
+    ASSERT_TRUE(settle(int(before) + 8));
+    for (const char *name : periodSections)
+        EXPECT_EQ(qobject_cast<SectionSkeleton *>(sectionContent(name)), nullptr) << name;
+    service.holdAnswersTo(QStringLiteral("GET"), QStringLiteral("**"));
+    view()->pullToRefresh();
+    const auto *refreshing = std::get_if<StoreProfitLossLoaded>(&view()->profitLoss()->state());
+    ASSERT_TRUE(refreshing && refreshing->isRefreshing);
+    EXPECT_NE(qobject_cast<CardContainer *>(sectionContent("overviewProfitLossSection")), nullptr);
+    EXPECT_EQ(qobject_cast<SectionSkeleton *>(sectionContent("overviewSummarySection")), nullptr);
+    service.stopHolding();
+    for (int i = 0; i < service.heldCount(); ++i)
+        service.releaseHeld(i);
+}
+
 } // namespace
 } // namespace zv

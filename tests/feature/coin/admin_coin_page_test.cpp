@@ -135,6 +135,21 @@ TEST_F(AdminCoinPageTest, TheEconomyShowsGroupedFiguresAndTheFlowShares)
     EXPECT_DOUBLE_EQ(grid->ratio(), coinMetricRatio(grid->cellWidth()));
 }
 
+TEST_F(AdminCoinPageTest, FlowsPastTwoBillionStillFillTheirOwnShares)
+{
+    fake->economy.credited30d = 2'000'000'000;
+    fake->economy.debited30d = 2'290'000'000;
+    open();
+    waitTabs();
+    QList<double> shares;
+    for (QWidget *bar : page->findChildren<QWidget *>(QStringLiteral("coinFlowBar")))
+        shares << bar->property("fraction").toDouble();
+    ASSERT_EQ(shares.size(), 2);
+    EXPECT_NEAR(shares[0], 0.4662, 0.0001);
+    EXPECT_NEAR(shares[1], 0.5338, 0.0001);
+    EXPECT_DOUBLE_EQ(shares[0] + shares[1], 1.0);
+}
+
 TEST_F(AdminCoinPageTest, TheConfigIsFilledOnceAndSavesWhatWasTyped)
 {
     open();

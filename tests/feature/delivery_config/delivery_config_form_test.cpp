@@ -195,6 +195,23 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("deliveryNoRules")), nullptr);
 }
 
+TEST_F(DeliveryConfigPageTest, ElementsThatAreNoRuleAreSkippedNotSavedAsBlankRules)
+{
+    const QJsonArray rules{QStringLiteral("12"),
+                           QJsonObject{{QStringLiteral("area_type"), QStringLiteral("province")},
+                                       {QStringLiteral("area_id"), QStringLiteral("12")},
+                                       {QStringLiteral("area_name"), QStringLiteral("Phnom Penh")},
+                                       {QStringLiteral("fee"), 1.5}},
+                           QJsonValue(), 7};
+    open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")}, {QStringLiteral("area_price_rules"), rules}});
+    ASSERT_EQ(page->form()->rules().size(), 1);
+    EXPECT_EQ(page->form()->rules()[0].areaId, QStringLiteral("12"));
+    save();
+    const QJsonArray sent = lastSaved().value(QStringLiteral("area_price_rules")).toArray();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).toObject().value(QStringLiteral("fee")), 1.5);
+}
+
 TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheirChips)
 {
     const QJsonArray rules{

@@ -474,6 +474,31 @@ TEST_F(SpinPagesTest, ANewItemIsSentWithTheNextOrderAndTheGame)
     EXPECT_EQ(repo->bodies.size(), sent);
 }
 
+TEST_F(SpinPagesTest, EditingAnItemKeepsTheSettingsTypedAndNotSaved)
+{
+    auto page = openEditor();
+    auto *name = find<CustomTextField>(page.get(), QStringLiteral("spinName"));
+    auto *cost = find<CustomTextField>(page.get(), QStringLiteral("spinCostPerSpin"));
+    retype(name, QStringLiteral("Rainy Season Wheel"));
+    retype(cost, QStringLiteral("35"));
+    SpinItemData item = page->cubit().state().game->items[1];
+    item.labelEn = QStringLiteral("Twenty coins");
+    EXPECT_EQ(testing::await(page->cubit().upsertItem(item)), std::nullopt);
+    ASSERT_TRUE(repo->calls.contains(QStringLiteral("get g1")));
+    EXPECT_EQ(name->text(), QStringLiteral("Rainy Season Wheel"));
+    EXPECT_EQ(cost->text(), QStringLiteral("35"));
+    QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("spinSaveSettings")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(QStringLiteral("update g1")); }));
+    EXPECT_EQ(repo->bodies.last().value(QStringLiteral("name")).toString(), QStringLiteral("Rainy Season Wheel"));
+    EXPECT_EQ(repo->bodies.last().value(QStringLiteral("cost_per_spin")).toInteger(), 35);
+
+    // With nothing typed since, a re-read shows what the service holds.
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->cubit().state().savingGeneral; }));
+    repo->game.name = QStringLiteral("Renamed elsewhere");
+    EXPECT_EQ(testing::await(page->cubit().upsertItem(item)), std::nullopt);
+    EXPECT_EQ(name->text(), QStringLiteral("Renamed elsewhere"));
+}
+
 // A holder that ends (closed by its page, or gone with it) while a request is out takes no
 // answer, good or bad: no state, no further request, and whoever awaits it is let go.
 TEST_F(SpinPagesTest, AnAnswerAfterTheHolderEndedIsDropped)

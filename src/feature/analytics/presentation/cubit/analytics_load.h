@@ -37,6 +37,14 @@ Job<Settled<T>> settle([[maybe_unused]] const StateHolder *owner, QCoro::Task<T>
     co_return out;
 }
 
+// Whether a load asks again for the figures the holder holds (same period, same channel): only
+// then do they stay on screen while it runs. Another query starts from nothing, so that no
+// section shows one query's figures under another's name.
+template <class State> bool reloadsShownQuery(const State &state, const QString &period, bool sameChannel = true)
+{
+    return sameChannel && periodOf(state) == period;
+}
+
 // The text an analytics holder shows for a failure: an AppException's message as it is,
 // otherwise the failure's text without its first "Exception: ", trimmed.
 QString analyticsUserMessage(std::exception_ptr failure);

@@ -51,12 +51,15 @@ StoreBreakdownCubit::StoreBreakdownCubit(std::shared_ptr<StoreAnalyticsRepositor
 
 Job<> StoreBreakdownCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period, m_queryType == queryType);
     m_queryType = queryType;
     RevenueBreakdownPtr previous;
-    if (const auto *loaded = std::get_if<StoreBreakdownLoaded>(&state()))
-        previous = loaded->breakdown;
-    else if (const auto *error = std::get_if<StoreBreakdownError>(&state()))
-        previous = error->breakdown;
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreBreakdownLoaded>(&state()))
+            previous = loaded->breakdown;
+        else if (const auto *error = std::get_if<StoreBreakdownError>(&state()))
+            previous = error->breakdown;
+    }
     if (previous)
         emit(StoreBreakdownLoaded{period, previous, true});
     else

@@ -80,17 +80,20 @@ StoreCustomersCubit::StoreCustomersCubit(std::shared_ptr<StoreAnalyticsRepositor
 
 Job<> StoreCustomersCubit::load(QString period, bool forceRefresh)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period);
     struct Previous {
         CustomerStatsPtr stats;
         std::optional<TopCustomers> topCustomers;
     };
     std::optional<Previous> previous;
-    if (const auto *loaded = std::get_if<StoreCustomersLoaded>(&state()))
-        previous = Previous{loaded->stats, loaded->topCustomers};
-    else if (const auto *error = std::get_if<StoreCustomersError>(&state()))
-        previous = Previous{error->stats, error->topCustomers};
-    else if (std::holds_alternative<StoreCustomersLoading>(state()))
-        previous = Previous{};
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreCustomersLoaded>(&state()))
+            previous = Previous{loaded->stats, loaded->topCustomers};
+        else if (const auto *error = std::get_if<StoreCustomersError>(&state()))
+            previous = Previous{error->stats, error->topCustomers};
+        else if (std::holds_alternative<StoreCustomersLoading>(state()))
+            previous = Previous{};
+    }
     if (previous)
         emit(StoreCustomersLoaded{period, previous->stats ? previous->stats : zeroCustomerStats(),
                                   previous->topCustomers.value_or(TopCustomers{}), true});

@@ -94,6 +94,7 @@ StoreOrdersCubit::StoreOrdersCubit(std::shared_ptr<StoreAnalyticsRepository> rep
 
 Job<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, bool forceRefresh, bool silent)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period, m_queryType == queryType);
     m_queryType = queryType;
     struct Previous {
         OrderStatusStatsPtr stats;
@@ -101,12 +102,14 @@ Job<> StoreOrdersCubit::load(QString period, SalesQueryType queryType, bool forc
         std::optional<PendingActionOrders> pendingOrders;
     };
     std::optional<Previous> previous;
-    if (const auto *loaded = std::get_if<StoreOrdersLoaded>(&state()))
-        previous = Previous{loaded->stats, loaded->recentOrders, loaded->pendingOrders};
-    else if (const auto *loading = std::get_if<StoreOrdersLoading>(&state()))
-        previous = Previous{loading->stats, loading->recentOrders, loading->pendingOrders};
-    else if (const auto *error = std::get_if<StoreOrdersError>(&state()))
-        previous = Previous{error->stats, error->recentOrders, error->pendingOrders};
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreOrdersLoaded>(&state()))
+            previous = Previous{loaded->stats, loaded->recentOrders, loaded->pendingOrders};
+        else if (const auto *loading = std::get_if<StoreOrdersLoading>(&state()))
+            previous = Previous{loading->stats, loading->recentOrders, loading->pendingOrders};
+        else if (const auto *error = std::get_if<StoreOrdersError>(&state()))
+            previous = Previous{error->stats, error->recentOrders, error->pendingOrders};
+    }
     if (silent && previous)
         emit(StoreOrdersLoaded{period, previous->stats ? previous->stats : zeroOrderStats(),
                                previous->recentOrders.value_or(RecentOrders{}),

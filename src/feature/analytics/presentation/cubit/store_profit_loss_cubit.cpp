@@ -50,12 +50,15 @@ StoreProfitLossCubit::StoreProfitLossCubit(std::shared_ptr<StoreAnalyticsReposit
 
 Job<> StoreProfitLossCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period, m_queryType == queryType);
     m_queryType = queryType;
     ProfitAndLossPtr previous;
-    if (const auto *loaded = std::get_if<StoreProfitLossLoaded>(&state()))
-        previous = loaded->profitAndLoss;
-    else if (const auto *error = std::get_if<StoreProfitLossError>(&state()))
-        previous = error->profitAndLoss;
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreProfitLossLoaded>(&state()))
+            previous = loaded->profitAndLoss;
+        else if (const auto *error = std::get_if<StoreProfitLossError>(&state()))
+            previous = error->profitAndLoss;
+    }
     if (previous)
         emit(StoreProfitLossLoaded{period, previous, true});
     else

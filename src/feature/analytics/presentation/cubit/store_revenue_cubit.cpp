@@ -83,18 +83,21 @@ StoreRevenueCubit::StoreRevenueCubit(std::shared_ptr<StoreAnalyticsRepository> r
 
 Job<> StoreRevenueCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period, m_queryType == queryType);
     m_queryType = queryType;
     struct Previous {
         std::optional<RevenuePoints> points;
         RevenueForecastPtr forecast;
     };
     std::optional<Previous> previous;
-    if (const auto *loaded = std::get_if<StoreRevenueLoaded>(&state()))
-        previous = Previous{loaded->points, loaded->forecast};
-    else if (const auto *error = std::get_if<StoreRevenueError>(&state()))
-        previous = Previous{error->points, error->forecast};
-    else if (std::holds_alternative<StoreRevenueLoading>(state()))
-        previous = Previous{};
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreRevenueLoaded>(&state()))
+            previous = Previous{loaded->points, loaded->forecast};
+        else if (const auto *error = std::get_if<StoreRevenueError>(&state()))
+            previous = Previous{error->points, error->forecast};
+        else if (std::holds_alternative<StoreRevenueLoading>(state()))
+            previous = Previous{};
+    }
     if (previous)
         emit(StoreRevenueLoaded{period, previous->points.value_or(RevenuePoints{}),
                                 previous->forecast ? previous->forecast : zeroForecast(), true});

@@ -66,18 +66,21 @@ StoreSummaryCubit::StoreSummaryCubit(std::shared_ptr<StoreAnalyticsRepository> r
 
 Job<> StoreSummaryCubit::load(QString period, SalesQueryType queryType, bool forceRefresh)
 {
+    const bool sameQuery = reloadsShownQuery(state(), period, m_queryType == queryType);
     m_queryType = queryType;
     struct Previous {
         SummaryCardPtr card;
         PeriodComparisonPtr comparison;
     };
     std::optional<Previous> previous;
-    if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state()))
-        previous = Previous{loaded->card, loaded->comparison};
-    else if (const auto *error = std::get_if<StoreSummaryError>(&state()))
-        previous = Previous{error->card, error->comparison};
-    else if (std::holds_alternative<StoreSummaryLoading>(state()))
-        previous = Previous{};
+    if (sameQuery) {
+        if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state()))
+            previous = Previous{loaded->card, loaded->comparison};
+        else if (const auto *error = std::get_if<StoreSummaryError>(&state()))
+            previous = Previous{error->card, error->comparison};
+        else if (std::holds_alternative<StoreSummaryLoading>(state()))
+            previous = Previous{};
+    }
     if (previous)
         emit(StoreSummaryLoaded{period, previous->card ? previous->card : zeroCard(),
                                 previous->comparison ? previous->comparison : zeroComparison(), true});

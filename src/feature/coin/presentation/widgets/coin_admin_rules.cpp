@@ -135,8 +135,12 @@ json::OrderedObject coinPolicyBody(const QList<CoinPolicyField> &fields)
 
 std::pair<double, double> coinFlowFractions(qint64 credited, qint64 debited)
 {
-    const qint64 total = std::clamp<qint64>(credited + debited, 1, qint64(1) << 31);
-    return {std::clamp(double(credited) / double(total), 0.0, 1.0), std::clamp(double(debited) / double(total), 0.0, 1.0)};
+    // The shares of the figures shown: a total held below their sum would fill a bar past its
+    // end and cut it at full, whatever the other one holds.
+    const double in = double(std::max<qint64>(credited, 0));
+    const double out = double(std::max<qint64>(debited, 0));
+    const double total = std::max(1.0, in + out);
+    return {in / total, out / total};
 }
 
 double coinMetricRatio(double tileWidth)

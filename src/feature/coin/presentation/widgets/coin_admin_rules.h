@@ -36,8 +36,8 @@ QList<CoinPolicyField> coinPolicyFields(const CoinConfig &config);
 // and so is one the policy lacked that still shows the 0 it was filled with.
 json::OrderedObject coinPolicyBody(const QList<CoinPolicyField> &fields);
 
-// The share of the 30 days' flow each bar fills: the total is summed in 64 bits and held
-// between 1 and 2^31, so no flow gives two empty bars.
+// The share of the 30 days' flow each bar fills: figure / (credited + debited), the two adding
+// up to 1 whatever their size; no flow gives two empty bars, a negative figure counts as none.
 std::pair<double, double> coinFlowFractions(qint64 credited, qint64 debited);
 // A metric tile's width-to-height ratio from its width: 1.85 from 200, 1.7 from 150, else 1.45.
 double coinMetricRatio(double tileWidth);

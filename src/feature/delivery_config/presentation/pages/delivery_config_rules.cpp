@@ -7,6 +7,7 @@
 #include "core/utils/ordered_json.h"
 #include "feature/delivery_config/domain/entities/cambodia_provinces.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QSet>
 
@@ -68,8 +69,14 @@ DeliveryFormValues DeliveryFormValues::fromDocument(const QJsonObject &document)
             values.codAvailableProvinces.append(code.toString());
     const QJsonValue rules = document.value(QLatin1String("area_price_rules"));
     if (rules.isArray()) {
-        for (const QJsonValue &rule : rules.toArray())
-            values.rules.append(AreaRule::fromJson(rule.toObject()));
+        // An element that is not an object is no rule: read as one it would come back blank
+        // and be saved as a $0 rule.
+        for (const QJsonValue &rule : rules.toArray()) {
+            if (rule.isObject())
+                values.rules.append(AreaRule::fromJson(rule.toObject()));
+            else
+                qInfo().noquote() << "[DeliveryConfig] skipped an area rule that is not an object";
+        }
     }
     return values;
 }

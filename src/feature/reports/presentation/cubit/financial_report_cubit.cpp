@@ -25,7 +25,12 @@ FinancialReportCubit::FinancialReportCubit(std::shared_ptr<ReportsRepository> re
 
 Job<> FinancialReportCubit::load(FinancialReportFilter filter)
 {
-    emit(state().copyWith(FinancialStatus::loading, filter, {}, {}, std::nullopt));
+    // A report stays on screen only while its own filter is asked again: another period or
+    // channel shows loading, and its failure never leaves the old statement under the new name.
+    if (filter == state().filter)
+        emit(state().copyWith(FinancialStatus::loading, filter, {}, {}, std::nullopt));
+    else
+        emit(state().copyWith(FinancialStatus::loading, filter, std::nullopt, std::nullopt, std::nullopt));
     FinancialReport report;
     try {
         report = co_await m_loads.start(m_repository->getFinancialReport(filter));

@@ -277,7 +277,9 @@ void FinancialReportTab::Parts::render()
     const FinancialReportState &s = cubit->state();
     const bool exporting = s.status == FinancialStatus::exporting;
     exportBar->setVisible(s.report.has_value());
-    exportButton.setExporting(exporting, !(s.report && s.report->hasData()) || exporting);
+    // Nothing is exported while a load runs, even one that keeps its report in view.
+    exportButton.setExporting(exporting, !(s.report && s.report->hasData()) || exporting ||
+                                             s.status == FinancialStatus::loading);
     if (!s.report) {
         shown.reset();
         if (s.status == FinancialStatus::loading)

@@ -84,6 +84,7 @@ Job<> SpinGameEditorCubit::load()
     const QString id = m_gameId;
     try {
         SpinGameDetail game = co_await repository->getGame(id);
+        m_storedGeneral = game.generalJson().toObject();
         const bool replaced = bool(state().game);
         settle([&](SpinEditorState &s) {
             s.loading = false;
@@ -110,7 +111,7 @@ Job<> SpinGameEditorCubit::load()
 Job<> SpinGameEditorCubit::reloadGame()
 {
     const auto repository = m_repository;
-    SpinGameDetail game = co_await repository->getGame(m_gameId);
+    SpinGameDetail game = keepUnsavedGeneral(co_await repository->getGame(m_gameId));
     settle([&](SpinEditorState &s) {
         s.busyItems = false;
         s.game = std::make_shared<SpinGameDetail>(std::move(game));
@@ -132,6 +133,7 @@ Job<std::optional<QString>> SpinGameEditorCubit::saveGeneral()
     const auto repository = m_repository;
     try {
         SpinGameDetail stored = co_await repository->updateGame(m_gameId, body);
+        m_storedGeneral = stored.generalJson().toObject();
         settle([&](SpinEditorState &s) {
             s.savingGeneral = false;
             s.game = std::make_shared<SpinGameDetail>(std::move(stored));
@@ -156,7 +158,7 @@ Job<std::optional<QString>> SpinGameEditorCubit::toggleActive()
     });
     const auto repository = m_repository;
     try {
-        SpinGameDetail answer = co_await repository->activateGame(m_gameId, wanted);
+        SpinGameDetail answer = keepUnsavedGeneral(co_await repository->activateGame(m_gameId, wanted));
         settle([&](SpinEditorState &s) {
             s.busyItems = false;
             s.game = std::make_shared<SpinGameDetail>(std::move(answer));
@@ -249,7 +251,7 @@ Job<> SpinGameEditorCubit::sendOrder(QStringList ids, bool *refused)
     // Only the newest drop's answer is shown: an older one would undo the newer order.
     const auto repository = m_repository;
     try {
-        SpinGameDetail answer = co_await m_reorders.start(repository->reorderItems(m_gameId, ids));
+        SpinGameDetail answer = keepUnsavedGeneral(co_await m_reorders.start(repository->reorderItems(m_gameId, ids)));
         settle([&](SpinEditorState &s) {
             s.busyItems = false;
             s.game = std::make_shared<SpinGameDetail>(std::move(answer));
@@ -259,6 +261,27 @@ Job<> SpinGameEditorCubit::sendOrder(QStringList ids, bool *refused)
         spinEditorFailure("reorder", e);
         *refused = true;
     }
+}
+
+SpinGameDetail SpinGameEditorCubit::keepUnsavedGeneral(SpinGameDetail answer)
+{
+    const SpinGameDetail *shown = state().game.get();
+    const bool edited = shown && shown->generalJson().toObject() != m_storedGeneral;
+    m_storedGeneral = answer.generalJson().toObject();
+    if (edited) {
+        answer.name = shown->name;
+        answer.descriptionEn = shown->descriptionEn;
+        answer.descriptionKm = shown->descriptionKm;
+        answer.isEnabled = shown->isEnabled;
+        answer.priority = shown->priority;
+        answer.costPerSpin = shown->costPerSpin;
+        answer.freeSpinsPerDay = shown->freeSpinsPerDay;
+        answer.maxSpinsPerDay = shown->maxSpinsPerDay;
+        answer.themeColor = shown->themeColor;
+        answer.startsAt = shown->startsAt;
+        answer.endsAt = shown->endsAt;
+    }
+    return answer;
 }
 
 void SpinGameEditorCubit::mutate(const std::function<void(SpinGameDetail &)> &change)

@@ -4,6 +4,7 @@
 #include "feature/spin/data/models/spin_admin_models.h"
 #include "shared/bloc/cubit.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -61,10 +62,15 @@ private:
     // to still yields no message then. `refused` is set when the service refuses the order.
     Job<> sendOrder(QStringList ids, bool *refused);
     void settle(const std::function<void(SpinEditorState &)> &change);
+    // An answer about items, order or the live switch: the general settings typed and not yet
+    // saved stay in it, the rest is the service's.
+    SpinGameDetail keepUnsavedGeneral(SpinGameDetail answer);
 
     std::shared_ptr<SpinAdminRepository> m_repository;
     QString m_gameId;
     Newest m_reorders;
+    // The general settings as the service last gave or took them.
+    QJsonObject m_storedGeneral;
 };
 
 } // namespace zv

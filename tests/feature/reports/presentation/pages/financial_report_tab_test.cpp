@@ -360,7 +360,7 @@ TEST_F(FinancialReportTabTest, NoDecidingAmountMeansNoRingAndNoExport)
     shoot("no_data");
 }
 
-TEST_F(FinancialReportTabTest, AFirstFailureShowsTheErrorViewAndALaterOneKeepsTheReport)
+TEST_F(FinancialReportTabTest, AFailureShowsTheErrorViewNeverTheStatementOfAnotherChoice)
 {
     repository->failure = std::make_exception_ptr(json::JsonReadError("field \"cogs\" must be a number"));
     repository->gate = std::make_shared<QPromise<void>>();
@@ -388,8 +388,38 @@ TEST_F(FinancialReportTabTest, AFirstFailureShowsTheErrorViewAndALaterOneKeepsTh
     QTest::mouseClick(find<QPushButton>("financialChannel_pos"), Qt::LeftButton);
     ASSERT_TRUE(settled(3));
     ASSERT_TRUE(testing::waitUntil([&toasts] { return toasts.texts().size() == 2; }));
-    EXPECT_TRUE(find<QWidget>("financialRefresher")->isVisible());
-    EXPECT_EQ(text("financialAmount_discounts"), fq("-$1,500.00"));
+    EXPECT_TRUE(find<QWidget>("financialError")->isVisible());
+    EXPECT_FALSE(find<QWidget>("financialRefresher")->isVisible());
+    EXPECT_FALSE(find<QWidget>("financialExportBar")->isVisible());
+}
+
+TEST_F(FinancialReportTabTest, WhileAnotherMonthLoadsTheOldStatementNeitherShowsNorExports)
+{
+    grantExport();
+    open();
+    ASSERT_TRUE(settled(1));
+    repository->gate = std::make_shared<QPromise<void>>();
+    repository->gate->start();
+    auto *period = find<QComboBox>("financialPeriod");
+    period->setCurrentIndex(1);
+    Q_EMIT period->activated(1);
+    ASSERT_TRUE(testing::waitUntil([this] { return repository->filters.size() == 2; }));
+    EXPECT_TRUE(find<QWidget>("financialLoading")->isVisible());
+    EXPECT_FALSE(find<QWidget>("financialRefresher")->isVisible());
+    auto *oldAmount = find<QWidget>("financialAmount_discounts");
+    EXPECT_TRUE(!oldAmount || !oldAmount->isVisible());
+    EXPECT_FALSE(find<QWidget>("financialExportBar")->isVisible());
+    (void)made.constLast()->exportData(dir.filePath(fq("early.csv")), fq("csv"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(fq("early.csv"))));
+
+    FinancialReport february = finTabReport();
+    february.summary.discounts = 777;
+    repository->report = february;
+    repository->gate->finish();
+    repository->gate.reset();
+    ASSERT_TRUE(settled(2));
+    EXPECT_EQ(text("financialAmount_discounts"), fq("-$777.00"));
+    EXPECT_TRUE(find<QPushButton>("financialExport")->isEnabled());
 }
 
 TEST_F(FinancialReportTabTest, WithoutTheExportPermissionTheBarIsEmpty)
