@@ -24,6 +24,18 @@ bool ChangeFollower::isBusy() const
     return m_running || !m_waiting.isEmpty();
 }
 
+ChangeFollower::OwnWrite::OwnWrite(ChangeFollower *follower) : m_follower(follower)
+{
+    if (m_follower)
+        ++m_follower->m_ownWrites;
+}
+
+ChangeFollower::OwnWrite::~OwnWrite()
+{
+    if (m_follower)
+        --m_follower->m_ownWrites;
+}
+
 bool ChangeFollower::ownerClosed() const
 {
     const auto *holder = qobject_cast<const StateHolder *>(parent());
@@ -32,7 +44,7 @@ bool ChangeFollower::ownerClosed() const
 
 void ChangeFollower::take(const RecordChange &change)
 {
-    if (!m_kinds.contains(change.kind) || ownerClosed())
+    if (!m_kinds.contains(change.kind) || ownerClosed() || m_ownWrites > 0)
         return;
     m_waiting.append(change);
     if (!m_running)

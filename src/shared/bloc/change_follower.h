@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -29,6 +30,20 @@ public:
     // Whether changes wait to be handed over or are being taken (tests wait on it).
     bool isBusy() const;
 
+    // Held by a holder across a write of its own that it reads back itself: the changes
+    // announced meanwhile are its own and are not handed over.
+    class OwnWrite {
+    public:
+        explicit OwnWrite(ChangeFollower *follower);
+        ~OwnWrite();
+        OwnWrite(const OwnWrite &) = delete;
+        OwnWrite &operator=(const OwnWrite &) = delete;
+
+    private:
+        QPointer<ChangeFollower> m_follower;
+    };
+    OwnWrite ownWrite() { return OwnWrite(this); }
+
 private:
     void take(const RecordChange &change);
     Job<> run();
@@ -39,6 +54,7 @@ private:
     QList<RecordChange> m_waiting;
     QTimer *m_turn;
     bool m_running = false;
+    int m_ownWrites = 0;
 };
 
 } // namespace zv

@@ -26,6 +26,8 @@ WarehouseDetailBloc::WarehouseDetailBloc(std::shared_ptr<WarehouseRepository> re
 {
 }
 
+WarehouseDetailBloc::~WarehouseDetailBloc() = default;
+
 bool WarehouseDetailBloc::followingChange() const
 {
     return m_changes->isBusy();
