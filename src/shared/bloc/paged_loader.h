@@ -94,6 +94,56 @@ public:
         (void)owner;
     }
 
+    // A quiet reread after a change made elsewhere: every page loaded under the current query is
+    // asked again and the rows are put in place at once, so the query, the pages and the place in
+    // the list stay; no phase shows it and a failure leaves the rows as they were. It is skipped
+    // while a first page or a refresh is on its way (that answer is as new), and it drops a
+    // load-more in flight (its page comes with the reread).
+    template <class Owner, class Access, class Fetch> Job<> reread(Owner *owner, Access access, Fetch fetch)
+    {
+        const List now = access.read();
+        if (now.phase == PagedPhase::idle || now.isFirstLoad() || now.isRefreshing())
+            co_return;
+        const int pages = now.page < 1 ? 1 : now.page;
+        QList<Row> rows;
+        int read = 0;
+        qsizetype lastRows = 0;
+        int totalPages = 0;
+        std::optional<int> total;
+        try {
+            for (int page = 1; page <= pages; ++page) {
+                auto answer = page == 1 ? co_await m_newest.start(fetch(now.query, page, m_pageSize))
+                                        : co_await m_newest.join(fetch(now.query, page, m_pageSize));
+                tell(access, answer);
+                PagedAnswer<Row> one = answerOf(std::move(answer));
+                rows.append(one.rows);
+                read = page;
+                lastRows = one.rows.size();
+                totalPages = one.totalPages;
+                total = one.total;
+                if (!morePagesAfter(lastRows, m_pageSize, page, totalPages))
+                    break; // the list grew shorter than the pages shown
+            }
+        } catch (const std::exception &e) {
+            qInfo().noquote() << QString::fromUtf8(m_tag) << "quiet reread failed:" << QString::fromUtf8(e.what());
+            List back = access.read();
+            if (back.isLoadingMore()) {
+                back.phase = PagedPhase::loaded;
+                access.write(back);
+            }
+            co_return;
+        }
+        List next = access.read();
+        next.rows = rows;
+        next.page = read;
+        next.total = total;
+        next.hasMore = morePagesAfter(lastRows, m_pageSize, read, totalPages);
+        next.phase = PagedPhase::loaded;
+        next.error.reset();
+        access.write(next);
+        (void)owner;
+    }
+
     // Drops whatever is in flight (a holder closing a list, say).
     void drop() { m_newest.drop(); }
 

@@ -91,6 +91,7 @@ public:
     void more() { (void)m_loader.more(this, access(), fetcher()); }
     void refresh() { (void)m_loader.refresh(this, access(), fetcher()); }
     void refreshTo(const QString &query) { (void)m_loader.refresh(this, access(), fetcher(), query); }
+    void reread() { (void)m_loader.reread(this, access(), fetcher()); }
 
     const PagedList<QString, QString> &list() const { return state().list; }
     QList<std::shared_ptr<PendingPage>> asked;
@@ -158,6 +159,41 @@ public:
 
     ListHolder holder;
 };
+
+// A change made elsewhere: every page shown is asked again under the same query, the rows stay in
+// view (no phase moves) until all have landed, and a failure leaves them as they were.
+TEST(PagedList, AQuietRereadKeepsTheQueryAndThePagesShown)
+{
+    ListHolder holder;
+    holder.search(QStringLiteral("cotton"));
+    answerFull(holder, 0);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded; }));
+    holder.more();
+    answerFull(holder, 1);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().phase == PagedPhase::loaded && holder.list().page == 2; }));
+
+    holder.reread();
+    ASSERT_EQ(holder.asked.size(), 3);
+    EXPECT_EQ(holder.asked.at(2)->query, QStringLiteral("cotton"));
+    EXPECT_EQ(holder.asked.at(2)->page, 1);
+    EXPECT_EQ(holder.list().phase, PagedPhase::loaded) << "nothing shows the reread";
+    holder.asked.at(2)->answer({QStringLiteral("cotton/1a*"), QStringLiteral("cotton/1b")});
+    ASSERT_TRUE(waitUntil([&] { return holder.asked.size() == 4; }));
+    EXPECT_EQ(holder.asked.at(3)->page, 2);
+    EXPECT_EQ(holder.list().rows.first(), QStringLiteral("cotton/1a")) << "rows land together";
+    answerFull(holder, 3);
+    ASSERT_TRUE(waitUntil([&] { return holder.list().rows.first() == QStringLiteral("cotton/1a*"); }));
+    EXPECT_EQ(holder.list().rows.size(), 4);
+    EXPECT_EQ(holder.list().page, 2);
+    EXPECT_EQ(holder.list().query, QStringLiteral("cotton"));
+
+    holder.reread();
+    holder.asked.at(4)->refuse();
+    testing::spinFor(20);
+    EXPECT_EQ(holder.list().phase, PagedPhase::loaded);
+    EXPECT_EQ(holder.list().rows.size(), 4);
+    EXPECT_FALSE(holder.list().error.has_value());
+}
 
 TEST(PagedList, OnlyTheNewestQuerysRowsRemain)
 {

@@ -23,6 +23,7 @@
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "feature/analytics/presentation/widgets/overview_summary_widgets.h"
 #include "feature/analytics/presentation/widgets/revenue_cards.h"
+#include "shared/bloc/change_follower.h"
 #include "shared/widgets/app_error_boundary.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -138,8 +139,10 @@ struct StoreOverviewView::Parts {
 };
 
 StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
-                                     std::function<void()> onRead, QWidget *parent)
-    : QWidget(parent), m_navigator(navigator), m_onRead(std::move(onRead)), m_parts(std::make_unique<Parts>())
+                                     std::function<void()> onRead, QWidget *parent, QString period,
+                                     SalesQueryType queryType)
+    : QWidget(parent), m_navigator(navigator), m_onRead(std::move(onRead)), m_period(std::move(period)),
+      m_queryType(queryType), m_parts(std::make_unique<Parts>())
 {
     if (!repository)
         throw std::runtime_error("The store analytics are not available.");
@@ -237,14 +240,16 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     renderAll();
     onLanguageChange(this, [this] { retranslate(); });
 
-    // Every holder starts with today for all channels, as the selectors do.
-    (void)m_summary->load();
-    (void)m_revenue->load();
-    (void)m_breakdown->load();
-    (void)m_profitLoss->load();
-    (void)m_orders->load();
+    // Every holder starts with the period and channel the selectors show (today for all channels,
+    // or what was chosen before the view was let go, answered from the repository's cache).
+    syncSelectors();
+    (void)m_summary->load(m_period, m_queryType);
+    (void)m_revenue->load(m_period, m_queryType);
+    (void)m_breakdown->load(m_period, m_queryType);
+    (void)m_profitLoss->load(m_period, m_queryType);
+    (void)m_orders->load(m_period, m_queryType);
     m_orders->startAutoRefresh();
-    (void)m_customers->load();
+    (void)m_customers->load(m_period);
     (void)m_stockLevel->load();
     if (m_onRead)
         m_onRead();
@@ -419,6 +424,14 @@ void StoreOverviewView::resume(bool refresh)
             m_onRead();
     }
     m_orders->startAutoRefresh();
+}
+
+void StoreOverviewView::takeChanges(bool orders, bool stock)
+{
+    if (orders)
+        (void)m_orders->load(m_period, m_queryType, true, true);
+    if (stock)
+        (void)m_stockLevel->load(true);
 }
 
 void StoreOverviewView::changePeriod(const QString &code)
@@ -619,11 +632,14 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
         [this, navigator, provider](QWidget *) -> QWidget * {
             // Built again within the interval, the holders are answered from the repository's cache.
             const bool stale = dataIsStale();
-            return new StoreOverviewView(provider(), navigator, [this, stale, first = true]() mutable {
-                if (!first || stale)
-                    m_readAt = StoreClock::now();
-                first = false;
-            });
+            return new StoreOverviewView(
+                provider(), navigator,
+                [this, stale, first = true]() mutable {
+                    if (!first || stale)
+                        m_readAt = StoreClock::now();
+                    first = false;
+                },
+                nullptr, m_period, m_queryType);
         },
         [self](QWidget *, std::exception_ptr failure) -> QWidget * {
             auto *surface = new QWidget;
@@ -643,9 +659,44 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
     m_releaseTimer->setSingleShot(true);
     m_releaseTimer->setInterval(releaseWhenCoveredMs);
     connect(m_releaseTimer, &QTimer::timeout, this, [this] {
-        if (!isVisible())
+        if (!isVisible()) {
+            keepSelection();
             m_boundary->release();
+        }
     });
+    m_changes = new ChangeFollower(this, {RecordKind::order, RecordKind::stock, RecordKind::product},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
+}
+
+void StoreOverviewPage::keepSelection()
+{
+    if (auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content())) {
+        m_period = view->period();
+        m_queryType = view->queryType();
+    }
+}
+
+Job<> StoreOverviewPage::takeChanges(QList<RecordChange> changes)
+{
+    for (const RecordChange &change : std::as_const(changes)) {
+        if (change.kind == RecordKind::order)
+            m_ordersChanged = true;
+        else if (change.kind == RecordKind::stock || change.fields.contains(QStringLiteral("stock")))
+            m_stockChanged = true;
+    }
+    if (isVisible())
+        applyChanges();
+    co_return;
+}
+
+void StoreOverviewPage::applyChanges()
+{
+    auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content());
+    if (!view || !(m_ordersChanged || m_stockChanged))
+        return;
+    view->takeChanges(m_ordersChanged, m_stockChanged);
+    m_ordersChanged = false;
+    m_stockChanged = false;
 }
 
 StoreOverviewPage::~StoreOverviewPage() = default;
@@ -654,6 +705,7 @@ bool StoreOverviewPage::event(QEvent *event)
 {
     if (event->type() == PageCoverEvent::eventType()) {
         m_releaseTimer->stop();
+        keepSelection();
         m_boundary->releaseNow();
         return true;
     }
@@ -672,12 +724,14 @@ void StoreOverviewPage::showEvent(QShowEvent *event)
         m_boundary->rebuild();
     else if (auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content()))
         view->resume(dataIsStale());
+    applyChanges();
     QWidget::showEvent(event);
 }
 
 void StoreOverviewPage::hideEvent(QHideEvent *event)
 {
     // Not shown, the page reads nothing, minimised or covered.
+    keepSelection();
     if (auto *view = qobject_cast<StoreOverviewView *>(m_boundary->content()))
         view->pause();
     // A minimised window hides spontaneously; only a page covered inside the console lets go.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/job_fwd.h"
 #include "feature/analytics/domain/entities/store_analytics_entities.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@ class QTimer;
 namespace zv {
 
 class AppErrorBoundary;
+class ChangeFollower;
+struct RecordChange;
 class Navigator;
 class StoreAnalyticsRepository;
 class StoreBreakdownCubit;
@@ -61,9 +64,20 @@ protected:
 
 private:
     bool dataIsStale() const;
+    // Orders or stock changed elsewhere: the sections that show them read again, at once when
+    // the page is shown, otherwise when it is shown next.
+    Job<> takeChanges(QList<RecordChange> changes);
+    void applyChanges();
+    void keepSelection();
 
     AppErrorBoundary *m_boundary;
     QTimer *m_releaseTimer;
+    ChangeFollower *m_changes;
+    // The period and channel chosen, kept while the view is let go.
+    QString m_period = QStringLiteral("today");
+    SalesQueryType m_queryType = SalesQueryType::all;
+    bool m_ordersChanged = false;
+    bool m_stockChanged = false;
     // When the page last read its data; kept while the view is let go.
     QDateTime m_readAt;
 };
@@ -72,9 +86,11 @@ private:
 class StoreOverviewView final : public QWidget {
     Q_OBJECT
 public:
-    // `onRead` is called whenever the view starts reading its sections.
+    // `onRead` is called whenever the view starts reading its sections; it starts on `period`
+    // and `queryType`.
     StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
-                      std::function<void()> onRead = {}, QWidget *parent = nullptr);
+                      std::function<void()> onRead = {}, QWidget *parent = nullptr,
+                      QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all);
     ~StoreOverviewView() override;
 
     const QString &period() const { return m_period; }
@@ -88,6 +104,9 @@ public:
     // every section through the repository's cache when `refresh`.
     void pause();
     void resume(bool refresh);
+    // Changes made elsewhere: the orders section (counts, recent and waiting orders) or the stock
+    // section reads again, forced and without leaving its cards.
+    void takeChanges(bool orders, bool stock);
 
     StoreSummaryCubit *summary() const { return m_summary.get(); }
     StoreRevenueCubit *revenue() const { return m_revenue.get(); }

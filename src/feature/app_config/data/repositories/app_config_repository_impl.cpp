@@ -1,5 +1,6 @@
 #include "feature/app_config/data/repositories/app_config_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/ordered_json.h"
 
@@ -26,6 +27,7 @@ QCoro::Task<QJsonObject> AppConfigRepositoryImpl::getConfig(QString appType)
 QCoro::Task<> AppConfigRepositoryImpl::upsertConfig(json::OrderedObject body)
 {
     co_await m_client->put<QJsonValue>(QStringLiteral("admin/app-config/"), RequestBody{std::move(body)});
+    announceChange(RecordKind::storeSetting, QStringLiteral("app-config"), ChangeType::updated, {});
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/auth/data/repositories/auth_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -88,6 +89,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::login(LoginRequest request)
 {
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/login"), request.toJson(),
                                                               objectReader(&readLogin), {}, {}, true);
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "login");
 }
 
@@ -121,6 +123,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::selectStore(QString tempToken, QSt
     const json::OrderedObject payload = body({{"temp_token", tempToken}, {"store_id", storeId}});
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/select-store"), payload,
                                                               objectReader(&readAuth), {}, {}, true);
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "selectStore");
 }
 
@@ -128,6 +131,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::registerStore(RegisterRequest requ
 {
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/register/store"),
                                                               request.toJson(), objectReader(&readAuth), {}, {}, true);
+    // announces nothing: a new account has no open page yet
     co_return required(response, "register");
 }
 
@@ -135,6 +139,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyOtp(VerifyOTPRequest request
 {
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-otp"), request.toJson(),
                                                               objectReader(&readAuth), {}, {}, true);
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "verifyOtp");
 }
 
@@ -142,12 +147,14 @@ QCoro::Task<> AuthRepositoryImpl::resendEmailVerification(ResendEmailVerificatio
 {
     co_await m_client->post(QStringLiteral("auth/resend-verification"), request.toJson(), FromJson<QJsonValue>{}, {},
                             {}, true);
+    // announces nothing: a mail sent changes no record
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest request)
 {
     const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("my/profile"), request.toJson(),
                                                               objectReader(&readAuth));
+    announceChange(RecordKind::staffUser, {}, ChangeType::updated, {QStringLiteral("profile")});
     co_return required(response, "updateProfile");
 }
 
@@ -156,6 +163,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyMfa(QString code, QString te
     const json::OrderedObject payload = body({{"code", code}, {"temp_token", tempToken}});
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/mfa/verify"), payload,
                                                               objectReader(&readAuth));
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "verifyMfa");
 }
 
@@ -163,6 +171,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::forgotPassword(ForgotPasswordReque
 {
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/forgot-password"),
                                                               request.toJson(), objectReader(&readAuth));
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "forgotPassword");
 }
 
@@ -170,6 +179,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyResetOtp(VerifyResetOtpReque
 {
     const auto response = co_await m_client->post<MaybeAuth>(QStringLiteral("auth/verify-reset-otp"),
                                                               request.toJson(), objectReader(&readAuth));
+    // announces nothing: a sign-in step changes no record shown on a page
     co_return required(response, "verifyResetOtp");
 }
 
@@ -177,6 +187,7 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::resetPassword(ResetPasswordRequest
 {
     const auto response = co_await m_client->patch<MaybeAuth>(QStringLiteral("auth/reset-password"),
                                                               request.toJson(), objectReader(&readAuth));
+    // announces nothing: a password is shown nowhere
     co_return required(response, "resetPassword");
 }
 
@@ -185,6 +196,7 @@ AuthRepositoryImpl::verifyPasswordForSensitiveOps(VerifyPasswordForSensitiveOpsR
 {
     const auto response = co_await m_client->post<std::optional<VerifyPasswordForSensitiveOpsResult>>(
         QStringLiteral("auth/verify-password"), request.toJson(), objectReader(&readVerifyPassword));
+    // announces nothing: a password check changes no record
     co_return required(response, "verifyPasswordForSensitiveOps");
 }
 

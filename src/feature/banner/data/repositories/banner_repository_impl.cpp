@@ -1,5 +1,6 @@
 #include "feature/banner/data/repositories/banner_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/worker.h"
@@ -58,6 +59,7 @@ QCoro::Task<BannerModel> BannerRepositoryImpl::createBanner(BannerCreateRequest 
     MultipartForm form = co_await worker::run(nullptr, [request] { return bannerForm(request); });
     const auto answer = co_await m_client->post(QStringLiteral("admin/banners"), std::move(form), FromJson<QJsonValue>{},
                                                 bannerUploadOptions());
+    announceChange(RecordKind::banner, {}, ChangeType::created, {});
     co_return parseBanner(answer.data);
 }
 
@@ -66,6 +68,7 @@ QCoro::Task<BannerModel> BannerRepositoryImpl::updateBanner(QString id, BannerUp
     const QString path = QStringLiteral("admin/banners/") + ApiClient::segment(id);
     MultipartForm form = co_await worker::run(nullptr, [request] { return bannerForm(request); });
     const auto answer = co_await m_client->patch(path, std::move(form), FromJson<QJsonValue>{}, bannerUploadOptions());
+    announceChange(RecordKind::banner, id, ChangeType::updated, {});
     co_return parseBanner(answer.data);
 }
 
@@ -73,6 +76,7 @@ QCoro::Task<> BannerRepositoryImpl::deleteBanner(QString id)
 {
     const QString path = QStringLiteral("admin/banners/") + ApiClient::segment(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::banner, id, ChangeType::removed, {});
 }
 
 } // namespace zv

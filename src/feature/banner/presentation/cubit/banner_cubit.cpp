@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/banner/domain/repositories/banner_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QStringList>
 
@@ -30,6 +31,8 @@ QString BannerState::toString() const
 BannerCubit::BannerCubit(std::shared_ptr<BannerRepository> repository, QObject *parent)
     : Cubit(BannerState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::banner},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 Job<> BannerCubit::loadBanners(std::optional<BannerListQuery> query)
@@ -54,6 +57,8 @@ Job<bool> BannerCubit::save(std::function<QCoro::Task<>()> send)
     emit(state().withFormStatus(BannerStatus::loading, std::nullopt));
     std::exception_ptr failure;
     try {
+        // This holder reads its own save back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         co_await send();
     } catch (...) {
         failure = std::current_exception();
@@ -87,6 +92,7 @@ Job<> BannerCubit::deleteBanner(QString id)
     emit(state().withStatus(BannerStatus::loading, std::nullopt));
     std::exception_ptr failure;
     try {
+        const auto own = m_changes->ownWrite();
         co_await repository->deleteBanner(id);
     } catch (...) {
         failure = std::current_exception();
@@ -96,6 +102,27 @@ Job<> BannerCubit::deleteBanner(QString id)
         co_return;
     }
     co_await loadBanners();
+}
+
+bool BannerCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A banner changed elsewhere (a form with a holder of its own): the list is read again without
+// the loading view.
+Job<> BannerCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    if (state().status != BannerStatus::success)
+        co_return;
+    auto repository = m_repository;
+    try {
+        QList<BannerModel> banners = co_await repository->getBanners(kDefaultBannerListQuery);
+        emit(state().withBanners(std::move(banners)));
+    } catch (const std::exception &) {
+        // What is shown stays; the next load says what failed.
+    }
 }
 
 } // namespace zv

@@ -12,6 +12,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 class BannerRepository;
 
 // What the banner screens show. No call lets a failure out; saves answer true or false. A
@@ -27,10 +30,15 @@ public:
     Job<bool> updateBanner(QString id, BannerUpdateRequest request);
     Job<> deleteBanner(QString id);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     Job<bool> save(std::function<QCoro::Task<>()> send);
 
     std::shared_ptr<BannerRepository> m_repository;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/brand/data/repositories/brand_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<Brand> BrandRepositoryImpl::createBrand(CreateBrandPayload payload)
 {
     const RequestBody body = payload.toBody();
     const auto response = co_await m_client->post(QStringLiteral("brands"), body);
+    announceChange(RecordKind::brand, {}, ChangeType::created, {});
     co_return brandFromAnswer(response);
 }
 
@@ -40,6 +42,7 @@ QCoro::Task<Brand> BrandRepositoryImpl::updateBrand(QString id, UpdateBrandPaylo
     const QString path = QStringLiteral("brands/") + ApiClient::segment(id);
     const RequestBody body = payload.toBody();
     const auto response = co_await m_client->put(path, body);
+    announceChange(RecordKind::brand, id, ChangeType::updated, {});
     co_return brandFromAnswer(response);
 }
 

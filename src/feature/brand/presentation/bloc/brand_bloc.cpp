@@ -1,6 +1,7 @@
 #include "feature/brand/presentation/bloc/brand_bloc.h"
 
 #include "core/errors/error_message.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QCoro/QCoroTask>
 
@@ -56,6 +57,8 @@ QString brandEventText(const BrandEvent &event)
 BrandBloc::BrandBloc(std::shared_ptr<BrandRepository> repository, QObject *parent)
     : Bloc(BrandState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::brand},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 Job<> BrandBloc::onEvent(BrandEvent event)
@@ -117,6 +120,8 @@ Job<> BrandBloc::save(BrandEvent event)
     bool saved = false;
     QString failure;
     try {
+        // This bloc reads its own save back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         if (auto *create = std::get_if<CreateBrand>(&event))
             co_await m_repository->createBrand(create->payload);
         else {
@@ -137,6 +142,24 @@ Job<> BrandBloc::save(BrandEvent event)
         next.errorMessage = failure;
         emit(next);
     }
+}
+
+bool BrandBloc::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A brand saved elsewhere: the pages shown are read again quietly, under the same search.
+Job<> BrandBloc::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const auto repository = m_repository;
+    const auto pages = [repository](BrandListQuery asked, int number, int) -> QCoro::Task<PagedAnswer<Brand>> {
+        const BrandPage answer = co_await repository->getBrands(asked.withPage(number));
+        const int size = asked.limit > 0 ? asked.limit : 10;
+        co_return PagedAnswer<Brand>{answer.brands, (answer.total + size - 1) / size, answer.total};
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/category/data/repositories/category_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -42,6 +43,7 @@ QCoro::Task<CategoryModel> CategoryRepositoryImpl::createCategory(CategoryCreate
 {
     const RequestBody body = request.toBody();
     const auto response = co_await m_client->post(QStringLiteral("categories"), body);
+    announceChange(RecordKind::category, {}, ChangeType::created, {});
     co_return categoryFromAnswer(response);
 }
 
@@ -50,6 +52,7 @@ QCoro::Task<CategoryModel> CategoryRepositoryImpl::updateCategory(QString id, Ca
     const QString path = categoryPath(id);
     const RequestBody body = request.toBody();
     const auto response = co_await m_client->put(path, body);
+    announceChange(RecordKind::category, id, ChangeType::updated, {});
     co_return categoryFromAnswer(response);
 }
 

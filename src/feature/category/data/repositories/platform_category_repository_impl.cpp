@@ -1,5 +1,6 @@
 #include "feature/category/data/repositories/platform_category_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "core/utils/media_types.h"
@@ -121,6 +122,7 @@ QCoro::Task<> PlatformCategoryRepositoryImpl::createCategory(PlatformCategoryFie
     const std::shared_ptr<ApiClient> client = m_client;
     RequestBody body = platformCategoryBody(fields, bannerFile, iconFile);
     co_await client->post<QJsonValue>(kPlatformCategoryPath, std::move(body));
+    announceChange(RecordKind::category, {}, ChangeType::created, {});
 }
 
 QCoro::Task<> PlatformCategoryRepositoryImpl::updateCategory(QString id, PlatformCategoryFields fields,
@@ -131,12 +133,14 @@ QCoro::Task<> PlatformCategoryRepositoryImpl::updateCategory(QString id, Platfor
     const QString path = platformCategoryPath(id);
     RequestBody body = platformCategoryBody(fields, bannerFile, iconFile);
     co_await client->put<QJsonValue>(path, std::move(body));
+    announceChange(RecordKind::category, id, ChangeType::updated, {});
 }
 
 QCoro::Task<> PlatformCategoryRepositoryImpl::deleteCategory(QString id)
 {
     const std::shared_ptr<ApiClient> client = m_client;
     co_await client->del<QJsonValue>(platformCategoryPath(id));
+    announceChange(RecordKind::category, id, ChangeType::removed, {});
 }
 
 } // namespace zv

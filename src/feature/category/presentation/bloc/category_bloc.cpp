@@ -1,6 +1,7 @@
 #include "feature/category/presentation/bloc/category_bloc.h"
 
 #include "core/errors/error_message.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QSet>
 #include <QStringList>
@@ -61,6 +62,8 @@ QString categoryEventText(const CategoryEvent &event)
 CategoryBloc::CategoryBloc(std::shared_ptr<CategoryRepository> repository, QObject *parent)
     : Bloc(CategoryState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::category},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 QList<CategoryModel> CategoryBloc::dedupById(const QList<CategoryModel> &categories)
@@ -128,6 +131,8 @@ Job<> CategoryBloc::fetch(FetchCategories event)
 {
     CategoryListQuery query = event.query.value_or(CategoryListQuery{});
     const bool includePlatform = event.includePlatform && query.page <= 1;
+    if (query.page <= 1)
+        m_withPlatform = includePlatform;
     const auto pages = [this, includePlatform](CategoryListQuery asked, int number, int) {
         asked.page = number;
         return storePage(std::move(asked), includePlatform);
@@ -152,6 +157,8 @@ Job<> CategoryBloc::save(CategoryEvent event)
     bool saved = false;
     QString failure;
     try {
+        // This bloc reads its own save back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         if (auto *create = std::get_if<CreateCategory>(&event)) {
             co_await m_repository->createCategory(create->request);
         } else {
@@ -172,6 +179,23 @@ Job<> CategoryBloc::save(CategoryEvent event)
         next.errorMessage = failure;
         emit(next);
     }
+}
+
+bool CategoryBloc::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A category saved elsewhere: the pages shown are read again quietly, under the same query.
+Job<> CategoryBloc::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const bool withPlatform = m_withPlatform;
+    const auto pages = [this, withPlatform](CategoryListQuery asked, int number, int) {
+        asked.page = number;
+        return storePage(std::move(asked), withPlatform && number == 1);
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

@@ -9,6 +9,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 // The paged category list, optionally led by the platform's categories, and the outcome of the
 // last create or update. Page 1 of a new query starts the list anew (the newest query wins), page
 // 1 of the query shown refreshes it in place, and a later page asks the next page of the current
@@ -21,10 +24,14 @@ public:
     // The first occurrence of each id, in order.
     static QList<CategoryModel> dedupById(const QList<CategoryModel> &categories);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 protected:
     Job<> onEvent(CategoryEvent event) override;
 
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     Job<> fetch(FetchCategories event);
     // One page of the store's categories, led on page 1 by the platform's where asked; bound
     // to the holder, so that a closed one asks nothing further.
@@ -35,6 +42,8 @@ private:
 
     std::shared_ptr<CategoryRepository> m_repository;
     PagedLoader<CategoryModel, CategoryListQuery> m_pages{CategoryListQuery{}.limit, "[CategoryBloc]"};
+    ChangeFollower *m_changes = nullptr;
+    bool m_withPlatform = false; // whether the first page shown carries the platform's categories
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/coin/data/repositories/coin_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 
@@ -71,6 +72,7 @@ QCoro::Task<CoinConfig> CoinRepositoryImpl::updateConfig(json::OrderedObject bod
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->put(QStringLiteral("admin/coins/config"), RequestBody(body), {}, options);
+    announceChange(RecordKind::coin, QStringLiteral("config"), ChangeType::updated, {});
     co_return coinRecordOf<CoinConfig>(response);
 }
 
@@ -86,6 +88,7 @@ QCoro::Task<QJsonObject> CoinRepositoryImpl::issueCoins(QString userId, qint64 c
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->post(QStringLiteral("admin/coins/issue"),
                                                   RequestBody(coinMovementBody("user_id", userId, coins, reason)), {}, options);
+    announceChange(RecordKind::coin, userId, ChangeType::updated, {QStringLiteral("balance")});
     co_return coinMapResult(response);
 }
 
@@ -94,6 +97,7 @@ QCoro::Task<QJsonObject> CoinRepositoryImpl::burnCoins(QString userId, qint64 co
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->post(QStringLiteral("admin/coins/burn"),
                                                   RequestBody(coinMovementBody("user_id", userId, coins, reason)), {}, options);
+    announceChange(RecordKind::coin, userId, ChangeType::updated, {QStringLiteral("balance")});
     co_return coinMapResult(response);
 }
 
@@ -113,6 +117,7 @@ QCoro::Task<CoinCashout> CoinRepositoryImpl::processCashout(QString id, QString 
     json::OrderedObject body;
     body.insert(QStringLiteral("action"), action);
     const auto response = co_await m_client->post(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::cashOut, id, ChangeType::updated, {QStringLiteral("status")});
     co_return coinRecordOf<CoinCashout>(response);
 }
 
@@ -148,6 +153,7 @@ QCoro::Task<void> CoinRepositoryImpl::resolveRiskEvent(QString id, QString decis
     if (note)
         body.insert(QStringLiteral("note"), *note);
     co_await m_client->post(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::coin, id, ChangeType::updated, {QStringLiteral("risk")});
 }
 
 QCoro::Task<CoinSellerActivity> CoinRepositoryImpl::getSellerActivity(QString storeId)
@@ -171,6 +177,7 @@ QCoro::Task<void> CoinRepositoryImpl::setSellerPolicy(QString storeId, json::Ord
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const QString path = QStringLiteral("admin/coins/sellers/") + ApiClient::segment(storeId) + QStringLiteral("/policy");
     co_await m_client->put(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::coin, storeId, ChangeType::updated, {QStringLiteral("policy")});
 }
 
 QCoro::Task<CoinBalance> CoinRepositoryImpl::getSellerBalance()
@@ -192,6 +199,7 @@ QCoro::Task<CoinPromotion> CoinRepositoryImpl::createPromotion(json::OrderedObje
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->post(QStringLiteral("seller/coins/promotions"), RequestBody(body), {}, options);
+    announceChange(RecordKind::coin, {}, ChangeType::created, {QStringLiteral("promotion")});
     co_return coinRecordOf<CoinPromotion>(response);
 }
 
@@ -200,6 +208,7 @@ QCoro::Task<CoinPromotion> CoinRepositoryImpl::updatePromotion(QString id, json:
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const QString path = QStringLiteral("seller/coins/promotions/") + ApiClient::segment(id);
     const auto response = co_await m_client->put(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::coin, id, ChangeType::updated, {QStringLiteral("promotion")});
     co_return coinRecordOf<CoinPromotion>(response);
 }
 
@@ -208,6 +217,7 @@ QCoro::Task<void> CoinRepositoryImpl::deletePromotion(QString id)
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const QString path = QStringLiteral("seller/coins/promotions/") + ApiClient::segment(id);
     co_await m_client->del(path, {}, {}, options);
+    announceChange(RecordKind::coin, id, ChangeType::removed, {QStringLiteral("promotion")});
 }
 
 QCoro::Task<QList<CoinReward>> CoinRepositoryImpl::getRewards()
@@ -224,6 +234,7 @@ QCoro::Task<QJsonObject> CoinRepositoryImpl::awardReward(QString customerId, qin
     const auto response = co_await m_client->post(
         QStringLiteral("seller/coins/rewards"), RequestBody(coinMovementBody("customer_id", customerId, coins, reason)), {},
         options);
+    announceChange(RecordKind::coin, customerId, ChangeType::updated, {QStringLiteral("balance")});
     co_return coinMapResult(response);
 }
 

@@ -1,6 +1,7 @@
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "shared/bloc/change_follower.h"
 
 #include <exception>
 
@@ -37,6 +38,8 @@ AdminCoinState AdminCoinState::copyWith(const AdminCoinChanges &c) const
 AdminCoinCubit::AdminCoinCubit(std::shared_ptr<CoinRepository> repository, QObject *parent)
     : Cubit(AdminCoinState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::cashOut},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 void AdminCoinCubit::apply(const AdminCoinChanges &changes)
@@ -134,7 +137,11 @@ Job<> AdminCoinCubit::refreshCashouts()
 Job<> AdminCoinCubit::processCashout(QString id, QString action)
 {
     const auto repository = m_repository;
-    co_await repository->processCashout(id, action);
+    {
+        // This holder reads its own action back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
+        co_await repository->processCashout(id, action);
+    }
     auto cashouts = refreshCashouts();
     auto economy = reloadEconomy();
     co_await std::move(cashouts);
@@ -172,6 +179,18 @@ Job<> AdminCoinCubit::resolveRiskEvent(QString id, QString decision, std::option
     const auto repository = m_repository;
     co_await repository->resolveRiskEvent(id, decision, note, reverse);
     co_await loadFraud(state().riskBandFilter);
+}
+
+bool AdminCoinCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A cash-out handled elsewhere: the pending cash-outs are read again, in place.
+Job<> AdminCoinCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    co_await refreshCashouts();
 }
 
 } // namespace zv

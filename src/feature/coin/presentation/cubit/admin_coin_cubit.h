@@ -15,6 +15,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 struct AdminCoinState;
 
 // The fields a copy changes; an empty one keeps the current value, so the error and the band
@@ -67,11 +70,16 @@ public:
     Job<> loadFraud(std::optional<QString> band = std::nullopt);
     Job<> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     Job<> reloadEconomy();
     void apply(const AdminCoinChanges &changes);
 
     std::shared_ptr<CoinRepository> m_repository;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/delivery_config/data/repositories/delivery_config_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -34,6 +35,7 @@ QCoro::Task<QJsonObject> DeliveryConfigRepositoryImpl::upsertConfig(json::Ordere
 {
     const RequestBody body = document;
     const auto response = co_await m_client->put(QStringLiteral("admin/delivery-config"), body);
+    announceChange(RecordKind::deliverySetting, {}, ChangeType::updated, {});
     if (!response.data)
         co_return document.toObject();
     if (!response.data->isObject())

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/list_answer.h"
+#include "core/services/change_notice.h"
 #include "core/utils/api_date_time.h"
 #include "feature/inventory/data/models/inventory_models.h"
 #include "feature/inventory/data/models/inventory_transaction_model.h"
@@ -76,7 +77,10 @@ QCoro::Task<InventoryItem> InventoryRepositoryImpl::stockIn(StockInRequest reque
     const QJsonValue row = response.data.value_or(QJsonValue()).toObject().value(QLatin1String("inventory"));
     if (!row.isObject())
         throw std::runtime_error("stock-in answer carries no inventory row");
-    co_return InventoryItemModel::fromJson(row.toObject()).toEntity();
+    InventoryItem item = InventoryItemModel::fromJson(row.toObject()).toEntity();
+    announceChange(RecordKind::stock, request.warehouseId, ChangeType::updated, {QStringLiteral("quantity")}, item);
+    announceChange(RecordKind::product, request.productId, ChangeType::updated, {QStringLiteral("stock")});
+    co_return item;
 }
 
 QCoro::Task<InventoryItem> InventoryRepositoryImpl::stockOut(StockOutRequest request)
@@ -88,6 +92,9 @@ QCoro::Task<InventoryItem> InventoryRepositoryImpl::stockOut(StockOutRequest req
                                                                  request.toJson(), read);
     if (!response.data)
         throw std::runtime_error("stock-out answer carries no inventory row");
+    announceChange(RecordKind::stock, request.warehouseId, ChangeType::updated, {QStringLiteral("quantity")},
+                   *response.data);
+    announceChange(RecordKind::product, request.productId, ChangeType::updated, {QStringLiteral("stock")});
     co_return *response.data;
 }
 
@@ -104,6 +111,8 @@ QCoro::Task<void> InventoryRepositoryImpl::submitStockAdjustment(StockAdjustment
     body.insert(QStringLiteral("timestamp"), toApiUtcString(adjustment.timestamp));
     body.insert(QStringLiteral("user_id"), adjustment.userId);
     co_await m_client->post(QStringLiteral("inventory/adjustments"), body);
+    // The adjustment names the stock row, not its warehouse: every warehouse shown takes it.
+    announceChange(RecordKind::stock, {}, ChangeType::updated, {QStringLiteral("quantity")});
 }
 
 QCoro::Task<void> InventoryRepositoryImpl::createStockTransfer(StockTransfer transfer)
@@ -129,6 +138,10 @@ QCoro::Task<void> InventoryRepositoryImpl::createStockTransfer(StockTransfer tra
     if (transfer.remarks)
         body.insert(QStringLiteral("remarks"), *transfer.remarks);
     co_await m_client->post(QStringLiteral("warehouses/transfer-stock"), body);
+    announceChange(RecordKind::stock, transfer.sourceWarehouseId, ChangeType::updated, {QStringLiteral("quantity")});
+    announceChange(RecordKind::stock, transfer.destinationWarehouseId, ChangeType::updated, {QStringLiteral("quantity")});
+    for (const StockTransferItem &item : transfer.items)
+        announceChange(RecordKind::product, item.productId, ChangeType::updated, {QStringLiteral("stock")});
 }
 
 } // namespace zv

@@ -2,9 +2,11 @@
 
 #include "core/errors/error_message.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QDebug>
 
+#include <algorithm>
 #include <exception>
 
 namespace zv {
@@ -28,8 +30,15 @@ QList<InventoryItem> visibleInventoryItems(const QList<InventoryItem> &items)
 
 InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository, QObject *parent)
     : Cubit(InventoryState{}, parent), m_repository(std::move(repository)),
-      m_pages(InventoryRepository::pageSize, "[InventoryCubit]")
+      m_pages(InventoryRepository::pageSize, "[InventoryCubit]"),
+      m_changes(new ChangeFollower(this, {RecordKind::stock, RecordKind::product, RecordKind::warehouse},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); }))
 {
+}
+
+bool InventoryCubit::followingChange() const
+{
+    return m_changes->isBusy();
 }
 
 InventoryCubit::~InventoryCubit() = default;
@@ -140,7 +149,20 @@ Job<> InventoryCubit::submitWrite(std::function<QCoro::Task<void>()> request, co
     next.isSubmitting = false;
     next.submitSuccess = std::move(success);
     emit(std::move(next));
-    co_await loadInventory(true, std::nullopt);
+}
+
+// Stock moved (or a product or warehouse changed) anywhere: the pages shown are read again
+// quietly under the same query, so a list found by a search stays that search.
+Job<> InventoryCubit::takeChanges(QList<RecordChange> changes)
+{
+    const InventoryListQuery &query = state().list.query;
+    const bool shown = std::any_of(changes.cbegin(), changes.cend(), [&query](const RecordChange &change) {
+        if (change.kind != RecordKind::stock || !query.warehouseId)
+            return true;
+        return change.touches(*query.warehouseId);
+    });
+    if (shown)
+        co_await m_pages.reread(this, ListAccess{this}, pageFetcher());
 }
 
 } // namespace zv

@@ -11,6 +11,8 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
 class InventoryRepository;
 
 // The paged stock list of one screen, and the transfers and adjustments it submits. Nothing
@@ -29,15 +31,20 @@ public:
     Job<> loadInventoryByProductIds(QStringList productIds);
     Job<> submitTransfer(StockTransfer transfer);
     Job<> submitAdjustment(StockAdjustment adjustment);
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
 
 private:
     struct ListAccess;
     auto pageFetcher() const;
-    // One write: marks the state submitting, records the outcome, then reloads the first page.
+    Job<> takeChanges(QList<RecordChange> changes);
+    // One write: marks the state submitting and records the outcome; the rows follow through
+    // the change notice, under the same query.
     Job<> submitWrite(std::function<QCoro::Task<void>()> request, const char *kind, QString success);
 
     std::shared_ptr<InventoryRepository> m_repository;
     PagedLoader<InventoryItem, InventoryListQuery> m_pages;
+    ChangeFollower *m_changes;
 };
 
 } // namespace zv

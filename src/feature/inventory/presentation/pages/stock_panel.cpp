@@ -159,9 +159,9 @@ public:
         connect(m_list, &StockTileList::tileActivated, this, [this](const InventoryItem &item) {
             QPointer<StockContent> self(this);
             showStockActionSheet(this, item, m_services, [self] {
+                // The rows follow the move through the change notice, under the same search.
                 if (!self)
                     return;
-                (void)self->m_cubit->loadInventory(true, self->m_cubit->state().warehouseId());
                 if (self->m_moved)
                     self->m_moved();
             });

@@ -1,5 +1,6 @@
 #include "feature/location/data/repositories/location_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/network/list_answer.h"
 #include "core/utils/json_read.h"
@@ -49,6 +50,7 @@ QCoro::Task<LocationModel> LocationRepositoryImpl::createLocation(CreateLocation
 {
     const auto response = co_await m_client->post<LocationModel>(
         QStringLiteral("locations"), QJsonValue(locationBodyWithoutNulls(payload.toJson())), locationRecordOf);
+    announceChange(RecordKind::location, {}, ChangeType::created, {});
     co_return locationRequireData(response.data);
 }
 
@@ -57,6 +59,7 @@ QCoro::Task<LocationModel> LocationRepositoryImpl::updateLocation(QString id, Up
     const QString path = locationPath(id);
     const auto response = co_await m_client->patch<LocationModel>(
         path, QJsonValue(locationBodyWithoutNulls(payload.toJson())), locationRecordOf);
+    announceChange(RecordKind::location, id, ChangeType::updated, {});
     co_return locationRequireData(response.data);
 }
 
@@ -64,6 +67,7 @@ QCoro::Task<void> LocationRepositoryImpl::deleteLocation(QString id)
 {
     const QString path = locationPath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::location, id, ChangeType::removed, {});
 }
 
 QCoro::Task<LocationModel> LocationRepositoryImpl::getDefaultLocation()

@@ -1,5 +1,6 @@
 #include "feature/notification/data/repositories/notification_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "feature/notification/data/models/notification_model.h"
 
@@ -27,11 +28,13 @@ QCoro::Task<void> NotificationRepositoryImpl::markAsRead(QString id)
     // segment() refuses an empty id, "." and "..", which would name another resource.
     const QString path = QStringLiteral("notifications/") + ApiClient::segment(id) + QStringLiteral("/read");
     co_await m_client->put(path);
+    announceChange(RecordKind::notification, id, ChangeType::updated, {QStringLiteral("read")});
 }
 
 QCoro::Task<void> NotificationRepositoryImpl::markAllAsRead()
 {
     co_await m_client->put(QStringLiteral("notifications/read-all"));
+    announceChange(RecordKind::notification, {}, ChangeType::updated, {QStringLiteral("read")});
 }
 
 } // namespace zv

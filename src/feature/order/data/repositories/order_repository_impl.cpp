@@ -1,5 +1,6 @@
 #include "feature/order/data/repositories/order_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
@@ -88,6 +89,8 @@ QCoro::Task<> OrderRepositoryImpl::markPrinted(QStringList orderIds)
     for (const QString &id : orderIds)
         ids.append(id);
     co_await m_client->post(QStringLiteral("sale-orders/mark-printed"), QJsonValue(QJsonObject{{QStringLiteral("order_ids"), ids}}));
+    for (const QString &id : std::as_const(orderIds))
+        announceChange(RecordKind::order, id, ChangeType::updated, {QStringLiteral("printed")});
 }
 
 QCoro::Task<QString> OrderRepositoryImpl::uploadShippingImage(QString filePath)
@@ -100,6 +103,7 @@ QCoro::Task<QString> OrderRepositoryImpl::uploadShippingImage(QString filePath)
     form.files.append({QStringLiteral("file"), QFileInfo(filePath).fileName(),
                        media::contentTypeOf(filePath), file.readAll()});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), form);
+    // announces nothing: the picture is only an address until a status change sends it
     const QJsonObject data = response.data ? orderInnerObject(*response.data) : QJsonObject();
     const QString key = json::valueText(json::pick(data, {"s3_key", "cdn_url", "url"})).value_or(QString());
     if (key.isEmpty())
@@ -111,6 +115,7 @@ QCoro::Task<> OrderRepositoryImpl::confirmOrder(QString orderId)
 {
     const QString path = orderPath(orderId, "/confirm");
     co_await m_client->patch(path, QJsonValue(QJsonObject()));
+    announceChange(RecordKind::order, orderId, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<> OrderRepositoryImpl::updateOrderStatus(QString orderId, SaleOrderStatus status,
@@ -122,6 +127,7 @@ QCoro::Task<> OrderRepositoryImpl::updateOrderStatus(QString orderId, SaleOrderS
     if (shippingImages && !shippingImages->isEmpty())
         body.insert(QStringLiteral("shipping_images"), QJsonArray::fromStringList(*shippingImages));
     co_await m_client->patch(path, body);
+    announceChange(RecordKind::order, orderId, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<> OrderRepositoryImpl::cancelOrder(QString orderId, QString reason)
@@ -131,6 +137,7 @@ QCoro::Task<> OrderRepositoryImpl::cancelOrder(QString orderId, QString reason)
     body.insert(QStringLiteral("reason"), reason);
     body.insert(QStringLiteral("restock"), false);
     co_await m_client->post(path, body);
+    announceChange(RecordKind::order, orderId, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<QList<ShippingProvinceCount>> OrderRepositoryImpl::getShippingProvinces()

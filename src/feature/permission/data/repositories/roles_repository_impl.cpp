@@ -1,5 +1,6 @@
 #include "feature/permission/data/repositories/roles_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/ordered_json.h"
 #include "feature/permission/data/models/role_models.h"
@@ -76,7 +77,9 @@ QCoro::Task<Role> RolesRepositoryImpl::createRole(RoleCreateInput input)
         body.insert(QStringLiteral("description"), *input.description);
     if (!input.status.isEmpty())
         body.insert(QStringLiteral("status"), input.status);
-    co_return rolesRepoRequireRole(co_await m_client->post<Role>(QStringLiteral("roles"), body, rolesRepoReadRole));
+    Role made = rolesRepoRequireRole(co_await m_client->post<Role>(QStringLiteral("roles"), body, rolesRepoReadRole));
+    announceChange(RecordKind::role, made.id, ChangeType::created, {}, made);
+    co_return made;
 }
 
 QCoro::Task<Role> RolesRepositoryImpl::updateRole(QString id, RoleUpdateInput input)
@@ -91,13 +94,16 @@ QCoro::Task<Role> RolesRepositoryImpl::updateRole(QString id, RoleUpdateInput in
         body.insert(QStringLiteral("description"), *input.description);
     if (input.status)
         body.insert(QStringLiteral("status"), *input.status);
-    co_return rolesRepoRequireRole(co_await m_client->patch<Role>(path, body, rolesRepoReadRole));
+    Role changed = rolesRepoRequireRole(co_await m_client->patch<Role>(path, body, rolesRepoReadRole));
+    announceChange(RecordKind::role, id, ChangeType::updated, {}, changed);
+    co_return changed;
 }
 
 QCoro::Task<> RolesRepositoryImpl::deleteRole(QString id)
 {
     const QString path = rolesRepoPath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::role, id, ChangeType::removed, {});
 }
 
 QCoro::Task<QList<Permission>> RolesRepositoryImpl::getRolePermissions(QString id)
@@ -113,6 +119,7 @@ QCoro::Task<std::optional<QList<Permission>>> RolesRepositoryImpl::assignRolePer
     json::OrderedObject body;
     body.insert(QStringLiteral("permission_ids"), QJsonArray::fromStringList(permissionIds));
     const auto response = co_await m_client->put<QList<Permission>>(path, body, role_wire::readPermissionList);
+    announceChange(RecordKind::role, id, ChangeType::updated, {QStringLiteral("permissions")});
     co_return std::optional<QList<Permission>>(response.data.value_or(QList<Permission>{}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/permission/domain/repositories/roles_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QTimer>
 
@@ -11,6 +12,8 @@ namespace zv {
 RolesCubit::RolesCubit(std::shared_ptr<RolesRepository> repository, int searchDebounceMs, QObject *parent)
     : Cubit(RolesInitial{}, parent), m_repository(std::move(repository)), m_searchTimer(makeTimer(searchDebounceMs, true))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::role},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
     connect(m_searchTimer, &QTimer::timeout, this,
             [this] { (void)runSearch(m_pendingSearch); });
 }
@@ -129,6 +132,22 @@ Job<> RolesCubit::loadMore()
         return roleListRows(repository, RoleListQuery{page, size, std::move(asked.search), std::move(asked.status)});
     };
     co_await m_pages.more(this, ListAccess{this}, pages);
+}
+
+bool RolesCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A role changed elsewhere (its detail page): the pages shown are read again quietly, under the
+// same search and status.
+Job<> RolesCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const auto pages = [repository = m_repository](RolesQuery asked, int page, int size) {
+        return roleListRows(repository, RoleListQuery{page, size, std::move(asked.search), std::move(asked.status)});
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

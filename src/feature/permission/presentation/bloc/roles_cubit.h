@@ -16,6 +16,9 @@ class QTimer;
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 class RolesRepository;
 
 struct RolesInitial {
@@ -71,10 +74,14 @@ public:
 
     bool searchPending() const;
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 protected:
     void onClose() override;
 
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     struct ListAccess;
 
     // The query of a loaded state; none otherwise.
@@ -88,6 +95,7 @@ private:
     std::optional<QString> m_pendingSearch;
     RolesList m_list;
     PagedLoader<Role, RolesQuery> m_pages{pageSize, "[RolesCubit]"};
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

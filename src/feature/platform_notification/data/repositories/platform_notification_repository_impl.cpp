@@ -1,5 +1,6 @@
 #include "feature/platform_notification/data/repositories/platform_notification_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
@@ -81,6 +82,7 @@ QCoro::Task<QList<NotificationTemplate>> PlatformNotificationRepositoryImpl::get
 QCoro::Task<NotificationTemplate> PlatformNotificationRepositoryImpl::createTemplate(TemplatePayload payload)
 {
     const auto response = co_await m_client->post(kNotificationsBase + QStringLiteral("/templates"), payload.toJson());
+    announceChange(RecordKind::announcement, {}, ChangeType::created, {QStringLiteral("template")});
     co_return NotificationTemplate::fromJson(notificationRepoRequired(response.data));
 }
 
@@ -88,6 +90,7 @@ QCoro::Task<NotificationTemplate> PlatformNotificationRepositoryImpl::updateTemp
 {
     const QString path = notificationTemplatePath(id);
     const auto response = co_await m_client->put(path, payload.toJson());
+    announceChange(RecordKind::announcement, id, ChangeType::updated, {QStringLiteral("template")});
     co_return NotificationTemplate::fromJson(notificationRepoRequired(response.data));
 }
 
@@ -95,11 +98,13 @@ QCoro::Task<void> PlatformNotificationRepositoryImpl::deleteTemplate(QString id)
 {
     const QString path = notificationTemplatePath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::announcement, id, ChangeType::removed, {QStringLiteral("template")});
 }
 
 QCoro::Task<AudienceEstimate> PlatformNotificationRepositoryImpl::previewAudience(SendNotificationRequest request)
 {
     const auto response = co_await m_client->post(kNotificationsBase + QStringLiteral("/preview-audience"), request.audienceJson());
+    // announces nothing: an audience estimate sent as a post
     if (!response.data || response.data->isNull())
         co_return AudienceEstimate{};
     co_return AudienceEstimate::fromJson(notificationRepoObject(*response.data));
@@ -108,6 +113,7 @@ QCoro::Task<AudienceEstimate> PlatformNotificationRepositoryImpl::previewAudienc
 QCoro::Task<PlatformNotification> PlatformNotificationRepositoryImpl::send(SendNotificationRequest request)
 {
     const auto response = co_await m_client->post(kNotificationsBase + QStringLiteral("/send"), request.toJson());
+    announceChange(RecordKind::announcement, {}, ChangeType::created, {QStringLiteral("sent")});
     co_return PlatformNotification::fromJson(notificationRepoRequired(response.data));
 }
 
@@ -124,6 +130,7 @@ QCoro::Task<PlatformNotification> PlatformNotificationRepositoryImpl::cancelSche
 {
     const QString path = kNotificationsBase + QStringLiteral("/history/") + ApiClient::segment(id) + QStringLiteral("/cancel");
     const auto response = co_await m_client->post(path);
+    announceChange(RecordKind::announcement, id, ChangeType::updated, {QStringLiteral("status")});
     co_return PlatformNotification::fromJson(notificationRepoRequired(response.data));
 }
 
@@ -138,6 +145,7 @@ QCoro::Task<UploadedImage> PlatformNotificationRepositoryImpl::uploadImage(QStri
                        media::contentTypeOf(filePath), file.readAll()});
     form.fields.append({QStringLiteral("directory"), QStringLiteral("notifications")});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), form);
+    // announces nothing: an uploaded picture is only an address until a record names it
     const QJsonObject data = response.data ? notificationRepoObject(*response.data) : QJsonObject();
     const QString key = json::valueText(data.value(QStringLiteral("s3_key"))).value_or(QString());
     if (key.isEmpty())

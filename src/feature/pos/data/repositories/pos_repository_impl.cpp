@@ -1,5 +1,6 @@
 #include "feature/pos/data/repositories/pos_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_number.h"
@@ -189,6 +190,7 @@ QCoro::Task<PosTerminalEntity> PosRepositoryImpl::createTerminal(QString name, s
     const auto response = co_await m_client->post<PosTerminalEntity>(
         QStringLiteral("pos/terminals"), body,
         [](const QJsonValue &v) { return PosTerminalModel::fromJson(unwrap(v)).toEntity(); });
+    announceChange(RecordKind::storeSetting, QStringLiteral("terminals"), ChangeType::created, {QStringLiteral("terminal")});
     co_return required(response, "createTerminal");
 }
 
@@ -226,6 +228,7 @@ QCoro::Task<PosShiftEntity> PosRepositoryImpl::openShift(QString cashierId, QStr
     const auto response = co_await m_client->post<PosShiftEntity>(
         QStringLiteral("pos/shifts/open"), body,
         [](const QJsonValue &v) { return PosShiftModel::fromJson(unwrap(v)).toEntity(); });
+    announceChange(RecordKind::sale, {}, ChangeType::updated, {QStringLiteral("shift")});
     co_return required(response, "openShift");
 }
 
@@ -237,6 +240,7 @@ QCoro::Task<> PosRepositoryImpl::closeShift(QString terminalId, double closingCa
         body.insert(QStringLiteral("notes"), *notes);
     const QVariantMap query{{QStringLiteral("terminal_id"), terminalId}};
     co_await m_client->post<QJsonValue>(QStringLiteral("pos/shifts/close"), body, {}, {}, query);
+    announceChange(RecordKind::sale, {}, ChangeType::updated, {QStringLiteral("shift")});
 }
 
 QCoro::Task<PosProductPage> PosRepositoryImpl::getProducts(int page, std::optional<QString> categoryId,
@@ -335,6 +339,7 @@ QCoro::Task<PosSaleEntity> PosRepositoryImpl::createSale(json::OrderedObject sal
     const auto response = co_await m_client->post<PosSaleEntity>(
         QStringLiteral("pos/sales"), body,
         [](const QJsonValue &v) { return PosSaleModel::fromJson(unwrap(v)).toEntity(); });
+    announceChange(RecordKind::sale, {}, ChangeType::created, {});
     co_return required(response, "createSale");
 }
 
@@ -373,6 +378,7 @@ QCoro::Task<> PosRepositoryImpl::refundSale(QString saleId, QJsonArray items, QS
     body.insert(QStringLiteral("reason"), reason);
     co_await m_client->post<QJsonValue>(
         QStringLiteral("pos/sales/") + ApiClient::segment(saleId) + QStringLiteral("/refund"), body);
+    announceChange(RecordKind::sale, saleId, ChangeType::updated, {QStringLiteral("refund")});
 }
 
 QCoro::Task<PosZReportEntity> PosRepositoryImpl::getShiftSummary(QString shiftId)

@@ -1,5 +1,6 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "feature/product/data/repositories/product_repository_shared.h"
 
@@ -143,6 +144,7 @@ QCoro::Task<> runAnalysis(std::shared_ptr<ApiClient> client, PickedFile image, i
             const FromJson<QJsonValue> asIs;
             const RequestOptions options;
             const ApiResponse<QJsonValue> response = co_await client->post<QJsonValue>(path, form, asIs, options, query);
+            // announces nothing: a photo analysis changes no record
             const QJsonObject started = innerObject(response.data);
             const QString jobId = textOr(started, "job_id");
             if (jobId.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -311,6 +312,7 @@ QCoro::Task<QList<Product>> ProductRepositoryImpl::searchByImage(PickedFile imag
     form.fields.append({QStringLiteral("page"), QString::number(page)});
     const QString path = QStringLiteral("products/search-by-image");
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, form);
+    // announces nothing: a photo search sent as a post
     if (!response.data || !response.data->isArray())
         co_return QList<Product>();
     // A hit holds its product under "product", or is the product itself.
@@ -328,6 +330,7 @@ QCoro::Task<Product> ProductRepositoryImpl::getOrCreateDraft(QString deviceId)
     const QString path = QStringLiteral("products/draft");
     const RequestBody data = QJsonValue(body);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, data);
+    // announces nothing: a draft is the wizard's own until it is created
     co_return productFrom(required(response, "getOrCreateDraft"), "getOrCreateDraft");
 }
 
@@ -335,6 +338,7 @@ QCoro::Task<Product> ProductRepositoryImpl::patchDraft(QString draftId, json::Or
 {
     const QString path = kProducts + ApiClient::segment(draftId);
     const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, changes);
+    // announces nothing: a draft is the wizard's own until it is created
     co_return productFrom(required(response, "patchDraft"), "patchDraft");
 }
 
@@ -343,7 +347,9 @@ QCoro::Task<Product> ProductRepositoryImpl::createProduct(QString draftId, Produ
     const QString path = kProducts + ApiClient::segment(draftId);
     const json::OrderedObject body = cleanedBody(payload, true);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
-    co_return productFrom(required(response, "createProduct"), "createProduct");
+    Product product = productFrom(required(response, "createProduct"), "createProduct");
+    announceChange(RecordKind::product, product.id.isEmpty() ? draftId : product.id, ChangeType::created, {}, product);
+    co_return product;
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::updateProduct(QString productId, ProductWizardPayload payload)
@@ -351,7 +357,9 @@ QCoro::Task<Product> ProductRepositoryImpl::updateProduct(QString productId, Pro
     const QString path = kProducts + ApiClient::segment(productId);
     const json::OrderedObject body = cleanedBody(payload, false);
     const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
-    co_return productFrom(required(response, "updateProduct"), "updateProduct");
+    Product product = productFrom(required(response, "updateProduct"), "updateProduct");
+    announceChange(RecordKind::product, product.id.isEmpty() ? productId : product.id, ChangeType::updated, {}, product);
+    co_return product;
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::updateProductStatus(QString productId, ProductStatus status)
@@ -360,7 +368,9 @@ QCoro::Task<Product> ProductRepositoryImpl::updateProductStatus(QString productI
     json::OrderedObject body;
     body.insert(QStringLiteral("status"), toWire(status));
     const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
-    co_return productFrom(required(response, "updateProductStatus"), "updateProductStatus");
+    Product product = productFrom(required(response, "updateProductStatus"), "updateProductStatus");
+    announceChange(RecordKind::product, product.id.isEmpty() ? productId : product.id, ChangeType::updated, {QStringLiteral("status")}, product);
+    co_return product;
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::requestMarketplaceListing(QString productId)
@@ -375,6 +385,7 @@ QCoro::Task<QString> ProductRepositoryImpl::deleteProduct(QString productId)
 {
     const QString path = kProducts + ApiClient::segment(productId);
     const ApiResponse<QJsonValue> response = co_await m_client->del<QJsonValue>(path);
+    announceChange(RecordKind::product, productId, ChangeType::removed);
     const QJsonObject outer = answerObject(response.data);
     const QJsonValue inner = outer.value(QLatin1String("data"));
     for (const QJsonObject &o : inner.isObject() ? QList<QJsonObject>{inner.toObject(), outer} : QList<QJsonObject>{outer})
@@ -407,6 +418,7 @@ QCoro::Task<ProductVariant> ProductRepositoryImpl::createVariant(json::OrderedOb
     if (options.inventoryCount)
         body.insert(QStringLiteral("inventory_count"), fixed(*options.inventoryCount, 0));
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    announceChange(RecordKind::product, productId, ChangeType::updated, {QStringLiteral("variants")});
     co_return parseVariant(innerObject(response.data));
 }
 
@@ -436,6 +448,7 @@ QCoro::Task<ProductVariant> ProductRepositoryImpl::updateVariant(QString product
     if (changes.sortOrder)
         body.insert(QStringLiteral("sort_order"), *changes.sortOrder);
     const ApiResponse<QJsonValue> response = co_await m_client->patch<QJsonValue>(path, body);
+    announceChange(RecordKind::product, productId, ChangeType::updated, {QStringLiteral("variants")});
     co_return parseVariant(innerObject(response.data));
 }
 
@@ -443,6 +456,7 @@ QCoro::Task<QString> ProductRepositoryImpl::deleteVariant(QString productId, QSt
 {
     const QString path = variantPath(productId, variantId);
     const ApiResponse<QJsonValue> response = co_await m_client->del<QJsonValue>(path);
+    announceChange(RecordKind::product, productId, ChangeType::updated, {QStringLiteral("variants")});
     const QJsonObject outer = answerObject(response.data);
     if (auto id = textOf(outer.value(QLatin1String("variant_id"))))
         co_return *id;

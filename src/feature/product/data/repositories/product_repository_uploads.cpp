@@ -1,5 +1,6 @@
 #include "feature/product/data/repositories/product_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "feature/product/data/models/product_model.h"
 #include "feature/product/data/repositories/product_repository_shared.h"
@@ -49,6 +50,7 @@ QCoro::Task<QString> ProductRepositoryImpl::initDraftUpload(QString contentType,
     body.insert(QStringLiteral("totalChunks"), totalChunks);
     body.insert(QStringLiteral("purpose"), purpose);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    // announces nothing: an upload changes no record until it completes
     const QJsonValue uploadId = required(response, "initDraftUpload").toObject().value(QLatin1String("uploadId"));
     if (!uploadId.isString())
         throw std::runtime_error("initDraftUpload: the answer carried no text \"uploadId\"");
@@ -64,6 +66,7 @@ QCoro::Task<> ProductRepositoryImpl::uploadDraftChunk(QByteArray chunk, qint64 c
     const QString path = kProducts + ApiClient::segment(productId) + QStringLiteral("/uploads/chunk");
     const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
     co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
+    // announces nothing: an upload changes no record until it completes
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString productId, QString purpose, QString uploadId,
@@ -81,6 +84,7 @@ QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString productI
     if (options.imageQuality)
         body.insert(QStringLiteral("imageQuality"), *options.imageQuality);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    announceChange(RecordKind::product, productId, ChangeType::updated, {QStringLiteral("media")});
     const QJsonValue answer = response.data && present(*response.data) ? *response.data : QJsonValue(QJsonObject());
     QJsonValue product = answer;
     for (const char *key : {"draft", "product", "data"}) {
@@ -105,6 +109,7 @@ QCoro::Task<QString> ProductRepositoryImpl::initVariantUpload(QString contentTyp
     body.insert(QStringLiteral("totalSize"), totalSize);
     body.insert(QStringLiteral("totalChunks"), totalChunks);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    // announces nothing: an upload changes no record until it completes
     const QJsonObject answer = answerObject(response.data);
     std::optional<QString> id = textOf(answer.value(QLatin1String("uploadId")));
     const QJsonValue data = answer.value(QLatin1String("data"));
@@ -124,6 +129,7 @@ QCoro::Task<> ProductRepositoryImpl::uploadVariantChunk(QByteArray chunk, qint64
     const QString path = variantPath(productId, variantId) + QStringLiteral("/uploads/chunk");
     const MultipartForm form = chunkForm(chunk, chunkIndex, uploadId);
     co_await m_client->post<QJsonValue>(path, form, {}, chunkOptions());
+    // announces nothing: an upload changes no record until it completes
 }
 
 QCoro::Task<QString> ProductRepositoryImpl::completeVariantUpload(QString productId, QString uploadId, QString variantId)
@@ -134,6 +140,7 @@ QCoro::Task<QString> ProductRepositoryImpl::completeVariantUpload(QString produc
     body.insert(QStringLiteral("generateThumbnail"), true);
     body.insert(QStringLiteral("imageQuality"), 85);
     const ApiResponse<QJsonValue> response = co_await m_client->post<QJsonValue>(path, body);
+    announceChange(RecordKind::product, productId, ChangeType::updated, {QStringLiteral("variants"), QStringLiteral("media")});
     const QJsonObject answer = answerObject(response.data);
     const QString missing = QStringLiteral("Variant upload completion did not return a file ID");
     QJsonValue file = answer.value(QLatin1String("file"));

@@ -1,5 +1,6 @@
 #include "feature/product_review/data/repositories/product_review_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "feature/product_review/data/models/product_review_model.h"
 
@@ -39,6 +40,7 @@ QCoro::Task<ProductReview> ProductReviewRepositoryImpl::reply(QString reviewId, 
     const QString path = reviewReplyPath(reviewId);
     const RequestBody body = QJsonValue(QJsonObject{{QStringLiteral("reply"), text}});
     const auto response = co_await m_client->post(path, body);
+    announceChange(RecordKind::review, reviewId, ChangeType::updated, {QStringLiteral("reply")});
     co_return productReviewFromReplyData(response.data);
 }
 
@@ -47,6 +49,7 @@ QCoro::Task<ProductReview> ProductReviewRepositoryImpl::updateReply(QString revi
     const QString path = reviewReplyPath(reviewId);
     const RequestBody body = QJsonValue(QJsonObject{{QStringLiteral("reply"), text}});
     const auto response = co_await m_client->put(path, body);
+    announceChange(RecordKind::review, reviewId, ChangeType::updated, {QStringLiteral("reply")});
     co_return productReviewFromReplyData(response.data);
 }
 
@@ -54,6 +57,7 @@ QCoro::Task<void> ProductReviewRepositoryImpl::deleteReply(QString reviewId)
 {
     const QString path = reviewReplyPath(reviewId);
     co_await m_client->del(path);
+    announceChange(RecordKind::review, reviewId, ChangeType::updated, {QStringLiteral("reply")});
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
 #include "core/utils/api_date_time.h"
@@ -105,30 +106,35 @@ QCoro::Task<CouponPage> PromotionRepositoryImpl::getCoupons(int page, int /*limi
 QCoro::Task<void> PromotionRepositoryImpl::createCoupon(Coupon coupon)
 {
     co_await m_client->post(QStringLiteral("coupons"), RequestBody(couponBody(coupon, false)));
+    announceChange(RecordKind::coupon, {}, ChangeType::created, {});
 }
 
 QCoro::Task<void> PromotionRepositoryImpl::updateCoupon(Coupon coupon)
 {
     const QString path = couponPath(coupon.id);
     co_await m_client->patch(path, RequestBody(couponBody(coupon, true)));
+    announceChange(RecordKind::coupon, coupon.id, ChangeType::updated, {});
 }
 
 QCoro::Task<void> PromotionRepositoryImpl::deleteCoupon(QString id)
 {
     const QString path = couponPath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::coupon, id, ChangeType::removed, {});
 }
 
 QCoro::Task<void> PromotionRepositoryImpl::pauseCoupon(QString id)
 {
     const QString path = couponPath(id, QStringLiteral("/pause"));
     co_await m_client->patch(path, emptyPromotionBody());
+    announceChange(RecordKind::coupon, id, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<void> PromotionRepositoryImpl::resumeCoupon(QString id)
 {
     const QString path = couponPath(id, QStringLiteral("/resume"));
     co_await m_client->patch(path, emptyPromotionBody());
+    announceChange(RecordKind::coupon, id, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<QStringList> PromotionRepositoryImpl::bulkGenerateCoupons(json::OrderedObject body)
@@ -142,6 +148,7 @@ QCoro::Task<QStringList> PromotionRepositoryImpl::bulkGenerateCoupons(json::Orde
     };
     const auto response =
         co_await m_client->post<QStringList>(QStringLiteral("coupons/bulk-generate"), RequestBody(body), read);
+        announceChange(RecordKind::coupon, {}, ChangeType::created, {});
     co_return response.data.value_or(QStringList());
 }
 
@@ -164,6 +171,7 @@ QCoro::Task<FlashSale> PromotionRepositoryImpl::createFlashSale(json::OrderedObj
 {
     const PromotionClock now = m_now;
     const auto response = co_await m_client->post(QStringLiteral("flash-sales"), RequestBody(body));
+    announceChange(RecordKind::flashSale, {}, ChangeType::created, {});
     co_return FlashSaleModel::fromJson(promotionRecordOf(response), now).toEntity();
 }
 
@@ -172,6 +180,7 @@ QCoro::Task<FlashSale> PromotionRepositoryImpl::updateFlashSale(QString id, json
     const PromotionClock now = m_now;
     const QString path = flashSalePath(id);
     const auto response = co_await m_client->patch(path, RequestBody(body));
+    announceChange(RecordKind::flashSale, id, ChangeType::updated, {});
     co_return FlashSaleModel::fromJson(promotionRecordOf(response), now).toEntity();
 }
 
@@ -180,6 +189,7 @@ QCoro::Task<FlashSale> PromotionRepositoryImpl::stopFlashSale(QString id)
     const PromotionClock now = m_now;
     const QString path = flashSalePath(id, QStringLiteral("/stop"));
     const auto response = co_await m_client->patch(path, emptyPromotionBody());
+    announceChange(RecordKind::flashSale, id, ChangeType::updated, {QStringLiteral("status")});
     co_return FlashSaleModel::fromJson(promotionRecordOf(response), now).toEntity();
 }
 
@@ -187,6 +197,7 @@ QCoro::Task<void> PromotionRepositoryImpl::deleteFlashSale(QString id)
 {
     const QString path = flashSalePath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::flashSale, id, ChangeType::removed, {});
 }
 
 QCoro::Task<FlashSale> PromotionRepositoryImpl::boostFlashSale(QString id, int days, int priority)
@@ -197,6 +208,7 @@ QCoro::Task<FlashSale> PromotionRepositoryImpl::boostFlashSale(QString id, int d
     body.insert(QStringLiteral("days"), days);
     body.insert(QStringLiteral("priority"), priority);
     const auto response = co_await m_client->post(path, RequestBody(body));
+    announceChange(RecordKind::flashSale, id, ChangeType::updated, {QStringLiteral("boost")});
     co_return FlashSaleModel::fromJson(promotionRecordOf(response), now).toEntity();
 }
 

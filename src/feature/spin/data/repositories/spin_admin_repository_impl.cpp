@@ -1,5 +1,6 @@
 #include "feature/spin/data/repositories/spin_admin_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -58,6 +59,7 @@ QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::createGame(json::OrderedObj
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->post(kSpinGamesPath, RequestBody(body), {}, options);
+    announceChange(RecordKind::spinWheel, {}, ChangeType::created, {});
     co_return spinRecordOf<SpinGameDetail>(response);
 }
 
@@ -74,6 +76,7 @@ QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::updateGame(QString id, json
     const QString path = kSpinGamesPath + u'/' + ApiClient::segment(id);
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->put(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::spinWheel, id, ChangeType::updated, {});
     co_return spinRecordOf<SpinGameDetail>(response);
 }
 
@@ -82,6 +85,7 @@ QCoro::Task<> SpinAdminRepositoryImpl::deleteGame(QString id)
     const QString path = kSpinGamesPath + u'/' + ApiClient::segment(id);
     const RequestOptions options = deviceIdOptions(m_deviceId);
     co_await m_client->del(path, {}, {}, options);
+    announceChange(RecordKind::spinWheel, id, ChangeType::removed, {});
 }
 
 QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::activateGame(QString id, bool isActive)
@@ -91,6 +95,7 @@ QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::activateGame(QString id, bo
     json::OrderedObject body;
     body.insert(QStringLiteral("is_active"), isActive);
     const auto response = co_await m_client->post(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::spinWheel, id, ChangeType::updated, {QStringLiteral("status")});
     co_return spinRecordOf<SpinGameDetail>(response);
 }
 
@@ -100,6 +105,7 @@ QCoro::Task<SpinItemData> SpinAdminRepositoryImpl::addItem(QString gameId, json:
     json::OrderedObject sent = body;
     sent.insert(QStringLiteral("game_id"), gameId);
     const auto response = co_await m_client->post(kSpinItemsPath, RequestBody(sent), {}, options);
+    announceChange(RecordKind::spinWheel, gameId, ChangeType::updated, {QStringLiteral("items")});
     co_return spinRecordOf<SpinItemData>(response);
 }
 
@@ -108,6 +114,7 @@ QCoro::Task<SpinItemData> SpinAdminRepositoryImpl::updateItem(QString itemId, js
     const QString path = kSpinItemsPath + u'/' + ApiClient::segment(itemId);
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->put(path, RequestBody(body), {}, options);
+    announceChange(RecordKind::spinWheel, {}, ChangeType::updated, {QStringLiteral("items")});
     co_return spinRecordOf<SpinItemData>(response);
 }
 
@@ -116,6 +123,7 @@ QCoro::Task<> SpinAdminRepositoryImpl::deleteItem(QString itemId)
     const QString path = kSpinItemsPath + u'/' + ApiClient::segment(itemId);
     const RequestOptions options = deviceIdOptions(m_deviceId);
     co_await m_client->del(path, {}, {}, options);
+    announceChange(RecordKind::spinWheel, {}, ChangeType::updated, {QStringLiteral("items")});
 }
 
 QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::reorderItems(QString gameId, QStringList itemIds)
@@ -125,6 +133,7 @@ QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::reorderItems(QString gameId
     body.insert(QStringLiteral("game_id"), gameId);
     body.insert(QStringLiteral("item_ids"), QJsonArray::fromStringList(itemIds));
     const auto response = co_await m_client->put(kSpinItemsPath + QStringLiteral("/reorder"), RequestBody(body), {}, options);
+    announceChange(RecordKind::spinWheel, gameId, ChangeType::updated, {QStringLiteral("items")});
     co_return spinRecordOf<SpinGameDetail>(response);
 }
 
@@ -147,6 +156,7 @@ QCoro::Task<SpinUploadedImage> SpinAdminRepositoryImpl::uploadItemImage(QString 
     form.fields.append({QStringLiteral("directory"), QStringLiteral("spin")});
     form.files.append({QStringLiteral("file"), picture.fileName, picture.contentType, picture.bytes});
     const auto response = co_await m_client->post(QStringLiteral("upload/single"), RequestBody(form), {}, options);
+    // announces nothing: an uploaded picture is only an address until a record names it
     const QJsonObject data = spinMapOf(response.data);
     SpinUploadedImage uploaded;
     uploaded.key = json::valueText(data.value(QLatin1String("s3_key"))).value_or(QString());

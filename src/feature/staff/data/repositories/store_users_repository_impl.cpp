@@ -1,6 +1,7 @@
 #include "feature/staff/data/repositories/store_users_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/services/change_notice.h"
 #include "core/utils/ordered_json.h"
 #include "feature/staff/data/models/staff_models.h"
 
@@ -78,7 +79,9 @@ QCoro::Task<StoreUser> StoreUsersRepositoryImpl::createStoreUser(StoreUserCreate
     body.insert(QStringLiteral("status"), QStringLiteral("active"));
     if (input.phone && !input.phone->isEmpty())
         body.insert(QStringLiteral("phone"), *input.phone);
-    co_return staffRepoRequire(co_await m_client->post<StoreUser>(QStringLiteral("users"), body, staff_wire::readUser));
+    StoreUser made = staffRepoRequire(co_await m_client->post<StoreUser>(QStringLiteral("users"), body, staff_wire::readUser));
+    announceChange(RecordKind::staffUser, made.id, ChangeType::created, {}, made);
+    co_return made;
 }
 
 QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::getStoreUserDetail(QString id)
@@ -99,13 +102,16 @@ QCoro::Task<StoreUser> StoreUsersRepositoryImpl::updateStoreUser(QString id, Sto
         body.insert(QStringLiteral("phone"), *input.phone);
     if (input.avatarUrl)
         body.insert(QStringLiteral("avatar_url"), *input.avatarUrl);
-    co_return staffRepoRequire(co_await m_client->patch<StoreUser>(path, body, staff_wire::readUser));
+    StoreUser user = staffRepoRequire(co_await m_client->patch<StoreUser>(path, body, staff_wire::readUser));
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {}, user);
+    co_return user;
 }
 
 QCoro::Task<> StoreUsersRepositoryImpl::deleteStoreUser(QString id)
 {
     const QString path = staffRepoUserPath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::staffUser, id, ChangeType::removed);
 }
 
 QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::changeStoreUserStatus(QString id, QString status,
@@ -116,7 +122,9 @@ QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::changeStoreUserStatus(QSt
     body.insert(QStringLiteral("status"), status);
     if (reason && !reason->isEmpty())
         body.insert(QStringLiteral("reason"), *reason);
-    co_return staffRepoRequire(co_await m_client->patch<StoreUserDetail>(path, body, staff_wire::readDetail));
+    StoreUserDetail detail = staffRepoRequire(co_await m_client->patch<StoreUserDetail>(path, body, staff_wire::readDetail));
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("status")}, detail);
+    co_return detail;
 }
 
 QCoro::Task<> StoreUsersRepositoryImpl::resetStoreUserPassword(QString id, QString newPassword, bool mustChangePassword)
@@ -126,6 +134,7 @@ QCoro::Task<> StoreUsersRepositoryImpl::resetStoreUserPassword(QString id, QStri
     body.insert(QStringLiteral("new_password"), newPassword);
     body.insert(QStringLiteral("must_change_password"), mustChangePassword);
     co_await m_client->patch(path, body);
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("password")});
 }
 
 QCoro::Task<QList<StoreUserRole>> StoreUsersRepositoryImpl::getStoreUserRoles(QString id)
@@ -140,6 +149,7 @@ QCoro::Task<QList<StoreUserRole>> StoreUsersRepositoryImpl::grantStoreUserRoles(
     const QString path = staffRepoRolesPath(id, "/grant");
     const auto response = co_await m_client->post<QList<StoreUserRole>>(path, staffRepoIds("role_ids", roleIds),
                                                                         staff_wire::readRoleList);
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("roles")});
     co_return response.data.value_or(QList<StoreUserRole>{});
 }
 
@@ -148,6 +158,7 @@ QCoro::Task<QList<StoreUserRole>> StoreUsersRepositoryImpl::revokeStoreUserRoles
     const QString path = staffRepoRolesPath(id, "/revoke");
     const auto response = co_await m_client->post<QList<StoreUserRole>>(path, staffRepoIds("role_ids", roleIds),
                                                                         staff_wire::readRoleList);
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("roles")});
     co_return response.data.value_or(QList<StoreUserRole>{});
 }
 
@@ -155,6 +166,7 @@ QCoro::Task<QList<StoreUserRole>> StoreUsersRepositoryImpl::revokeAllStoreUserRo
 {
     const QString path = staffRepoRolesPath(id);
     const auto response = co_await m_client->del<QList<StoreUserRole>>(path, {}, staff_wire::readRoleList);
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("roles")});
     co_return response.data.value_or(QList<StoreUserRole>{});
 }
 
@@ -180,6 +192,7 @@ QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::grantStoreUserPermissions
 {
     const QString path = staffRepoPermissionsPath(id, "/direct/grant");
     co_await m_client->post(path, staffRepoIds("permission_ids", permissionIds));
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("permissions")});
     co_return co_await readAfterChange(id);
 }
 
@@ -187,6 +200,7 @@ QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::revokeStoreUserPermission
 {
     const QString path = staffRepoPermissionsPath(id, "/direct/revoke");
     co_await m_client->post(path, staffRepoIds("permission_ids", permissionIds));
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("permissions")});
     co_return co_await readAfterChange(id);
 }
 
@@ -194,6 +208,7 @@ QCoro::Task<StoreUserDetail> StoreUsersRepositoryImpl::assignStoreUserPermission
 {
     const QString path = staffRepoUserPath(id, "/permissions");
     co_await m_client->put(path, staffRepoIds("permission_ids", permissionIds));
+    announceChange(RecordKind::staffUser, id, ChangeType::updated, {QStringLiteral("permissions")});
     co_return co_await readAfterChange(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/staff/domain/repositories/store_users_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QTimer>
 
@@ -9,7 +10,9 @@
 namespace zv::staff {
 
 StoreUsersCubit::StoreUsersCubit(std::shared_ptr<StoreUsersRepository> repository, int searchDebounceMs, QObject *parent)
-    : Cubit(StoreUsersInitial{}, parent), m_repository(std::move(repository)), m_searchTimer(makeTimer(searchDebounceMs, true))
+    : Cubit(StoreUsersInitial{}, parent), m_repository(std::move(repository)), m_searchTimer(makeTimer(searchDebounceMs, true)),
+      m_changes(new ChangeFollower(this, {RecordKind::staffUser, RecordKind::role},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); }))
 {
     connect(m_searchTimer, &QTimer::timeout, this,
             [this] { (void)runSearch(m_pendingSearch); });
@@ -18,6 +21,11 @@ StoreUsersCubit::StoreUsersCubit(std::shared_ptr<StoreUsersRepository> repositor
 bool StoreUsersCubit::searchPending() const
 {
     return m_searchTimer->isActive();
+}
+
+bool StoreUsersCubit::followingChange() const
+{
+    return m_changes->isBusy();
 }
 
 void StoreUsersCubit::cancelSearchDebounce()
@@ -138,6 +146,20 @@ Job<> StoreUsersCubit::filterByStatus(std::optional<QString> status)
     StoreUsersQuery query = shownQuery();
     query.status = std::move(status);
     co_await start(std::move(query));
+}
+
+// An account changed elsewhere (its detail, say): the pages shown are read again quietly under
+// the same search and filter, so a suspended account leaves an "Active" filter and shows its
+// new status in place.
+Job<> StoreUsersCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    if (!std::holds_alternative<StoreUsersLoaded>(state()))
+        co_return;
+    const auto pages = [repository = m_repository](StoreUsersQuery asked, int page, int) {
+        return repository->getStoreUsers(page, asked.search, asked.status);
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv::staff

@@ -15,6 +15,8 @@
 class QTimer;
 
 namespace zv {
+class ChangeFollower;
+struct RecordChange;
 class StoreUsersRepository;
 }
 
@@ -75,6 +77,8 @@ public:
     Job<> filterByStatus(std::optional<QString> status);
 
     bool searchPending() const;
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
 
 protected:
     void onClose() override;
@@ -83,6 +87,7 @@ private:
     struct ListAccess;
 
     Job<> start(StoreUsersQuery query);
+    Job<> takeChanges(QList<RecordChange> changes);
     StoreUsersQuery shownQuery() const;
     Job<> runSearch(std::optional<QString> text);
     void cancelSearchDebounce();
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<StoreUsersRepository> m_repository;
     QList<StoreRoleWithPermissions> m_roles;
     QTimer *m_searchTimer;
+    ChangeFollower *m_changes;
     std::optional<QString> m_pendingSearch;
     StoreUsersList m_list;
     PagedLoader<StoreUser, StoreUsersQuery> m_pages{pageSize, "[StoreUsersCubit]"};

@@ -697,8 +697,8 @@ void StoreUsersPage::Parts::render()
         shown = loaded->users();
         body->setRows(int(shown.size()), grew, arrangement.grid, arrangement.maxContentWidth);
         relayout();
-        if (grew)
-            scroll->verticalScrollBar()->setValue(offset);
+        // A further page or a quiet reread after a change elsewhere keeps the place in the list.
+        scroll->verticalScrollBar()->setValue(offset);
     } else {
         shown.clear();
         body->setMessage(buildMessage(state));

@@ -1,5 +1,6 @@
 #include "feature/store/data/repositories/store_bakong_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -47,6 +48,7 @@ QCoro::Task<QList<StoreBakongAccountModel>> StoreBakongRepositoryImpl::listAccou
 QCoro::Task<StoreBakongAccountModel> StoreBakongRepositoryImpl::createAccount(StoreBakongAccountCreateBody body)
 {
     const auto response = co_await m_client->post(QStringLiteral("store/bakong/accounts"), RequestBody(body.toJson()));
+    announceChange(RecordKind::bakongAccount, {}, ChangeType::created, {});
     co_return bakongAccountOf(response.data);
 }
 
@@ -54,6 +56,7 @@ QCoro::Task<StoreBakongAccountModel> StoreBakongRepositoryImpl::updateAccount(QS
 {
     const QString path = bakongAccountPath(id);
     const auto response = co_await m_client->put(path, RequestBody(body.toJson()));
+    announceChange(RecordKind::bakongAccount, id, ChangeType::updated, {});
     co_return bakongAccountOf(response.data);
 }
 
@@ -61,6 +64,7 @@ QCoro::Task<QString> StoreBakongRepositoryImpl::deleteAccount(QString id)
 {
     const QString path = bakongAccountPath(id);
     const auto response = co_await m_client->del(path);
+    announceChange(RecordKind::bakongAccount, id, ChangeType::removed, {});
     if (response.data && response.data->isObject()) {
         const QJsonValue answered = response.data->toObject().value(QLatin1String("id"));
         if (answered.isString() && !answered.toString().isEmpty())
@@ -74,6 +78,7 @@ QCoro::Task<QString> StoreBakongRepositoryImpl::deleteAccount(QString id)
 QCoro::Task<void> StoreBakongRepositoryImpl::verifyAccount(BakongVerifyAccountBody body)
 {
     co_await m_client->post(QStringLiteral("bakong/verify"), RequestBody(body.toJson()));
+    // announces nothing: a check of an account number changes no record
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/store/data/repositories/store_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/utils/media_types.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
@@ -85,6 +86,7 @@ QCoro::Task<StoreModel> StoreRepositoryImpl::updateStore(QString storeId, Update
         body = form;
     }
     const auto response = co_await m_client->patch(path, body);
+    announceChange(RecordKind::store, storeId, ChangeType::updated, {});
     co_return StoreModel::fromJson(storeRecordOf(response.data));
 }
 

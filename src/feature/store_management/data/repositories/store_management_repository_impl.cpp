@@ -1,5 +1,6 @@
 #include "feature/store_management/data/repositories/store_management_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/ordered_json.h"
 
@@ -97,6 +98,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::updateStoreStatus(QString storeId, 
     json::OrderedObject body;
     body.insert(QStringLiteral("status"), storeStatusWire(status));
     co_await m_client->patch(path, body);
+    announceChange(RecordKind::store, storeId, ChangeType::updated, {QStringLiteral("status")});
 }
 
 QCoro::Task<StoreUsersPage> StoreManagementRepositoryImpl::getStoreUsers(QString storeId)
@@ -115,6 +117,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::assignUser(QString storeId, QString
     if (roleId && !roleId->isEmpty())
         body.insert(QStringLiteral("role_id"), *roleId);
     co_await m_client->post(path, body);
+    announceChange(RecordKind::store, storeId, ChangeType::updated, {QStringLiteral("users")});
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::updateUserAssignment(QString assignmentId, QString accessLevel,
@@ -127,12 +130,14 @@ QCoro::Task<> StoreManagementRepositoryImpl::updateUserAssignment(QString assign
     if (roleId)
         body.insert(QStringLiteral("role_id"), *roleId);
     co_await m_client->patch(path, body);
+    announceChange(RecordKind::store, {}, ChangeType::updated, {QStringLiteral("users")});
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::removeUserStore(QString assignmentId)
 {
     const QString path = QStringLiteral("super-admin/user-stores/") + ApiClient::segment(assignmentId);
     co_await m_client->del(path);
+    announceChange(RecordKind::store, {}, ChangeType::updated, {QStringLiteral("users")});
 }
 
 QCoro::Task<PlatformUsersPage> StoreManagementRepositoryImpl::searchUsers(std::optional<QString> search)
@@ -163,8 +168,10 @@ QCoro::Task<StoreStaffUser> StoreManagementRepositoryImpl::createStoreStaffUser(
     body.insert(QStringLiteral("status"), QStringLiteral("active"));
     if (input.phone && !input.phone->isEmpty())
         body.insert(QStringLiteral("phone"), *input.phone);
-    co_return storeAdminRequired(
+    StoreStaffUser made = storeAdminRequired(
         co_await m_client->post<StoreStaffUser>(path, body, storeAdminObjectOf(&StoreStaffUser::fromJson)));
+    announceChange(RecordKind::staffUser, made.id, ChangeType::created);
+    co_return made;
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::changeStaffUserRole(QString storeId, QString staffId, QString roleId)
@@ -174,6 +181,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::changeStaffUserRole(QString storeId
     json::OrderedObject body;
     body.insert(QStringLiteral("role_id"), roleId);
     co_await m_client->patch(path, body);
+    announceChange(RecordKind::staffUser, staffId, ChangeType::updated, {QStringLiteral("roles")});
 }
 
 QCoro::Task<StoreAccessMeta> StoreManagementRepositoryImpl::getStoreAccessMeta(QString storeId)
@@ -205,8 +213,10 @@ QCoro::Task<AdminStoreRole> StoreManagementRepositoryImpl::createStoreRole(QStri
     const QString path = storeAdminStorePath(storeId, QStringLiteral("/roles"));
     json::OrderedObject body;
     body.insert(QStringLiteral("name"), name);
-    co_return storeAdminRequired(
+    AdminStoreRole made = storeAdminRequired(
         co_await m_client->post<AdminStoreRole>(path, body, storeAdminObjectOf(&AdminStoreRole::fromJson)));
+    announceChange(RecordKind::role, made.id, ChangeType::created);
+    co_return made;
 }
 
 QCoro::Task<AdminStoreRole> StoreManagementRepositoryImpl::updateStoreRole(QString storeId, QString roleId,
@@ -220,14 +230,17 @@ QCoro::Task<AdminStoreRole> StoreManagementRepositoryImpl::updateStoreRole(QStri
     if (update.description)
         body.insert(QStringLiteral("description"), *update.description);
     body.insert(QStringLiteral("status"), update.status);
-    co_return storeAdminRequired(
+    AdminStoreRole changed = storeAdminRequired(
         co_await m_client->patch<AdminStoreRole>(path, body, storeAdminObjectOf(&AdminStoreRole::fromJson)));
+    announceChange(RecordKind::role, roleId, ChangeType::updated);
+    co_return changed;
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::deleteStoreRole(QString storeId, QString roleId)
 {
     const QString path = storeAdminRolePath(storeId, roleId);
     co_await m_client->del(path);
+    announceChange(RecordKind::role, roleId, ChangeType::removed, {});
 }
 
 QCoro::Task<QList<StorePermissionItem>> StoreManagementRepositoryImpl::getStoreRolePermissions(QString storeId,
@@ -245,6 +258,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::setRolePermissions(QString storeId,
     json::OrderedObject body;
     body.insert(QStringLiteral("permission_ids"), QJsonArray::fromStringList(permissionIds));
     co_await m_client->put(path, body);
+    announceChange(RecordKind::role, roleId, ChangeType::updated, {QStringLiteral("permissions")});
 }
 
 QCoro::Task<QList<StorePermissionItem>> StoreManagementRepositoryImpl::getPermissionCatalog()

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/store_management/domain/repositories/store_management_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <exception>
 
@@ -11,6 +12,8 @@ StoreManagementCubit::StoreManagementCubit(std::shared_ptr<StoreManagementReposi
     : Cubit(StoreManagementState{}, parent), m_repository(std::move(repository)),
       m_pages(StoreManagementRepository::storesPageSize, "[StoreManagementCubit]")
 {
+    m_changes = new ChangeFollower(this, {RecordKind::store, RecordKind::subscription},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 struct StoreManagementCubit::ListAccess {
@@ -95,7 +98,11 @@ Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status
     emit(busy);
     std::shared_ptr<StoreManagementRepository> repository = m_repository;
     try {
-        co_await repository->updateStoreStatus(storeId, status);
+        {
+            // This holder puts its own change in place; the notice tells the other pages.
+            const auto own = m_changes->ownWrite();
+            co_await repository->updateStoreStatus(storeId, status);
+        }
         StoreManagementState done = state();
         for (AdminStore &store : done.list.rows)
             if (store.id == storeId)
@@ -110,6 +117,19 @@ Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status
         emit(failed);
         co_return false;
     }
+}
+
+bool StoreManagementCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A store changed elsewhere (its detail, its subscription): the pages shown are read again
+// quietly, under the same search and status.
+Job<> StoreManagementCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    co_await m_pages.reread(this, ListAccess{this}, pageFetcher());
 }
 
 } // namespace zv::store_admin

@@ -11,6 +11,11 @@
 #include <memory>
 #include <optional>
 
+namespace zv {
+class ChangeFollower;
+struct RecordChange;
+} // namespace zv
+
 namespace zv::store_admin {
 
 class StoreManagementRepository;
@@ -56,7 +61,11 @@ public:
     // False on failure, with the failure's text in the state's error.
     Job<bool> updateStatus(QString storeId, StoreStatus status);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     struct ListAccess;
     Job<PagedAnswer<AdminStore>> fetchPage(StoreListQuery query, int page);
     auto pageFetcher();
@@ -64,6 +73,7 @@ private:
 
     std::shared_ptr<StoreManagementRepository> m_repository;
     PagedLoader<AdminStore, StoreListQuery> m_pages;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv::store_admin

@@ -1,5 +1,6 @@
 #include "feature/streak/data/repositories/streak_admin_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 
 #include <QJsonObject>
@@ -37,6 +38,7 @@ QCoro::Task<StreakConfigAdmin> StreakAdminRepositoryImpl::updateConfig(json::Ord
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->put(QStringLiteral("super-admin/streak/config"), RequestBody(body), {}, options);
+    announceChange(RecordKind::streak, {}, ChangeType::updated, {});
     co_return streakRecordOf<StreakConfigAdmin>(response);
 }
 
@@ -46,6 +48,7 @@ QCoro::Task<StreakConfigAdmin> StreakAdminRepositoryImpl::setEnabled(bool enable
     json::OrderedObject body;
     body.insert(QStringLiteral("is_enabled"), enabled);
     const auto response = co_await m_client->post(QStringLiteral("super-admin/streak/enable"), RequestBody(body), {}, options);
+    announceChange(RecordKind::streak, {}, ChangeType::updated, {QStringLiteral("enabled")});
     co_return streakRecordOf<StreakConfigAdmin>(response);
 }
 

@@ -1,5 +1,6 @@
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 
@@ -81,6 +82,7 @@ QCoro::Task<void> AdminSubscriptionRepositoryImpl::confirmInvoice(QString invoic
 {
     const QString path = kAdminPlansBase + QStringLiteral("/invoices/") + ApiClient::segment(invoiceId) + QStringLiteral("/confirm");
     co_await m_client->post(path);
+    announceChange(RecordKind::subscription, {}, ChangeType::updated, {QStringLiteral("invoice")});
 }
 
 QCoro::Task<void> AdminSubscriptionRepositoryImpl::rejectInvoice(QString invoiceId, QString reason)
@@ -89,6 +91,7 @@ QCoro::Task<void> AdminSubscriptionRepositoryImpl::rejectInvoice(QString invoice
     json::OrderedObject body;
     body.insert(QStringLiteral("reason"), reason);
     co_await m_client->post(path, body);
+    announceChange(RecordKind::subscription, {}, ChangeType::updated, {QStringLiteral("invoice")});
 }
 
 QCoro::Task<qint64> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QString title, QString message)
@@ -98,6 +101,7 @@ QCoro::Task<qint64> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QSt
     body.insert(QStringLiteral("title"), title);
     body.insert(QStringLiteral("message"), message);
     const auto response = co_await m_client->post(kAdminPlansBase + QStringLiteral("/broadcast"), body);
+    // announces nothing: a message to a plan's stores changes no record shown
     if (!response.data || response.data->isNull())
         co_return 0;
     const QJsonValue sent = adminSubscriptionMapOf(*response.data).value(QStringLiteral("sent"));
@@ -122,6 +126,7 @@ QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::storeActio
     if (body)
         data = *body;
     const auto response = put ? co_await m_client->put(path, data) : co_await m_client->post(path, data);
+    announceChange(RecordKind::subscription, storeId, ChangeType::updated, {});
     co_return AdminSubscriptionDetail::fromJson(adminSubscriptionRequiredData(response));
 }
 
@@ -179,16 +184,19 @@ QCoro::Task<QList<AdminPlanConfig>> AdminSubscriptionRepositoryImpl::listPlans()
 QCoro::Task<void> AdminSubscriptionRepositoryImpl::createPlan(json::OrderedObject body)
 {
     co_await m_client->post(kAdminPlansBase + QStringLiteral("/plans"), body);
+    announceChange(RecordKind::plan, {}, ChangeType::created, {});
 }
 
 QCoro::Task<void> AdminSubscriptionRepositoryImpl::updatePlan(QString id, json::OrderedObject body)
 {
     co_await m_client->put(kAdminPlansBase + QStringLiteral("/plans/") + ApiClient::segment(id), body);
+    announceChange(RecordKind::plan, id, ChangeType::updated, {});
 }
 
 QCoro::Task<void> AdminSubscriptionRepositoryImpl::deletePlan(QString id)
 {
     co_await m_client->del(kAdminPlansBase + QStringLiteral("/plans/") + ApiClient::segment(id));
+    announceChange(RecordKind::plan, id, ChangeType::removed, {});
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/subscription/data/repositories/subscription_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "core/utils/ordered_json.h"
@@ -57,12 +58,14 @@ QCoro::Task<PlanInvoice> SubscriptionRepositoryImpl::requestUpgrade(QString tier
     body.insert(QStringLiteral("tier"), tier);
     body.insert(QStringLiteral("interval"), interval);
     const auto response = co_await m_client->post(QStringLiteral("seller/subscription/upgrade"), body);
+    announceChange(RecordKind::subscription, {}, ChangeType::updated, {QStringLiteral("invoice")});
     co_return subscriptionRecordOf<PlanInvoice>(response);
 }
 
 QCoro::Task<StoreSubscriptionStatus> SubscriptionRepositoryImpl::cancelAutoRenew()
 {
     const auto response = co_await m_client->post(QStringLiteral("seller/subscription/cancel"));
+    announceChange(RecordKind::subscription, {}, ChangeType::updated, {QStringLiteral("auto_renew")});
     co_return subscriptionRecordOf<StoreSubscriptionStatus>(response);
 }
 

@@ -1,6 +1,7 @@
 #include "feature/subscription/presentation/cubit/admin_subscription_dashboard_cubit.h"
 
 #include "core/errors/app_exception.h"
+#include "shared/bloc/change_follower.h"
 
 #include <exception>
 
@@ -11,6 +12,8 @@ AdminSubscriptionDashboardCubit::AdminSubscriptionDashboardCubit(std::shared_ptr
     : Cubit(AdminSubscriptionDashboardState{}, parent), m_repository(std::move(repository)),
       m_pages(pageSize, "[AdminSubscriptionDashboardCubit]")
 {
+    m_changes = new ChangeFollower(this, {RecordKind::subscription, RecordKind::store, RecordKind::plan},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 QString AdminSubscriptionDashboardCubit::failureText(const std::exception &error)
@@ -215,6 +218,19 @@ Job<std::optional<qint64>> AdminSubscriptionDashboardCubit::broadcast(QString ti
         s.error = failure;
     });
     co_return sent;
+}
+
+bool AdminSubscriptionDashboardCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A store's subscription changed elsewhere (its detail page): the pages shown are read again
+// quietly, under the same filters and search.
+Job<> AdminSubscriptionDashboardCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    co_await m_pages.reread(this, ListAccess{this}, pageFetcher());
 }
 
 } // namespace zv

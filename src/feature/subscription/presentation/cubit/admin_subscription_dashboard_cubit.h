@@ -14,6 +14,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 // What the list of every store's subscription is asked for; the search is trimmed.
 struct AdminSubscriptionListQuery {
     std::optional<QString> statusFilter;
@@ -69,7 +72,11 @@ public:
 
     static constexpr int pageSize = 20;
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     struct ListAccess;
     template <class Change> void update(Change change);
     Job<> reloadList(AdminSubscriptionListQuery query);
@@ -81,6 +88,7 @@ private:
     PagedLoader<AdminSubscriptionRow, AdminSubscriptionListQuery> m_pages;
     // Only the newest full load ends the figures' loading.
     quint64 m_loads = 0;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

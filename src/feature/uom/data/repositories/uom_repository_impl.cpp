@@ -1,5 +1,6 @@
 #include "feature/uom/data/repositories/uom_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "feature/uom/data/models/unit_model.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<QList<Unit>> UomRepositoryImpl::getUnits()
 QCoro::Task<Unit> UomRepositoryImpl::createUnit(json::OrderedObject body)
 {
     const auto response = co_await m_client->post(QStringLiteral("units"), RequestBody(body));
+    announceChange(RecordKind::unit, {}, ChangeType::created, {});
     co_return unitFromAnswer(response);
 }
 
@@ -39,6 +41,7 @@ QCoro::Task<Unit> UomRepositoryImpl::updateUnit(QString id, json::OrderedObject 
 {
     const QString path = QStringLiteral("units/") + ApiClient::segment(id);
     const auto response = co_await m_client->put(path, RequestBody(body));
+    announceChange(RecordKind::unit, id, ChangeType::updated, {});
     co_return unitFromAnswer(response);
 }
 
@@ -46,6 +49,7 @@ QCoro::Task<void> UomRepositoryImpl::deleteUnit(QString id)
 {
     const QString path = QStringLiteral("units/") + ApiClient::segment(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::unit, id, ChangeType::removed, {});
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "shared/bloc/change_follower.h"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ int UnitManagementState::customCount() const
 UnitManagementCubit::UnitManagementCubit(std::shared_ptr<UomRepository> repository, QObject *parent)
     : Cubit(UnitManagementState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::unit},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 UnitManagementState UnitManagementCubit::next() const
@@ -104,6 +107,8 @@ Job<bool> UnitManagementCubit::change(std::function<QCoro::Task<>()> call, QStri
     QString failure;
     bool done = false;
     try {
+        // This holder reads its own change back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         co_await call();
         done = true;
     } catch (const std::exception &e) {
@@ -169,6 +174,22 @@ void UnitManagementCubit::setFilter(UnitFilter filter)
 void UnitManagementCubit::clearMessages()
 {
     publish(next());
+}
+
+bool UnitManagementCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A unit changed elsewhere: the list is read again quietly.
+Job<> UnitManagementCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const auto repository = m_repository;
+    const auto pages = [repository](UnitListQuery, int, int) -> QCoro::Task<PagedAnswer<Unit>> {
+        co_return PagedAnswer<Unit>{co_await repository->getUnits(), 1, std::nullopt};
+    };
+    co_await m_pages.reread(this, ListAccess{this, true}, pages);
 }
 
 } // namespace zv

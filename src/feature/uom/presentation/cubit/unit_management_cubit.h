@@ -14,6 +14,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 // The unit page's holder: loads every unit once, filters and searches the loaded list, and
 // changes custom units. Of two loads the newer decides the list. Nothing throws to the caller; a
 // closed holder emits nothing.
@@ -32,7 +35,11 @@ public:
     void setFilter(UnitFilter filter);
     void clearMessages();
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     // A copy of the current state with both messages dropped, as every change starts.
     UnitManagementState next() const;
     void publish(UnitManagementState state);
@@ -42,6 +49,7 @@ private:
 
     std::shared_ptr<UomRepository> m_repository;
     PagedLoader<Unit, UnitListQuery> m_pages{0, "[UnitManagementCubit]"};
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/wallet/data/repositories/wallet_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 #include "core/utils/ordered_json.h"
 
@@ -56,6 +57,7 @@ QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::requestWithdrawal(money::Cent
     if (note)
         body.insert(QStringLiteral("note"), *note);
     const auto response = co_await m_client->post(QStringLiteral("my/wallet/withdrawals"), RequestBody(body));
+    announceChange(RecordKind::withdrawal, {}, ChangeType::created, {});
     co_return walletRecordOf<StoreWithdrawal>(response);
 }
 
@@ -63,6 +65,7 @@ QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::cancelWithdrawal(QString id)
 {
     const QString path = QStringLiteral("my/wallet/withdrawals/") + ApiClient::segment(id) + QStringLiteral("/cancel");
     const auto response = co_await m_client->post(path);
+    announceChange(RecordKind::withdrawal, id, ChangeType::updated, {QStringLiteral("status")});
     co_return walletRecordOf<StoreWithdrawal>(response);
 }
 
@@ -80,6 +83,7 @@ QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::approveWithdrawal(QString id)
 {
     const QString path = QStringLiteral("admin/store-withdrawals/") + ApiClient::segment(id) + QStringLiteral("/approve");
     const auto response = co_await m_client->post(path, RequestBody(json::OrderedObject()));
+    announceChange(RecordKind::withdrawal, id, ChangeType::updated, {QStringLiteral("status")});
     co_return walletRecordOf<StoreWithdrawal>(response);
 }
 
@@ -87,6 +91,7 @@ QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::rejectWithdrawal(QString id, 
 {
     const QString path = QStringLiteral("admin/store-withdrawals/") + ApiClient::segment(id) + QStringLiteral("/reject");
     const auto response = co_await m_client->post(path, RequestBody(walletOptionalBody("note", note)));
+    announceChange(RecordKind::withdrawal, id, ChangeType::updated, {QStringLiteral("status")});
     co_return walletRecordOf<StoreWithdrawal>(response);
 }
 
@@ -94,6 +99,7 @@ QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::markWithdrawalPaid(QString id
 {
     const QString path = QStringLiteral("admin/store-withdrawals/") + ApiClient::segment(id) + QStringLiteral("/paid");
     const auto response = co_await m_client->post(path, RequestBody(walletOptionalBody("payout_reference", payoutReference)));
+    announceChange(RecordKind::withdrawal, id, ChangeType::updated, {QStringLiteral("status")});
     co_return walletRecordOf<StoreWithdrawal>(response);
 }
 

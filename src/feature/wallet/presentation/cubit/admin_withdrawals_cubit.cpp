@@ -2,6 +2,7 @@
 
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/cubit/store_wallet_cubit.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QDebug>
 
@@ -13,6 +14,8 @@ namespace zv {
 AdminWithdrawalsCubit::AdminWithdrawalsCubit(std::shared_ptr<WalletRepository> repository, QObject *parent)
     : Cubit(AdminWithdrawalsState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::withdrawal},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 Job<> AdminWithdrawalsCubit::load(std::optional<QString> status)
@@ -49,6 +52,8 @@ template <class Run> Job<std::optional<StoreWithdrawal>> AdminWithdrawalsCubit::
     bool reload = false;
     std::optional<StoreWithdrawal> answer;
     try {
+        // This holder reads its own actions back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         answer = co_await run(m_repository);
         reload = true;
     } catch (const std::exception &e) {
@@ -91,6 +96,31 @@ Job<bool> AdminWithdrawalsCubit::markPaid(QString id, std::optional<QString> pay
     };
     co_await act(run);
     co_return true;
+}
+
+bool AdminWithdrawalsCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// A withdrawal changed elsewhere: the list is read again under the same status filter, without
+// the loading view; a failure leaves it as it was.
+Job<> AdminWithdrawalsCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    if (state().loading)
+        co_return;
+    const QString filter = state().status;
+    const auto repository = m_repository;
+    try {
+        const StoreWithdrawalPage page = co_await m_loads.start(
+            repository->getAdminWithdrawals(filter.isEmpty() ? std::nullopt : std::optional<QString>(filter)));
+        AdminWithdrawalsState next = state();
+        next.items = page.items;
+        emit(next);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("[AdminWithdrawals]") << "quiet reread failed:" << QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace zv

@@ -12,6 +12,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 class WalletRepository;
 
 struct AdminWithdrawalsState {
@@ -38,11 +41,16 @@ public:
     Job<bool> reject(QString id, std::optional<QString> note);
     Job<bool> markPaid(QString id, std::optional<QString> payoutReference);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     template <class Run> Job<std::optional<StoreWithdrawal>> act(Run run);
 
     std::shared_ptr<WalletRepository> m_repository;
     Newest m_loads;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "core/network/list_answer.h"
 #include "core/network/api_client.h"
+#include "core/services/change_notice.h"
 #include "core/utils/json_read.h"
 
 #include <stdexcept>
@@ -62,7 +63,9 @@ QCoro::Task<Warehouse> WarehouseRepositoryImpl::createWarehouse(CreateWarehouseP
 {
     const auto response = co_await m_client->post<Warehouse>(
         QStringLiteral("warehouses"), QJsonValue(withoutNulls(payload.toJson())), warehouseRecordOf<Warehouse>);
-    co_return warehouseRequireData(response.data);
+    Warehouse made = warehouseRequireData(response.data);
+    announceChange(RecordKind::warehouse, made.id, ChangeType::created, {}, made);
+    co_return made;
 }
 
 QCoro::Task<Warehouse> WarehouseRepositoryImpl::updateWarehouse(QString id, UpdateWarehousePayload payload)
@@ -70,13 +73,16 @@ QCoro::Task<Warehouse> WarehouseRepositoryImpl::updateWarehouse(QString id, Upda
     const QString path = warehousePath(id);
     const auto response = co_await m_client->patch<Warehouse>(path, QJsonValue(withoutNulls(payload.toJson())),
                                                               warehouseRecordOf<Warehouse>);
-    co_return warehouseRequireData(response.data);
+    Warehouse changed = warehouseRequireData(response.data);
+    announceChange(RecordKind::warehouse, id, ChangeType::updated, {}, changed);
+    co_return changed;
 }
 
 QCoro::Task<void> WarehouseRepositoryImpl::deleteWarehouse(QString id)
 {
     const QString path = warehousePath(id);
     co_await m_client->del(path);
+    announceChange(RecordKind::warehouse, id, ChangeType::removed);
 }
 
 QCoro::Task<QList<WarehouseLocation>> WarehouseRepositoryImpl::getLocations(QString warehouseId)
@@ -92,7 +98,9 @@ QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::createLocation(QString w
     const QString path = warehousePath(warehouseId) + QStringLiteral("/locations");
     const auto response = co_await m_client->post<WarehouseLocation>(
         path, QJsonValue(withoutNulls(payload.toJson())), warehouseRecordOf<WarehouseLocation>);
-    co_return warehouseRequireData(response.data);
+    WarehouseLocation made = warehouseRequireData(response.data);
+    announceChange(RecordKind::warehouse, warehouseId, ChangeType::updated, {QStringLiteral("locations")});
+    co_return made;
 }
 
 QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::updateLocation(QString locationId,
@@ -101,13 +109,17 @@ QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::updateLocation(QString l
     const QString path = warehouseLocationPath(locationId);
     const auto response = co_await m_client->patch<WarehouseLocation>(path, QJsonValue(payload.body()),
                                                                       warehouseRecordOf<WarehouseLocation>);
-    co_return warehouseRequireData(response.data);
+    WarehouseLocation changed = warehouseRequireData(response.data);
+    announceChange(RecordKind::warehouse, changed.warehouseId, ChangeType::updated, {QStringLiteral("locations")});
+    co_return changed;
 }
 
 QCoro::Task<void> WarehouseRepositoryImpl::deleteLocation(QString locationId)
 {
     const QString path = warehouseLocationPath(locationId);
     co_await m_client->del(path);
+    // The zone's warehouse is not known here: every warehouse shown takes it.
+    announceChange(RecordKind::warehouse, {}, ChangeType::updated, {QStringLiteral("locations")});
 }
 
 } // namespace zv

@@ -522,9 +522,8 @@ Job<> WarehouseDetailPage::Parts::edit()
     const std::optional<Warehouse> shown = bloc->state().warehouse;
     if (!shown)
         co_return;
-    const bool saved = co_await links.openForm(page, shown);
-    if (saved)
-        bloc->add(FetchWarehouseDetails{shown->id});
+    // A saved edit comes back through the change notice, without the loading view.
+    (void)co_await links.openForm(page, shown);
 }
 
 Job<> WarehouseDetailPage::Parts::openZoneSheet(std::optional<WarehouseLocation> parent,

@@ -2,7 +2,9 @@
 
 #include "core/errors/error_message.h"
 #include "feature/order/domain/repositories/order_repository.h"
+#include "shared/bloc/change_follower.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace zv {
@@ -10,6 +12,8 @@ namespace zv {
 OrderDetailCubit::OrderDetailCubit(std::shared_ptr<OrderRepository> repository, QObject *parent)
     : Cubit<OrderDetailState>(OrderDetailState{}, parent), m_repository(std::move(repository))
 {
+    m_changes = new ChangeFollower(this, {RecordKind::order},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
 }
 
 void OrderDetailCubit::emitState(OrderDetailState next)
@@ -57,7 +61,10 @@ Job<> OrderDetailCubit::runAction(QString orderId, Call call, Follow follow, std
     OrderDetailState next;
     next.phase = OrderDetailPhase::loaded;
     try {
-        co_await call(*repository);
+        {
+            const auto own = m_changes->ownWrite();
+            co_await call(*repository);
+        }
         if (follow == Follow::reload) {
             co_await loadOrder(orderId);
             co_return;
@@ -100,6 +107,34 @@ Job<> OrderDetailCubit::markPrinted(QString orderId)
 {
     auto call = [orderId](OrderRepository &repository) { return repository.markPrinted(QStringList{orderId}); };
     co_await runAction(orderId, call, Follow::refetch, QStringLiteral("order.print.marked_printed"));
+}
+
+bool OrderDetailCubit::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// The order changed elsewhere (the list's printing, say): it is read again without the loading
+// view. Its own actions read it back themselves.
+Job<> OrderDetailCubit::takeChanges(QList<RecordChange> changes)
+{
+    const OrderDetailState now = state();
+    if (now.phase != OrderDetailPhase::loaded || now.isProcessing)
+        co_return;
+    const QString id = now.order.id;
+    if (std::none_of(changes.cbegin(), changes.cend(), [&id](const RecordChange &c) { return c.touches(id); }))
+        co_return;
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    try {
+        SaleOrderEntity order = co_await repository->getOrderDetail(id);
+        OrderDetailState next = state();
+        if (next.phase != OrderDetailPhase::loaded || next.isProcessing || next.order.id != id)
+            co_return;
+        next.order = std::move(order);
+        emitState(std::move(next));
+    } catch (const std::exception &) {
+        // What is shown stays; the next action or load says what failed.
+    }
 }
 
 } // namespace zv

@@ -11,6 +11,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 class OrderRepository;
 
 enum class OrderDetailPhase { initial, loading, loaded, error };
@@ -45,7 +48,11 @@ public:
     Job<> cancelOrder(QString orderId, QString reason);
     Job<> markPrinted(QString orderId);
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
+    Job<> takeChanges(QList<RecordChange> changes);
     enum class Follow { reload, refetch };
     template <class Call> Job<> runAction(QString orderId, Call call, Follow follow, std::optional<QString> successKey);
     void emitState(OrderDetailState next);
@@ -53,6 +60,7 @@ private:
     std::shared_ptr<OrderRepository> m_repository;
     std::optional<QString> m_lastId;
     quint64 m_serial = 0;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -1,14 +1,22 @@
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 
 #include "feature/order/domain/repositories/order_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <utility>
 
 namespace zv {
 
 OrderListCubit::OrderListCubit(std::shared_ptr<OrderRepository> repository, QObject *parent)
-    : Cubit<OrderListState>(OrderListState{}, parent), m_repository(std::move(repository))
+    : Cubit<OrderListState>(OrderListState{}, parent), m_repository(std::move(repository)),
+      m_changes(new ChangeFollower(this, {RecordKind::order},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); }))
 {
+}
+
+bool OrderListCubit::followingChange() const
+{
+    return m_changes->isBusy();
 }
 
 OrderListCubit::~OrderListCubit() = default;
@@ -93,6 +101,14 @@ Job<> OrderListCubit::loadMoreOrders()
 Job<> OrderListCubit::startOver(OrderListFilters filters)
 {
     co_await m_pages.first(this, std::move(filters), listAccess(), pageFetcher());
+}
+
+// A status moved elsewhere can take an order into or out of this tab: its pages are read again
+// under the same search and province, the rows staying in view until the answer lands.
+Job<> OrderListCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    co_await m_pages.reread(this, listAccess(), pageFetcher());
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
 #include "feature/product/eproduct/data/repositories/eproduct_repository_impl.h"
 
+#include "core/services/change_notice.h"
 #include "core/network/api_client.h"
 
 #include <QJsonObject>
@@ -55,6 +56,7 @@ QCoro::Task<> EProductRepositoryImpl::act(QString id, QString action, std::optio
     if (reason)
         body.insert(QStringLiteral("reason"), *reason);
     co_await m_client->post(path, QJsonValue(body));
+    announceChange(RecordKind::product, id, ChangeType::updated, {QStringLiteral("marketplace_status")});
 }
 
 QCoro::Task<> EProductRepositoryImpl::approveProduct(QString id)

@@ -4,6 +4,9 @@
 #include "core/services/translator.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
+#include "shared/bloc/change_follower.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <exception>
@@ -12,8 +15,49 @@
 namespace zv {
 
 ProductDetailBloc::ProductDetailBloc(std::shared_ptr<ProductRepository> repository, QObject *parent)
-    : Bloc(ProductDetailState{}, parent), m_repository(std::move(repository))
+    : Bloc(ProductDetailState{}, parent), m_repository(std::move(repository)),
+      m_changes(new ChangeFollower(this, {RecordKind::product},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); }))
 {
+}
+
+bool ProductDetailBloc::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// The product an edit answered with is put in place; a change without it (variants, photos,
+// stock) has the product read again without the loading view. A working copy being edited here
+// is left alone: its own save decides.
+Job<> ProductDetailBloc::takeChanges(QList<RecordChange> changes)
+{
+    if (state().status != ProductDetailStatus::loaded || !state().product || state().isEditing)
+        co_return;
+    const QString id = state().product->id;
+    bool reread = false;
+    for (const RecordChange &change : std::as_const(changes)) {
+        if (change.type == ChangeType::removed || !change.touches(id))
+            continue;
+        if (const auto *product = change.recordAs<Product>(); product && product->id == id) {
+            auto next = state();
+            next.product = *product;
+            emit(std::move(next));
+            continue;
+        }
+        reread = true;
+    }
+    if (!reread)
+        co_return;
+    try {
+        Product product = co_await m_repository->getProductById(ProductDetailQuery{id, std::nullopt});
+        auto next = state();
+        if (next.status != ProductDetailStatus::loaded || next.isEditing || !next.product || next.product->id != id)
+            co_return;
+        next.product = std::move(product);
+        emit(std::move(next));
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("[ProductDetailBloc] quiet reread failed:") << QString::fromUtf8(e.what());
+    }
 }
 
 Job<> ProductDetailBloc::onEvent(ProductDetailEvent event)

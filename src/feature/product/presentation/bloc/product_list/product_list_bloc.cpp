@@ -3,6 +3,7 @@
 #include "core/enums/product_status.h"
 #include "core/errors/error_message.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -39,6 +40,13 @@ ProductListBloc::ProductListBloc(std::shared_ptr<ProductRepository> repository, 
     }
     m_debounceTimer = makeTimer(searchDebounceMs, true);
     connect(m_debounceTimer, &QTimer::timeout, this, &ProductListBloc::tickSearchDebounce);
+    m_changes = new ChangeFollower(this, {RecordKind::product},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); });
+}
+
+bool ProductListBloc::followingChange() const
+{
+    return m_changes->isBusy();
 }
 
 void ProductListBloc::onClose()
@@ -268,6 +276,31 @@ void ProductListBloc::onClearImageSearch()
     next.isImageSearching = false;
     next.imageSearchError.reset();
     next.activeImageSearchFile.reset();
+    emit(std::move(next));
+}
+
+// A product changed elsewhere (the edit wizard, its detail, a stock move): a text list reads its
+// pages again quietly under the same search, filters and tab; a photo search, which would send
+// the picture again, puts in place the rows the changes carry and drops removed ones.
+Job<> ProductListBloc::takeChanges(QList<RecordChange> changes)
+{
+    if (state().list.phase == PagedPhase::idle)
+        co_return;
+    if (!state().activeImageSearchFile) {
+        co_await m_pages.reread(this, ListAccess{this, LoadKind::first}, pageFetcher());
+        co_return;
+    }
+    ProductListState next = state();
+    for (const RecordChange &change : std::as_const(changes)) {
+        if (change.kind != RecordKind::product)
+            continue;
+        if (change.type == ChangeType::removed)
+            next.list.rows.removeIf([&change](const Product &row) { return row.id == change.id; });
+        else if (const auto *product = change.recordAs<Product>())
+            for (Product &row : next.list.rows)
+                if (row.id == product->id)
+                    row = *product;
+    }
     emit(std::move(next));
 }
 

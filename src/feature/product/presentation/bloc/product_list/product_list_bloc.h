@@ -13,6 +13,8 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
 class ProductRepository;
 
 // The seller's product list: pages of 20, text and photo search, filters, list or grid.
@@ -38,6 +40,9 @@ public:
     // The page-1 (or given page) query of the current state.
     ProductListQuery buildQuery(int page = 1) const;
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 protected:
     Job<> onEvent(ProductListEvent event) override;
     void onClose() override;
@@ -54,6 +59,7 @@ private:
     // Page 1 of `pages`; with `keepRows`, the rows stay in view until it answers.
     Job<> loadFirstPage(ProductListPages pages, LoadKind kind, bool keepRows);
 
+    Job<> takeChanges(QList<RecordChange> changes);
     Job<> onLoad();
     Job<> onLoadMore();
     Job<> onRefresh();
@@ -69,6 +75,7 @@ private:
     std::optional<qint64> m_searchDueAt{};
     PagedLoader<Product, ProductListPages> m_pages{pageSize, "[ProductListBloc]"};
     quint64 m_photoSearches = 0;
+    ChangeFollower *m_changes = nullptr;
 };
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/promotion/presentation/bloc/promotion_list.h"
+#include "shared/bloc/change_follower.h"
 
 #include <exception>
 #include <optional>
@@ -9,8 +10,14 @@
 namespace zv {
 
 CouponCubit::CouponCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent)
-    : Cubit(coupon_state::Initial{}, parent), m_repository(std::move(repository))
+    : Cubit(coupon_state::Initial{}, parent), m_repository(std::move(repository)),
+      m_changes(new ChangeFollower(this, {RecordKind::coupon},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); })){
+}
+
+bool CouponCubit::followingChange() const
 {
+    return m_changes->isBusy();
 }
 
 struct CouponCubit::ListAccess {
@@ -58,6 +65,8 @@ Job<> CouponCubit::write(CouponState busy, std::function<QCoro::Task<CouponState
     std::optional<CouponState> outcome;
     QString failure;
     try {
+        // This holder reads its own writes back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         outcome = co_await call();
     } catch (const std::exception &e) {
         failure = errorMessage(e);
@@ -146,6 +155,17 @@ QList<std::pair<CouponStatus, QList<Coupon>>> CouponCubit::getCouponsByStatus(co
     for (const Coupon &coupon : coupons)
         groups[coupon.status == CouponStatus::active ? 0 : 1].second.append(coupon);
     return groups;
+}
+
+// Changed elsewhere (a wizard with a holder of its own, say): the pages shown are read again
+// quietly.
+Job<> CouponCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const auto pages = [repository = m_repository](CouponListQuery, int page, int size) {
+        return repository->getCoupons(page, size);
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

@@ -18,6 +18,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 // The store's coupons, 20 a page, and every coupon operation. Nothing throws to the caller:
 // a failure becomes an error state with errorMessage's text. The list pages through the shared
 // paged list: a reload overtakes a further page still on its way, and only the newest reload's
@@ -53,8 +56,12 @@ public:
     bool hasMore() const { return m_list.hasMore; }
     // The whole list's counts, as the newest answer gave them; none when it gave none.
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
     struct ListAccess;
+    Job<> takeChanges(QList<RecordChange> changes);
 
     // Emits `busy`, runs the call, emits the state it gives back and, when asked, reloads page 1.
     // A failing call emits an error and nothing else.
@@ -62,6 +69,7 @@ private:
 
     std::shared_ptr<PromotionRepository> m_repository;
     CouponList m_list;
+    ChangeFollower *m_changes;
     PagedLoader<Coupon, CouponListQuery> m_pages{pageSize, "[CouponCubit]"};
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/promotion/presentation/bloc/promotion_list.h"
+#include "shared/bloc/change_follower.h"
 
 #include <exception>
 #include <optional>
@@ -9,8 +10,14 @@
 namespace zv {
 
 FlashSaleCubit::FlashSaleCubit(std::shared_ptr<PromotionRepository> repository, QObject *parent)
-    : Cubit(flash_sale_state::Initial{}, parent), m_repository(std::move(repository))
+    : Cubit(flash_sale_state::Initial{}, parent), m_repository(std::move(repository)),
+      m_changes(new ChangeFollower(this, {RecordKind::flashSale},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); })){
+}
+
+bool FlashSaleCubit::followingChange() const
 {
+    return m_changes->isBusy();
 }
 
 struct FlashSaleCubit::ListAccess {
@@ -55,6 +62,8 @@ Job<> FlashSaleCubit::write(std::function<QCoro::Task<FlashSaleState>()> call)
     std::optional<FlashSaleState> outcome;
     QString failure;
     try {
+        // This holder reads its own writes back; the notice tells the other pages.
+        const auto own = m_changes->ownWrite();
         outcome = co_await call();
     } catch (const std::exception &e) {
         failure = errorMessage(e);
@@ -134,6 +143,17 @@ QList<std::pair<QString, QList<FlashSale>>> FlashSaleCubit::getSalesByStatus(con
         }
     }
     return groups;
+}
+
+// Changed elsewhere (a wizard with a holder of its own, say): the pages shown are read again
+// quietly.
+Job<> FlashSaleCubit::takeChanges(QList<RecordChange> changes)
+{
+    (void)changes;
+    const auto pages = [repository = m_repository](FlashSaleListQuery, int page, int size) {
+        return repository->getFlashSales(page, size);
+    };
+    co_await m_pages.reread(this, ListAccess{this}, pages);
 }
 
 } // namespace zv

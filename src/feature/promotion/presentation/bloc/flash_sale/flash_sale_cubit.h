@@ -18,6 +18,9 @@
 
 namespace zv {
 
+class ChangeFollower;
+struct RecordChange;
+
 // The store's flash sales, 20 a page, and every flash-sale operation. Nothing throws to the
 // caller: a failure becomes an error state with errorMessage's text. The list pages through the
 // shared paged list: a reload overtakes a further page still on its way.
@@ -50,13 +53,18 @@ public:
     bool isLoadingMore() const { return m_list.isLoadingMore(); }
     // The whole list's counts (upcoming: scheduled), as the newest answer gave them.
 
+    // Whether a change made elsewhere is still being taken (tests wait on it).
+    bool followingChange() const;
+
 private:
     struct ListAccess;
+    Job<> takeChanges(QList<RecordChange> changes);
 
     Job<> write(std::function<QCoro::Task<FlashSaleState>()> call);
 
     std::shared_ptr<PromotionRepository> m_repository;
     FlashSaleList m_list;
+    ChangeFollower *m_changes;
     PagedLoader<FlashSale, FlashSaleListQuery> m_pages{pageSize, "[FlashSaleCubit]"};
 };
 

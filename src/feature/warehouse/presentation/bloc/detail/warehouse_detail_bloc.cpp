@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
+#include "shared/bloc/change_follower.h"
 
 #include <QDebug>
 
@@ -19,11 +20,54 @@ void warehouseDetailLog(const char *operation, const std::exception &e)
 } // namespace
 
 WarehouseDetailBloc::WarehouseDetailBloc(std::shared_ptr<WarehouseRepository> repository, QObject *parent)
-    : Bloc(WarehouseDetailState{}, parent), m_repository(std::move(repository))
+    : Bloc(WarehouseDetailState{}, parent), m_repository(std::move(repository)),
+      m_changes(new ChangeFollower(this, {RecordKind::warehouse, RecordKind::stock},
+                                   [this](QList<RecordChange> changes) { return takeChanges(std::move(changes)); }))
 {
 }
 
 WarehouseDetailBloc::~WarehouseDetailBloc() = default;
+
+bool WarehouseDetailBloc::followingChange() const
+{
+    return m_changes->isBusy();
+}
+
+// The warehouse an edit answered with is put in place; a stock move elsewhere (a transfer or a
+// stock in from the quick actions) has the warehouse read again without the loading view, so its
+// figures follow and the place on the page stays. Zones are changed only here.
+Job<> WarehouseDetailBloc::takeChanges(QList<RecordChange> changes)
+{
+    if (state().status != WarehouseDetailStatus::success || !state().warehouse)
+        co_return;
+    const QString id = state().warehouse->id;
+    bool reread = false;
+    for (const RecordChange &change : std::as_const(changes)) {
+        if (!change.touches(id) || change.type == ChangeType::removed
+            || change.fields == QStringList{QStringLiteral("locations")})
+            continue;
+        if (const auto *edited = change.recordAs<Warehouse>(); edited && edited->id == id) {
+            WarehouseDetailState next = state();
+            next.warehouse = *edited;
+            emit(std::move(next));
+            continue;
+        }
+        reread = true;
+    }
+    if (!reread)
+        co_return;
+    const auto repository = m_repository;
+    try {
+        Warehouse warehouse = co_await repository->getWarehouse(id);
+        WarehouseDetailState next = state();
+        if (next.status != WarehouseDetailStatus::success)
+            co_return;
+        next.warehouse = std::move(warehouse);
+        emit(std::move(next));
+    } catch (const std::exception &e) {
+        warehouseDetailLog("quiet reread", e); // what is shown stays
+    }
+}
 
 Job<> WarehouseDetailBloc::onEvent(WarehouseDetailEvent event)
 {
