@@ -83,7 +83,12 @@ void applyLanguageToApplication(const QString &code)
     const QLocale system = QLocale::system();
     const bool systemSpeaksIt = QLocale::languageToCode(system.language()) == code
                                 || (code == u"en" && system.language() == QLocale::C);
-    QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
+    // Arabic writes Latin digits, as the money fields read them back: one digit style per
+    // language, whatever the desktop's Arabic variant would pick.
+    if (code == u"ar")
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
+    else
+        QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(code == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
 }
