@@ -105,6 +105,16 @@ QStringList Translator::supportedLanguages()
     return {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")};
 }
 
+QString Translator::nativeName(const QString &code)
+{
+    const QString language = QLocale::languageToCode(QLocale(code).language());
+    if (language == u"km")
+        return QStringLiteral("ខ្មែរ");
+    if (language == u"ar")
+        return QStringLiteral("العربية");
+    return QStringLiteral("English");
+}
+
 void Translator::load()
 {
     m_loaded.clear();

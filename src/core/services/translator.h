@@ -71,6 +71,9 @@ public:
     QString translate(const QString &key, const QList<TrArg> &args) const;
 
     static QStringList supportedLanguages();
+    // A language's name in that language ("English", "ខ្មែរ", "العربية"), the same in every
+    // interface language, so that a user who cannot read the current one finds their own.
+    static QString nativeName(const QString &code);
     static QString fillPlaceholders(QString text, const QList<TrArg> &args);
 
 private:

@@ -66,7 +66,7 @@ public:
         const ColorScheme &s = AppTheme::current().scheme();
         m_selected = isSameLanguage(Translator::instance().language(), m_language.code);
         setProperty("selected", m_selected);
-        m_name->setText(t(m_language.nameKey));
+        m_name->setText(Translator::nativeName(m_language.code));
         const QColor foreground = m_selected ? s.onPrimaryContainer : s.onSurface;
         languageSheetSetTextColor(m_name, foreground);
         languageSheetSetTextColor(m_short, foreground);
@@ -112,6 +112,14 @@ const QList<OfferedLanguage> &offeredLanguages()
     return languages;
 }
 
+QList<OfferedLanguage> languagesToList()
+{
+    QList<OfferedLanguage> languages = offeredLanguages();
+    if (isSameLanguage(Translator::instance().language(), QStringLiteral("ar")))
+        languages.append({QStringLiteral("ar"), "language.arabic", QStringLiteral("AR")});
+    return languages;
+}
+
 bool isSameLanguage(const QString &a, const QString &b)
 {
     return QLocale(a).language() == QLocale(b).language();
@@ -148,7 +156,7 @@ LanguageSheet::LanguageSheet(QWidget *anchor) : BottomSheet(anchor, true, 560)
     connect(close, &QToolButton::clicked, this, &LanguageSheet::reject);
     header->addWidget(close);
     column()->addLayout(header);
-    for (const OfferedLanguage &language : offeredLanguages()) {
+    for (const OfferedLanguage &language : languagesToList()) {
         const QString code = language.code;
         auto *tile = new LanguageTile(language, [this, code] { choose(code); }, this);
         m_tiles.append(tile);
