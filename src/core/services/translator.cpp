@@ -178,6 +178,8 @@ void Translator::setLanguage(const QString &code)
     // Read before the switch, so that a lookup never meets a half-filled language.
     if (m_onDemand)
         loadLanguage(next);
+    if (next != m_language)
+        m_previous = m_language;
     m_language = next;
     if (this == &instance())
         applyLanguageToApplication(next);

@@ -122,7 +122,7 @@ QString shortDateIn(const QString &language, const QDate &date)
     if (!date.isValid())
         return QString();
     const QString month = namesLocale(language).monthName(date.month(), QLocale::ShortFormat);
-    return QString::number(date.day()) + u' ' + month + u' ' + QString::number(date.year());
+    return QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + u' ' + month + u' ' + QString::number(date.year());
 }
 
 QString longDateIn(const QString &language, const QDate &date)
@@ -160,19 +160,19 @@ QString time(const QDateTime &moment)
 {
     if (!moment.isValid())
         return QString();
-    return moment.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    return moment.time().toString(QStringLiteral("HH:mm"));
 }
 
 QString shortDate(const QDateTime &moment)
 {
-    return moment.isValid() ? shortDate(moment.toLocalTime().date()) : QString();
+    return moment.isValid() ? shortDate(moment.date()) : QString();
 }
 
 QString shortDateTime(const QDateTime &moment)
 {
     if (!moment.isValid())
         return QString();
-    return shortDate(moment.toLocalTime().date()) + listSeparator(interfaceLanguage()) + time(moment);
+    return shortDate(moment.date()) + listSeparator(interfaceLanguage()) + time(moment);
 }
 
 } // namespace zv::fmt

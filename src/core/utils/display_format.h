@@ -34,17 +34,18 @@ inline QString coins(qint64 value) { return count(value); }
 // currency stay where they are written. The amount functions above already do this.
 QString ltrRun(const QString &text);
 
-// "17 Dec 2026" (short) and "Thursday, 17 December 2026" (long), in the interface language;
+// "07 Dec 2026" (short) and "Monday, 7 December 2026" (long), in the interface language;
 // empty for an invalid date.
 QString shortDate(const QDate &date);
 QString longDate(const QDate &date);
 // "December 2026".
 QString monthYear(const QDate &date);
-// "14:05".
+// "14:05". A moment is written in its own time zone: the caller converts it (local time, the
+// store's zone) first.
 QString time(const QDateTime &moment);
-// The short date and the time of a moment, in local time: "17 Dec 2026, 14:05".
+// The short date and the time of a moment: "17 Dec 2026, 14:05".
 QString shortDateTime(const QDateTime &moment);
-// The short date of a moment in local time.
+// The short date of a moment.
 QString shortDate(const QDateTime &moment);
 
 // The same in a given language ("en", "km", "ar"): for tests and for a text shown in another

@@ -68,6 +68,7 @@ TEST_F(DisplayFormat, DatesHaveOneShortAndOneLongFormPerLanguage)
     EXPECT_EQ(monthYearIn(QStringLiteral("km"), QDate(2026, 10, 1)), QStringLiteral("តុលា 2026"));
     EXPECT_EQ(shortDateIn(QStringLiteral("ar"), day), QStringLiteral("17 ديسمبر 2026"));
     EXPECT_TRUE(longDateIn(QStringLiteral("ar"), day).startsWith(QStringLiteral("الخميس")));
+    EXPECT_EQ(shortDateIn(QStringLiteral("en"), QDate(2026, 12, 7)), QStringLiteral("07 Dec 2026"));
     EXPECT_TRUE(shortDateIn(QStringLiteral("en"), QDate()).isEmpty());
 
     Translator::instance().setLanguage(QStringLiteral("km"));

@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -127,15 +128,11 @@ bool isSameLanguage(const QString &a, const QString &b)
 
 void changeInterfaceLanguage(const QString &code)
 {
-    const bool changed = !isSameLanguage(Translator::instance().language(), code);
+    const QString from = Translator::instance().language();
+    const bool changed = !isSameLanguage(from, code);
     LocaleService::instance().updateLocale(QLocale(code));
-    if (!changed)
-        return;
-    // Every view that shows texts retranslates on this event (Qt passes it down to children).
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        QEvent event(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(window, &event);
-    }
+    if (changed)
+        broadcastLanguageChange(from);
 }
 
 LanguageSheet::LanguageSheet(QWidget *anchor) : BottomSheet(anchor, true, 560)
