@@ -83,7 +83,12 @@ void applyLanguageToApplication(const QString &code)
     const QLocale system = QLocale::system();
     const bool systemSpeaksIt = QLocale::languageToCode(system.language()) == code
                                 || (code == u"en" && system.language() == QLocale::C);
-    QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
+    // Arabic writes Latin digits, as the money fields read them back: one digit style per
+    // language, whatever the desktop's Arabic variant would pick.
+    if (code == u"ar")
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates));
+    else
+        QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(code == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
 }
@@ -98,6 +103,16 @@ Translator &Translator::instance()
 QStringList Translator::supportedLanguages()
 {
     return {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")};
+}
+
+QString Translator::nativeName(const QString &code)
+{
+    const QString language = QLocale::languageToCode(QLocale(code).language());
+    if (language == u"km")
+        return QStringLiteral("ខ្មែរ");
+    if (language == u"ar")
+        return QStringLiteral("العربية");
+    return QStringLiteral("English");
 }
 
 void Translator::load()
@@ -163,6 +178,8 @@ void Translator::setLanguage(const QString &code)
     // Read before the switch, so that a lookup never meets a half-filled language.
     if (m_onDemand)
         loadLanguage(next);
+    if (next != m_language)
+        m_previous = m_language;
     m_language = next;
     if (this == &instance())
         applyLanguageToApplication(next);

@@ -61,21 +61,29 @@ public:
     void insert(const QString &language, const QHash<QString, QString> &texts);
 
     QString language() const { return m_language; }
+    // The language before the last switch (the current one when there was none).
+    QString previousLanguage() const { return m_previous; }
     // On instance() the default QLocale and the application's layout direction follow too.
     void setLanguage(const QString &code);
 
     bool has(const QString &key) const;
     bool hasInLanguage(const QString &language, const QString &key) const;
     std::optional<QString> textIn(const QString &language, const QString &key) const;
+    // Every text of a loaded language, by key (empty when it is not loaded).
+    QHash<QString, QString> textsIn(const QString &language) const { return m_texts.value(language).toHash(); }
     QString translate(const QString &key, std::initializer_list<TrArg> args = {}) const;
     QString translate(const QString &key, const QList<TrArg> &args) const;
 
     static QStringList supportedLanguages();
+    // A language's name in that language ("English", "ខ្មែរ", "العربية"), the same in every
+    // interface language, so that a user who cannot read the current one finds their own.
+    static QString nativeName(const QString &code);
     static QString fillPlaceholders(QString text, const QList<TrArg> &args);
 
 private:
     QHash<QString, TranslatorTexts> m_texts;
     QString m_language = QStringLiteral("en");
+    QString m_previous = QStringLiteral("en");
     QSet<QString> m_loaded;
     bool m_onDemand = false;
 };

@@ -1,4 +1,5 @@
 #include "core/utils/api_date_time.h"
+#include "core/utils/display_format.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -95,7 +96,7 @@ QString toApiUtcString(const QDateTime &dateTime)
 
 QString toStandardDateTime(const QDateTime &dateTime)
 {
-    return QLocale().toString(dateTime.toLocalTime(), QStringLiteral("MMM dd, yyyy · HH:mm"));
+    return fmt::shortDateTime(dateTime.toLocalTime());
 }
 
 QString currentTzOffset()

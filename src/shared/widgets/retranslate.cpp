@@ -1,5 +1,20 @@
 #include "shared/widgets/retranslate.h"
 
+#include "core/services/translator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextEdit>
+#include <optional>
 #include <QEvent>
 #include <QList>
 #include <QMetaObject>
@@ -69,6 +84,178 @@ void applyTexts(QObject *owner, std::function<void()> apply)
         return;
     apply();
     languageChangeHookOf(owner)->addTexts(std::move(apply));
+}
+
+} // namespace zv
+
+namespace zv {
+
+namespace {
+
+using Template = ShownTextTranslation::Template;
+
+std::optional<Template> templateOf(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})"));
+    Template out;
+    qsizetype at = 0;
+    for (auto m = placeholder.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        out.literals << text.mid(at, match.capturedStart() - at);
+        out.names << match.captured(1);
+        at = match.capturedEnd();
+    }
+    out.literals << text.mid(at);
+    qsizetype literalLength = 0;
+    for (const QString &literal : std::as_const(out.literals))
+        literalLength += literal.trimmed().size();
+    // "{name}" alone, or with a letter or two around it, would match any text.
+    if (out.names.isEmpty() || literalLength < 3 || (out.literals.first().isEmpty() && out.literals.last().isEmpty()))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+ShownTextTranslation::ShownTextTranslation(const QString &from)
+{
+    const QString to = Translator::instance().language();
+    const Translator &translator = Translator::instance();
+    const QHash<QString, QString> english = translator.textsIn(QStringLiteral("en"));
+    const QHash<QString, QString> target = translator.textsIn(to);
+    // The old language first; a key it lacks was shown in English, the fallback.
+    QList<QHash<QString, QString>> sources{translator.textsIn(from)};
+    if (from != u"en")
+        sources << english;
+    for (const auto &source : std::as_const(sources)) {
+        QStringList keys = source.keys();
+        keys.sort(); // the first key wins where two keys share an old text
+        for (const QString &key : std::as_const(keys)) {
+            const QString old = source.value(key);
+            const QString next = target.value(key, english.value(key));
+            if (old.isEmpty() || next.isEmpty() || old == next)
+                continue;
+            if (old.contains(u'{')) {
+                if (auto pattern = templateOf(old)) {
+                    pattern->target = next;
+                    m_templates.append(*pattern);
+                }
+            } else if (!m_exact.contains(old)) {
+                m_exact.insert(old, next);
+            }
+        }
+    }
+}
+
+std::optional<QString> ShownTextTranslation::translate(const QString &shown) const
+{
+    if (shown.isEmpty())
+        return std::nullopt;
+    if (auto it = m_exact.constFind(shown); it != m_exact.constEnd())
+        return *it;
+    for (const Template &pattern : m_templates) {
+        if (auto filled = fill(pattern, shown))
+            return filled;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown)
+{
+    const QString &first = pattern.literals.first();
+    const QString &last = pattern.literals.last();
+    if (!shown.startsWith(first) || !shown.endsWith(last) || shown.size() < first.size() + last.size())
+        return std::nullopt;
+    QStringList values;
+    qsizetype at = first.size();
+    const qsizetype end = shown.size() - last.size();
+    for (qsizetype i = 1; i < pattern.literals.size(); ++i) {
+        const bool isLast = i == pattern.literals.size() - 1;
+        const qsizetype next = isLast ? end : shown.indexOf(pattern.literals.at(i), at);
+        if (next < 0 || next > end || (!isLast && pattern.literals.at(i).isEmpty()))
+            return std::nullopt;
+        const QString value = shown.mid(at, next - at);
+        if (value.isEmpty())
+            return std::nullopt;
+        values << value;
+        at = next + pattern.literals.at(i).size();
+    }
+    QString out = pattern.target;
+    for (qsizetype i = 0; i < pattern.names.size(); ++i)
+        out.replace(u'{' + pattern.names.at(i) + u'}', values.at(i));
+    return out;
+}
+
+namespace {
+
+template <typename Get, typename Set>
+void retranslateOne(const ShownTextTranslation &translation, Get get, Set set)
+{
+    if (auto next = translation.translate(get()))
+        set(*next);
+}
+
+void retranslateWidget(const ShownTextTranslation &tr, QWidget *w)
+{
+    retranslateOne(tr, [w] { return w->toolTip(); }, [w](const QString &s) { w->setToolTip(s); });
+    if (w->isWindow())
+        retranslateOne(tr, [w] { return w->windowTitle(); }, [w](const QString &s) { w->setWindowTitle(s); });
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->textFormat() != Qt::RichText)
+            retranslateOne(tr, [label] { return label->text(); }, [label](const QString &s) { label->setText(s); });
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        retranslateOne(tr, [button] { return button->text(); }, [button](const QString &s) { button->setText(s); });
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        retranslateOne(tr, [edit] { return edit->placeholderText(); }, [edit](const QString &s) { edit->setPlaceholderText(s); });
+    } else if (auto *text = qobject_cast<QTextEdit *>(w)) {
+        retranslateOne(tr, [text] { return text->placeholderText(); }, [text](const QString &s) { text->setPlaceholderText(s); });
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+        retranslateOne(tr, [plain] { return plain->placeholderText(); }, [plain](const QString &s) { plain->setPlaceholderText(s); });
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        // An editable box's text is the user's; its list items are the view's.
+        for (int i = 0; i < combo->count(); ++i)
+            retranslateOne(tr, [combo, i] { return combo->itemText(i); }, [combo, i](const QString &s) { combo->setItemText(i, s); });
+        retranslateOne(tr, [combo] { return combo->placeholderText(); }, [combo](const QString &s) { combo->setPlaceholderText(s); });
+    } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            retranslateOne(tr, [tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString &s) { tabs->setTabText(i, s); });
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        retranslateOne(tr, [group] { return group->title(); }, [group](const QString &s) { group->setTitle(s); });
+    }
+    for (QAction *action : w->actions()) {
+        retranslateOne(tr, [action] { return action->text(); }, [action](const QString &s) { action->setText(s); });
+        retranslateOne(tr, [action] { return action->toolTip(); }, [action](const QString &s) { action->setToolTip(s); });
+    }
+}
+
+} // namespace
+
+void retranslateShownTexts(const QString &from, const QList<QWidget *> &widgets)
+{
+    const QString to = Translator::instance().language();
+    if (from == to)
+        return;
+    const ShownTextTranslation translation(from);
+    for (QWidget *widget : widgets)
+        retranslateWidget(translation, widget);
+}
+
+void broadcastLanguageChange(const QString &from)
+{
+    retranslateShownTexts(from, QApplication::allWidgets());
+    // Every view that shows texts retranslates on this event (Qt passes it down to children).
+    const QList<QPointer<QWidget>> windows = [] {
+        QList<QPointer<QWidget>> out;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            out << window;
+        return out;
+    }();
+    for (const QPointer<QWidget> &window : windows) {
+        if (!window)
+            continue;
+        QEvent event(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &event);
+    }
 }
 
 } // namespace zv

@@ -123,8 +123,9 @@ TEST_F(TranslatorTest, TheLanguageSetsTheNumberFormatsAndTheReadingDirection)
         Qt::LayoutDirection direction;
         bool arabicDigits;
     };
-    for (const Case &c : {Case{"ar", Qt::RightToLeft, true}, Case{"en", Qt::LeftToRight, false},
-                          Case{"ar", Qt::RightToLeft, true}, Case{"km", Qt::LeftToRight, false}}) {
+    // One digit style in every language: Arabic writes Latin digits too, as amounts and fields do.
+    for (const Case &c : {Case{"ar", Qt::RightToLeft, false}, Case{"en", Qt::LeftToRight, false},
+                          Case{"ar", Qt::RightToLeft, false}, Case{"km", Qt::LeftToRight, false}}) {
         SCOPED_TRACE(c.language);
         Translator::instance().setLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(QGuiApplication::layoutDirection(), c.direction);

@@ -317,7 +317,7 @@ TEST_F(LoginPageTest, TheLanguageSelectorShowsEnglishForArabicAndThePickerSwitch
     auto *fresh = new LoginPage(context());
     detachRoute(navigator->pushPage(fresh, RouteSettings{QStringLiteral("/login"), {}}));
     auto *selector = find<QPushButton>("languageSelector", fresh);
-    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), t("language.english"));
+    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), QStringLiteral("English"));
     click(selector);
     QWidget *picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -326,11 +326,19 @@ TEST_F(LoginPageTest, TheLanguageSelectorShowsEnglishForArabicAndThePickerSwitch
                 picker = w;
         return picker != nullptr;
     }));
-    EXPECT_EQ(picker->findChild<QLabel *>(QStringLiteral("languageCheck")), nullptr);
+    // Arabic is listed while it is current, and marked; each language is named in its own.
+    ASSERT_NE(picker->findChild<QAbstractButton *>(QStringLiteral("languageOption_ar")), nullptr);
+    EXPECT_NE(picker->findChild<QAbstractButton *>(QStringLiteral("languageOption_ar"))->findChild<QLabel *>(QStringLiteral("languageCheck")),
+              nullptr);
+    QStringList names;
+    for (auto *label : picker->findChildren<QLabel *>())
+        names << label->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("English")));
+    EXPECT_TRUE(names.contains(QStringLiteral("ខ្មែរ")));
     click(picker->findChild<QAbstractButton *>(QStringLiteral("languageOption_km")));
     EXPECT_EQ(LocaleService::instance().languageCode(), QStringLiteral("km"));
     EXPECT_EQ(Translator::instance().language(), QStringLiteral("km"));
-    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), t("language.khmer"));
+    EXPECT_EQ(find<QLabel>("languageSelectorText", fresh)->text(), QStringLiteral("ខ្មែរ"));
     EXPECT_EQ(find<QLabel>("loginHello", fresh)->text(), t("auth.login.hello"));
 }
 

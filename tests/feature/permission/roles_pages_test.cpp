@@ -14,6 +14,7 @@
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -465,6 +466,48 @@ TEST_F(RolesPageTest, WithoutManageNoCreateButtonAndTheListShowsItsStates)
     service.on(QStringLiteral("GET"), QStringLiteral("roles"), FakeResponse::ok(testing::rolePage(0, 2)));
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("rolesRetry")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return page->findChildren<QWidget *>(QStringLiteral("roleTile")).size() == 2; }));
+}
+
+// A switch of language reaches the open page at once and keeps what it shows: the typed search,
+// the list and its chips, with no new request.
+TEST_F(RolesPageTest, ALanguageSwitchRetranslatesTheOpenPageAndKeepsItsSearch)
+{
+    Translator::instance().load();
+    open(manager());
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("rolesSearch"));
+    const int initial = gets();
+    QTest::keyClicks(search, QStringLiteral("Man"));
+    ASSERT_TRUE(testing::waitUntil([&] { return gets() > initial; }));
+    testing::spinFor(60);
+    const int before = gets();
+    const auto shown = [this] {
+        QStringList out;
+        for (const QLabel *label : page->findChildren<QLabel *>())
+            if (label->isVisibleTo(page.get()))
+                out << label->text();
+        return out;
+    };
+    ASSERT_TRUE(shown().contains(t("roles.list.subtitle")));
+
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    broadcastLanguageChange(QStringLiteral("en"));
+    const QString subtitle = t("roles.list.subtitle");
+    const QString hint = t("roles.list.search_hint");
+    testing::spinFor(20);
+    const QStringList khmer = shown();
+    const QString khmerHint = search->placeholderText();
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    broadcastLanguageChange(QStringLiteral("km"));
+
+    EXPECT_NE(subtitle, t("roles.list.subtitle"));
+    EXPECT_TRUE(khmer.contains(subtitle)) << khmer.join(u'|').toStdString();
+    EXPECT_FALSE(khmer.contains(t("roles.list.subtitle")));
+    EXPECT_EQ(khmerHint, hint);
+    EXPECT_EQ(search->text(), QStringLiteral("Man"));
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("roleTile")).size(), 5);
+    testing::spinFor(50);
+    EXPECT_EQ(gets(), before);
+    EXPECT_TRUE(shown().contains(t("roles.list.subtitle")));
 }
 
 TEST_F(RolesPageTest, TheChosenChipTappedAgainFetchesAgain)

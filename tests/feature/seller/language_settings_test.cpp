@@ -87,6 +87,33 @@ TEST_F(LanguageTest, TheCloseButtonClosesTheSheetWithoutAChange)
     EXPECT_EQ(Translator::instance().language(), QStringLiteral("en"));
 }
 
+// A user who cannot read the current language still finds their own; the current one is marked,
+// Arabic included when a desktop set to Arabic started the console in it.
+TEST_F(LanguageTest, EveryLanguageIsNamedInItsOwnAndTheCurrentOneIsMarked)
+{
+    for (const char *code : {"en", "km", "ar"}) {
+        SCOPED_TRACE(code);
+        Translator::instance().setLanguage(QString::fromLatin1(code));
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        QPointer<LanguageSheet> sheet = openSheet(&host);
+        const auto nameOf = [&](const char *tile) {
+            return sheet->findChild<QWidget *>(QStringLiteral("language_tile_") + QString::fromLatin1(tile))
+                ->findChildren<QLabel *>()
+                .at(1)
+                ->text();
+        };
+        EXPECT_EQ(nameOf("en"), QStringLiteral("English"));
+        EXPECT_EQ(nameOf("km"), QStringLiteral("ខ្មែរ"));
+        EXPECT_TRUE(marked(sheet, code));
+        EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("language_tile_ar")) != nullptr, qstrcmp(code, "ar") == 0);
+        sheet->reject();
+        spinFor(0);
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
+}
+
 TEST(LanguageMatching, TheCountryPartPlaysNoRole)
 {
     EXPECT_TRUE(isSameLanguage(QStringLiteral("en_AU"), QStringLiteral("en")));

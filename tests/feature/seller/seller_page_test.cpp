@@ -5,6 +5,7 @@
 
 #include "shared/widgets/permission_page_gate.h"
 #include "feature/seller/presentation/widgets/seller_home_content.h"
+#include "feature/seller/presentation/widgets/language_sheet.h"
 #include "feature/seller/presentation/widgets/seller_rail.h"
 
 #include <QDialog>
@@ -559,6 +560,35 @@ TEST_F(SellerPageTest, AsksForTheNotificationPermissionOnceAfterTheFirstFrame)
     page->show();
     spinFor(50);
     EXPECT_EQ(prompts, 1);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// In Arabic the whole window reads right to left: the rail stands at the right of the page it
+// opens, also when the switch comes while the page is open, and back at the left in English.
+TEST_F(SellerPageTest, ArabicPutsTheRailOnTheRightAndASwitchMirrorsTheOpenPage)
+{
+    registerShellRoutes();
+    signIn();
+    SellerPage *page = showPage({1366, 768});
+    page->navigation()->select(3);
+    const auto railRight = [&] {
+        auto *rail = page->findChild<SellerRail *>();
+        QWidget *content = page->nestedNavigator()->currentPage();
+        return rail->mapTo(page, QPoint(0, 0)).x() > content->mapTo(page, QPoint(0, 0)).x();
+    };
+    ASSERT_TRUE(waitUntil([&] { return page->nestedNavigator()->currentPage()->isVisible(); }));
+    EXPECT_FALSE(railRight());
+    changeInterfaceLanguage(QStringLiteral("ar"));
+    EXPECT_TRUE(waitUntil(railRight));
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->nestedNavigator()->currentRoute().name, sellerRouteForIndex(3)) << "the open page stays";
+    changeInterfaceLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(waitUntil([&] { return !railRight(); }));
 }
 
 } // namespace

@@ -161,7 +161,8 @@ struct LanguageEntry {
     const char *key;
 };
 const LanguageEntry kLanguages[] = {{"en", "\U0001F1EC\U0001F1E7", "language.english"},
-                                    {"km", "\U0001F1F0\U0001F1ED", "language.khmer"}};
+                                    {"km", "\U0001F1F0\U0001F1ED", "language.khmer"},
+                                    {"ar", "", "language.arabic"}};
 
 // The language picker: a dialog on wide windows, a bottom sheet on narrow ones.
 QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
@@ -191,6 +192,9 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
     const QString current = Translator::instance().language();
     for (const LanguageEntry &entry : kLanguages) {
         const QString code = QString::fromLatin1(entry.code);
+        // Arabic is listed only while it is the interface language, so the current one is marked.
+        if (code == u"ar" && current != u"ar")
+            continue;
         auto *button = new QPushButton(dialog);
         button->setObjectName(QStringLiteral("languageOption_") + code);
         button->setCursor(Qt::PointingHandCursor);
@@ -202,7 +206,7 @@ QDialog *makeLanguagePicker(QWidget *anchor, std::function<void()> onChanged)
         flag->setToolTip(QString::fromUtf8(entry.flag));
         row->addWidget(flag);
         row->addSpacing(6);
-        row->addWidget(authText(t(entry.key), 15, 500, s.onSurface, button));
+        row->addWidget(authText(Translator::nativeName(code), 15, 500, s.onSurface, button));
         row->addStretch(1);
         if (code == current) {
             auto *check = plainLabel(button);
@@ -474,8 +478,7 @@ void LoginPage::retranslate()
     // The status chips of the branch list are painted in the new language.
     m_dropdown->update();
     const bool khmer = LocaleService::instance().languageCode() == u"km";
-    const QString name = khmer ? t("language.khmer") : t("language.english");
-    m_languageName->setText(name);
+    m_languageName->setText(Translator::nativeName(khmer ? QStringLiteral("km") : QStringLiteral("en")));
     m_languageFlag->setPixmap(languageFlag(khmer ? QStringLiteral("km") : QStringLiteral("en"), 14));
     m_languageSelector->setFixedSize(m_languageSelector->layout()->sizeHint());
 }

@@ -17,6 +17,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -622,7 +623,7 @@ void BannerFormPage::Parts::showDates()
     const ColorScheme &s = AppTheme::current().scheme();
     auto show = [&s](QLabel *label, const std::optional<QDateTime> &value) {
         if (value) {
-            label->setText(QLocale().toString(value->toLocalTime().date(), QStringLiteral("dd MMM yyyy")));
+            label->setText(fmt::shortDate(value->toLocalTime().date()));
             label->setStyleSheet(QString());
         } else {
             label->setText(QStringLiteral("—"));

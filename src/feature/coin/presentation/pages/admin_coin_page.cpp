@@ -26,6 +26,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QBoxLayout>
 #include <QTimer>
@@ -270,7 +271,7 @@ void AdminCoinPage::Parts::renderEconomy(const AdminCoinState &state)
     circulation->setObjectName(QStringLiteral("coinEconomyCirculation"));
     circulation->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: 800;"));
     cardColumn->addWidget(circulation);
-    auto *liability = plainLabel(t("coin.admin.economy.liability", {{"amount", money::amountLocale(QLocale()).toString(e.circulationUsdLiability, 'f', 2)}}), card);
+    auto *liability = plainLabel(t("coin.admin.economy.liability", {{"amount", fmt::usd(money::centsFromDollars(e.circulationUsdLiability))}}), card);
     liability->setObjectName(QStringLiteral("coinEconomyLiability"));
     cardColumn->addWidget(liability);
     layout->addWidget(card);
@@ -391,8 +392,8 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
                             .arg(chipColour.name()));
     header->addWidget(chip);
     column->addLayout(header);
-    auto *summary = new CoinLabel(t("coin.admin.cashouts.summary", {{"coins", QString::number(cashout.coins)},
-                                                                    {"cash", QString::number(cashout.cashAmount, 'f', 2)},
+    auto *summary = new CoinLabel(t("coin.admin.cashouts.summary", {{"coins", fmt::count(cashout.coins)},
+                                                                    {"cash", fmt::usd(money::centsFromDollars(cashout.cashAmount))},
                                                                     {"fee", QString::number(cashout.feeCoins)}}),
                                   18, card);
     summary->setObjectName(QStringLiteral("coinCashoutSummary"));

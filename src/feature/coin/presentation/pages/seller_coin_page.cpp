@@ -25,6 +25,8 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -392,14 +394,14 @@ void SellerCoinPage::Parts::renderBalance(const SellerCoinState &state)
     available->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 800;"));
     figureRow->addWidget(available, 1);
     cardColumn->addLayout(figureRow);
-    auto *usd = plainLabel(t("coin.seller.balance.usd_approx", {{"amount", QString::number(b.coinValueUsd, 'f', 2)}}), card);
+    auto *usd = plainLabel(t("coin.seller.balance.usd_approx", {{"amount", fmt::usd(money::centsFromDollars(b.coinValueUsd))}}), card);
     usd->setObjectName(QStringLiteral("coinBalanceUsd"));
     cardColumn->addWidget(usd);
     layout->addWidget(card);
 
     auto *grid = new CoinCellGrid(CoinResponsive::statGridColumns(ww), &coinBalanceCellRatio, 12, column);
     grid->setObjectName(QStringLiteral("coinBalanceStats"));
-    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.reserved"), QString::number(b.reserved)));
+    grid->addCell(sellerCoinStatCard(t("coin.seller.balance.reserved"), fmt::count(b.reserved)));
     grid->addCell(sellerCoinStatCard(t("coin.seller.balance.lifetime_earned"), coinGrouped(b.lifetimeEarned)));
     grid->addCell(sellerCoinStatCard(t("coin.seller.balance.lifetime_spent"), coinGrouped(b.lifetimeSpent)));
     grid->addCell(sellerCoinStatCard(t("coin.seller.balance.rate_label"),
@@ -476,7 +478,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
         headline->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
         column->addWidget(headline);
     } else {
-        auto *headline = new CoinLabel(t("coin.seller.promotions.coins_headline", {{"count", QString::number(amount)}}), 18, card);
+        auto *headline = new CoinLabel(t("coin.seller.promotions.coins_headline", {{"count", fmt::count(amount)}}), 18, card);
         headline->setObjectName(QStringLiteral("coinPromoHeadlineCoins"));
         QFont bold = headline->font();
         bold.setBold(true);
@@ -494,7 +496,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     auto *facts = new CoinFlowRow(card);
     facts->setObjectName(QStringLiteral("coinPromoFacts"));
     const QColor muted = s.onSurfaceVariant;
-    facts->add(sellerCoinFact("coins", new CoinIcon(14), t("coin.seller.promotions.coins_meta", {{"count", QString::number(amount)}})));
+    facts->add(sellerCoinFact("coins", new CoinIcon(14), t("coin.seller.promotions.coins_meta", {{"count", fmt::count(amount)}})));
     if (promotion.productId)
         facts->add(sellerCoinFact("product", sellerCoinIconLabel(QStringLiteral("home_inventory"), muted, 14),
                                   t("coin.seller.promotions.product")));
@@ -507,7 +509,7 @@ QWidget *SellerCoinPage::Parts::promotionCard(const CoinPromotion &promotion)
     if (promotion.endsAt)
         facts->add(sellerCoinFact("ends", sellerCoinIconLabel(QStringLiteral("coin_clock"), muted, 14),
                                   t("coin.seller.promotions.ends",
-                                    {{"date", QLocale().toString(promotion.endsAt->toLocalTime().date(), QStringLiteral("MMM d"))}})));
+                                    {{"date", fmt::shortDate(promotion.endsAt->toLocalTime().date())}})));
     column->addWidget(facts);
     column->addStretch();
 
@@ -576,7 +578,7 @@ void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
         rowLayout->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new CoinLabel(t("coin.seller.rewards.coins_awarded", {{"count", QString::number(reward.coins)}}), 16, row);
+        auto *title = new CoinLabel(t("coin.seller.rewards.coins_awarded", {{"count", fmt::count(reward.coins)}}), 16, row);
         title->setObjectName(QStringLiteral("coinRewardTitle"));
         QFont medium = AppTheme::current().font(TextRole::titleMedium);
         title->setFont(medium);
@@ -588,7 +590,7 @@ void SellerCoinPage::Parts::renderRewards(const SellerCoinState &state)
         texts->addWidget(reason);
         rowLayout->addLayout(texts, 1);
         if (reward.createdAt) {
-            auto *date = plainLabel(QLocale().toString(reward.createdAt->toLocalTime().date(), QStringLiteral("MMM d")), row);
+            auto *date = plainLabel(fmt::shortDate(reward.createdAt->toLocalTime().date()), row);
             date->setObjectName(QStringLiteral("coinRewardDate"));
             date->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(coinMuted()));
             rowLayout->addWidget(date);

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_date_time.h"
 #include "core/utils/money.h"
+#include "core/utils/display_format.h"
 
 #include <QJsonValue>
 #include <QLocale>
@@ -63,7 +64,7 @@ const char *coinPromotionTypeKey(CoinPromotionType type)
 
 QString coinGrouped(qint64 coins)
 {
-    return money::amountLocale(QLocale()).toString(coins);
+    return fmt::count(coins);
 }
 
 QString coinSignedAmount(qint64 amount)
@@ -78,8 +79,7 @@ QString coinSignedAmount(qint64 amount)
 
 QString coinValueLine(double usd, qint64 khr)
 {
-    return QStringLiteral("≈ $") + QString::number(usd, 'f', 2) + QStringLiteral("  ·  ") + coinGrouped(khr)
-        + QStringLiteral(" ៛");
+    return QStringLiteral("≈ ") + fmt::usd(money::centsFromDollars(usd)) + QStringLiteral("  ·  ") + fmt::riel(khr);
 }
 
 QString coinMovementLabel(const CoinTransaction &movement)

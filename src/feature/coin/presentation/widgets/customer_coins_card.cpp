@@ -12,6 +12,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -77,7 +78,7 @@ QWidget *customerCoinsMovementRow(const CoinTransaction &movement, QWidget *pare
     note->setToolTip(plainToolTip(label));
     layout->addWidget(note, 1);
     if (movement.createdAt) {
-        auto *date = plainLabel(QLocale().toString(movement.createdAt->toLocalTime().date(), QStringLiteral("d MMM")), row);
+        auto *date = plainLabel(fmt::shortDate(movement.createdAt->toLocalTime().date()), row);
         date->setObjectName(QStringLiteral("customerCoinsDate"));
         date->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().scheme().onSurfaceVariant.name()));
         layout->addWidget(date);

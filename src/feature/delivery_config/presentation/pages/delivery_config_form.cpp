@@ -13,6 +13,8 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,7 +65,7 @@ CustomTextField *deliveryNumberField(const QString &label, const QString &hint, 
 
 QString deliveryDollars(double value)
 {
-    return QStringLiteral("$") + QString::number(value, 'f', 2);
+    return fmt::usd(money::centsFromDollars(value));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -308,7 +310,7 @@ QList<DeliveryRuleChip> deliveryRuleChips(const AreaRule &rule)
 {
     const ColorScheme &scheme = AppTheme::current().scheme();
     QList<DeliveryRuleChip> chips;
-    chips.append({QStringLiteral("delivery_money"), QStringLiteral("$") + QString::number(rule.fee, 'f', 2), scheme.primary});
+    chips.append({QStringLiteral("delivery_money"), fmt::usd(money::centsFromDollars(rule.fee)), scheme.primary});
     if (deliveryRuleBadge(rule) == u"Province") {
         const std::optional<KhProvinceItem> province = findProvinceById(rule.areaId);
         if (province && province->distanceKm >= 1)

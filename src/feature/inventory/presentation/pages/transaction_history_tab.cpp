@@ -14,6 +14,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
+#include "core/utils/display_format.h"
 
 #include <QAbstractListModel>
 #include <QFrame>
@@ -66,10 +67,10 @@ QPixmap historyPixmap(const QString &name, const QColor &color, int size, qreal 
     return pixmap;
 }
 
-// The interface language's own month names ("MMM d").
+// The interface language's own month names.
 QString historyShortDate(const QDate &date)
 {
-    return QLocale(Translator::instance().language()).toString(date, QStringLiteral("MMM d"));
+    return fmt::shortDate(date);
 }
 
 constexpr int historyRowHeight = 84;
@@ -265,7 +266,7 @@ public:
             painter->drawText(QRect(side.left(), badge.bottom() + 4 + boldMetrics.height(), side.width(),
                                     smallMetrics.height()),
                               Qt::AlignRight | Qt::AlignVCenter,
-                              locale().toString(tx.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")));
+                              fmt::shortDateTime(tx.createdAt->toLocalTime()));
         }
         painter->restore();
     }

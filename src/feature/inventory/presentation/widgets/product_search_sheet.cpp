@@ -9,6 +9,8 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,7 +49,7 @@ QWidget *productSearchImage(const Product &product, int side, QWidget *parent)
 
 QString productSearchPriceText(double price)
 {
-    return QStringLiteral("$") + QString::number(price, 'f', 2);
+    return fmt::usd(money::centsFromDollars(price));
 }
 
 ProductSearchSheet::ProductSearchSheet(std::shared_ptr<ProductRepository> repository,

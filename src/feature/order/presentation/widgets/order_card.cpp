@@ -9,6 +9,7 @@
 #include "shared/widgets/pill_label.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -258,13 +259,12 @@ void OrderCard::showOrder(SaleOrderEntity order)
     showOrderCardMeta(m_phone, phone, compact ? 120 : 0);
     m_phone->setVisible(!phone.isEmpty());
     if (m_order.createdAt)
-        showOrderCardMeta(m_date, QLocale(QLocale::English).toString(m_order.createdAt->toLocalTime(), QStringLiteral("MMM dd, yyyy")),
+        showOrderCardMeta(m_date, fmt::shortDate(m_order.createdAt->toLocalTime()),
                           compact ? 110 : 0);
     m_date->setVisible(m_order.createdAt.has_value());
     if (m_order.printedAt) {
         const QDateTime at = m_order.printedAt->toLocalTime();
-        const QString when = compact ? QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd"))
-                                     : QLocale(QLocale::English).toString(at, QStringLiteral("MMM dd, yyyy · HH:mm"));
+        const QString when = compact ? fmt::shortDate(at) : fmt::shortDateTime(at);
         m_printed->setText(t("order.print.printed_on", {{"0", when}}));
     }
     m_printed->setVisible(m_order.printedAt.has_value());

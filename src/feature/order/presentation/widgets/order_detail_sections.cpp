@@ -7,6 +7,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -444,7 +445,7 @@ QWidget *buildOrderCustomerCard(const SaleOrderEntity &order)
         detailRow(rows, QStringLiteral("order.detail.phone"), *order.customerPhone);
     if (order.createdAt)
         detailRow(rows, QStringLiteral("order.detail.date"),
-                  QLocale().toString(order.createdAt->toLocalTime(), QStringLiteral("MMM dd, yyyy HH:mm")));
+                  fmt::shortDateTime(order.createdAt->toLocalTime()));
     if (!order.orderSource.value_or(QString()).trimmed().isEmpty())
         detailRow(rows, QStringLiteral("order.detail.source"), formatOrderSource(*order.orderSource));
     if (order.isCod)
@@ -480,7 +481,7 @@ QWidget *buildOrderPaymentCard(const SaleOrderEntity &order)
             detailRow(rows, QStringLiteral("order.detail.paid_amount"), orderMoneyText(proof->paidAmount) + u' ' + proof->currency, true);
         if (proof->paidAt)
             detailRow(rows, QStringLiteral("order.detail.paid_at"),
-                      QLocale(Translator::instance().language()).toString(proof->paidAt->toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm")));
+                      fmt::shortDateTime(proof->paidAt->toLocalTime()));
         if (!proof->transactionId.value_or(QString()).isEmpty())
             detailCopyableRow(rows, QStringLiteral("order.detail.transaction_id"), *proof->transactionId);
     }

@@ -19,6 +19,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -637,7 +638,7 @@ QWidget *RoleDetailPage::Parts::buildInfoCard(const Role &role)
     addRow(t("roles.fields.status"), badgeBox, "roleInfoStatus");
     if (role.createdAt)
         addRow(t("store_users.detail.contact.joined"),
-               valueLabel(QLocale().toString(role.createdAt->toLocalTime().date(), QStringLiteral("dd MMM yyyy"))),
+               valueLabel(fmt::shortDate(role.createdAt->toLocalTime().date())),
                "roleInfoJoined");
     return card;
 }

@@ -3,6 +3,7 @@
 #include "shared/widgets/pill_label.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
 
 #include <QFont>
 #include <QLabel>
@@ -16,13 +17,13 @@ namespace zv::notification {
 QString shortDateTime(const QDateTime &dateTime)
 {
     // "AP" writes "PM"; "a" would write "pm".
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(dateTime.toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+    return fmt::shortDateTime(dateTime.toLocalTime());
 }
 
 QString longDateTime(const QDateTime &dateTime)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(dateTime.toLocalTime(), QStringLiteral("MMM d, yyyy · h:mm AP"));
+    const QDateTime local = dateTime.toLocalTime();
+    return fmt::longDate(local.date()) + QStringLiteral(" · ") + fmt::time(local);
 }
 
 QStringList deepLinkDestinations()

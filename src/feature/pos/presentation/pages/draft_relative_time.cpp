@@ -1,19 +1,11 @@
 #include "feature/pos/presentation/pages/draft_relative_time.h"
 
 #include "core/services/translator.h"
+#include "core/utils/display_format.h"
 
-#include <QLocale>
+#include <QDateTime>
 
 namespace zv {
-
-namespace {
-
-bool monthFirst(const QLocale &locale)
-{
-    return locale.language() == QLocale::English;
-}
-
-} // namespace
 
 QString draftRelativeTime(const QDateTime &updatedAt, const QDateTime &now)
 {
@@ -26,18 +18,12 @@ QString draftRelativeTime(const QDateTime &updatedAt, const QDateTime &now)
     const qint64 hours = minutes / 60;
     if (hours < 24)
         return tPlural(QStringLiteral("pos.time.hours_ago"), hours);
-    const QLocale locale(Translator::instance().language());
-    return locale.toString(updatedAt.toLocalTime().date(),
-                           monthFirst(locale) ? QStringLiteral("MMM d") : QStringLiteral("d MMM"));
+    return fmt::shortDate(updatedAt.toLocalTime().date());
 }
 
 QString draftCreatedText(const QDateTime &createdAt)
 {
-    const QLocale locale(Translator::instance().language());
-    const QDateTime local = createdAt.toLocalTime();
-    const QString date = locale.toString(local.date(), monthFirst(locale) ? QStringLiteral("MMM d, yyyy")
-                                                                           : QStringLiteral("d MMM yyyy"));
-    return date + u' ' + locale.toString(local.time(), QStringLiteral("HH:mm"));
+    return fmt::shortDateTime(createdAt.toLocalTime());
 }
 
 } // namespace zv

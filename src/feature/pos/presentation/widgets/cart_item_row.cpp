@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/plain_label.h"
+#include "core/utils/display_format.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -344,7 +345,7 @@ void CartItemRow::refresh()
     m_sku->setVisible(m_item.sku.has_value() && !m_item.sku->isEmpty());
     m_sku->setText(m_item.sku.value_or(QString()));
     m_qty->setText(QString::number(m_item.qty));
-    m_amount->setText(u'$' + money::decimalText(m_item.lineTotalCents));
+    m_amount->setText(fmt::usd(m_item.lineTotalCents));
     // The line tells its own discount, exactly, whatever the field's text.
     const bool discounted = m_item.discountPct > 0;
     m_discountNote->setVisible(discounted);

@@ -359,6 +359,12 @@ void CustomerDisplayCartView::resizeEvent(QResizeEvent *)
 
 void CustomerDisplayCartView::changeEvent(QEvent *event)
 {
+    // The count chip is written in the new language at once, without its swap.
+    if (event->type() == QEvent::LanguageChange && !m_badgeId.isNull()) {
+        const int count = m_badgeId.toInt();
+        swapTo(m_badge, m_badgeId,
+               t("pos.customer_display.item_count", {{"count", count}, {"plural", customerDisplayPlural(count)}}));
+    }
     if (customerDisplayLookChanged(event)) {
         m_still.invalidate();
         update();

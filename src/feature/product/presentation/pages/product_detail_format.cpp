@@ -4,6 +4,8 @@
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/product.h"
 #include "shared/widgets/cubic_curve.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,7 +37,7 @@ std::array<double, 3> shimmerStops(double sweep)
 
 QString dollarText(double amount)
 {
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+    return fmt::usd(money::centsFromDollars(amount));
 }
 
 QString shortReal(double value)

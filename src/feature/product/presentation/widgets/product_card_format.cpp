@@ -3,6 +3,8 @@
 #include "core/services/translator.h"
 #include "feature/product/domain/entities/product.h"
 #include "shared/widgets/custom_upload_widget.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace zv {
 
 QString productCardMoney(double amount)
 {
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+    return fmt::usd(money::centsFromDollars(amount));
 }
 
 QString productCardPriceText(const Product &product)

@@ -6,6 +6,7 @@
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
 
 #include <QColor>
 #include <QFont>
@@ -336,7 +337,7 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
     m_boost->setVisible(boosted);
     if (boosted)
         m_boost->setToolTip(t("promotion.flash_sale.card.boosted_until",
-                              {{"date", QLocale().toString(sale.boostedUntil->toLocalTime(), QStringLiteral("MMM d"))}}));
+                              {{"date", fmt::shortDate(sale.boostedUntil->toLocalTime())}}));
     static const char *statusKeys[] = {"promotion.flash_sale.status.scheduled", "promotion.flash_sale.status.active",
                                        "promotion.flash_sale.status.ended", "promotion.flash_sale.status.cancelled"};
     m_status->setText(t(statusKeys[int(sale.status)]));

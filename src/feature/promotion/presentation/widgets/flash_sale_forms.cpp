@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/utils/api_date_time.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "core/utils/display_format.h"
 
 #include <QLocale>
 
@@ -90,7 +91,7 @@ json::OrderedObject flashSaleWizardBody(const FlashSaleWizardInput &input)
 
 QString flashSaleTileText(const QDateTime &when)
 {
-    return QLocale().toString(when.toLocalTime(), QStringLiteral("MMM d, yyyy  HH:mm"));
+    return fmt::shortDateTime(when.toLocalTime());
 }
 
 FlashSaleSummary flashSaleSummary(const FlashSaleWizardInput &input, const QString &productName, const QString &productSku)

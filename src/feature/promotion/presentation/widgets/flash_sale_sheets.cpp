@@ -11,6 +11,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -61,7 +62,7 @@ QLabel *flashSaleSheetMuted(const QString &text, QWidget *parent)
 
 QString flashSaleAnalyticsDate(const QDateTime &when)
 {
-    return QLocale().toString(when.toLocalTime(), QStringLiteral("MMM d, yyyy HH:mm"));
+    return fmt::shortDateTime(when.toLocalTime());
 }
 
 QString flashSaleStatusLabel(FlashSaleStatus status)

@@ -2,6 +2,7 @@
 
 #include "core/utils/money.h"
 #include "core/services/translator.h"
+#include "core/utils/display_format.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -55,7 +56,7 @@ QString promotionShortestReal(double value)
 
 QString promotionDay(const QDateTime &when)
 {
-    return QLocale().toString(when.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+    return fmt::shortDate(when.toLocalTime().date());
 }
 
 QColor couponAccent(const Coupon &coupon)
@@ -189,10 +190,8 @@ FlashSaleTimeLine flashSaleTimeLine(const FlashSale &sale, const QDateTime &now)
         return {QStringLiteral("schedule"),
                 t("promotion.flash_sale.card.time.starts_in", {{"duration", flashSaleDuration(now.secsTo(sale.startAt))}}),
                 QColor(0xFF1976D2), false};
-    const QString pattern = QStringLiteral("MMM d, HH:mm");
-    const QLocale locale;
     return {QStringLiteral("home_calendar_week"),
-            locale.toString(sale.startAt.toLocalTime(), pattern) + QStringLiteral(" \u2192 ") + locale.toString(sale.endAt.toLocalTime(), pattern),
+            fmt::shortDateTime(sale.startAt.toLocalTime()) + QStringLiteral(" \u2192 ") + fmt::shortDateTime(sale.endAt.toLocalTime()),
             QColor(), false};
 }
 

@@ -9,6 +9,7 @@
 #include "feature/reports/presentation/pages/report_tab_registration.h"
 #include "feature/reports/presentation/widgets/report_tab_frame.h"
 #include "feature/reports/presentation/widgets/report_widgets.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -336,6 +337,12 @@ FinancialReportTab::FinancialReportTab(FinancialReportCubit *cubit, ReportTabCon
     m_d->build();
     m_d->renderPanel();
     connect(cubit, &StateHolder::stateChanged, this, [this] { m_d->onState(); });
+    // A language switch keeps the period and the report: both are written again.
+    onLanguageChange(this, [this] {
+        m_d->renderPanel();
+        m_d->shown.reset();
+        m_d->render();
+    });
     m_d->render();
     // The first load asks for the current month of every channel as such.
     (void)cubit->load(FinancialReportFilter::currentMonth(m_d->today()));

@@ -11,6 +11,8 @@
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/plain_label.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -54,7 +56,7 @@ QString transactionDateText(const QString &date)
         return date;
     // The day as written: an offset or "Z" is read back onto the written wall clock.
     const QDate day = QDate::fromString(date.left(10), Qt::ISODate);
-    return QLocale(QLocale::English).toString(day.isValid() ? day : moment->date(), QStringLiteral("dd MMM yyyy"));
+    return fmt::shortDate(day.isValid() ? day : moment->date());
 }
 
 QList<ReportColumn> transactionTableColumns()
@@ -69,7 +71,7 @@ QList<ReportColumn> transactionTableColumns()
 ReportCell transactionTableCell(const InventoryTransactionRecord &r, int column)
 {
     const auto dollars = [](const std::optional<double> &amount) {
-        return amount ? QStringLiteral("$") + reportAmountText(*amount) : transactionsDash;
+        return amount ? fmt::usd(money::roundHalfUp(*amount * 100.0)) : transactionsDash;
     };
     switch (column) {
     case 0: return {transactionDateText(r.date)};
@@ -199,9 +201,7 @@ void InventoryTransactionsTab::Parts::renderPanel()
     if (QAbstractButton *chip = types->button(type ? int(*type) : transactionsAllTypes))
         chip->setChecked(true);
     if (range) {
-        const QLocale english(QLocale::English);
-        rangeButton->setText(english.toString(range->first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
-                             english.toString(range->last, QStringLiteral("dd MMM yyyy")));
+        rangeButton->setText(fmt::shortDate(range->first) + QString::fromUtf8(" \u2013 ") + fmt::shortDate(range->last));
     } else {
         rangeButton->setText(t("reports.common.all_dates"));
     }

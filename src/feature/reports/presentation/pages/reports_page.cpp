@@ -76,16 +76,14 @@ ReportsPage::ReportsPage(ReportTabContext context, const ReportTabRegistry &regi
             showTab(ReportTab(index));
     });
     showTab(ReportTab::financial);
-    // The tab's texts come from its state and its own controls: it is made again in the new
-    // language, over the same state holder, keeping what the old view hands over.
+    // The shown tab stays as it is, with its loaded pages, scroll and typed filters: its fixed
+    // texts are written in the new language and it renders its state again.
     onLanguageChange(this, [this, bar] {
         bar->setTitle(t("reports.title"));
         for (int i = 0; i < reportTabCount; ++i)
             m_tabs->setTabText(i, t(reportsPageTabs[i].label));
-        std::any kept;
-        if (const auto *carry = dynamic_cast<const ReportTabCarry *>(m_view))
-            kept = carry->carried();
-        showTab(m_current, std::move(kept));
+        if (m_view)
+            retranslateShownTexts(Translator::instance().previousLanguage(), m_view->findChildren<QWidget *>());
     });
 }
 

@@ -15,6 +15,8 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/font_size.h"
 #include "shared/widgets/plain_label.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -34,7 +36,7 @@ namespace {
 
 const QString shiftDash = QString(QChar(0x2014));
 
-QString shiftDollars(double amount) { return QStringLiteral("$") + reportAmountText(amount); }
+QString shiftDollars(double amount) { return fmt::usd(money::roundHalfUp(amount * 100.0)); }
 
 std::optional<QDateTime> shiftLocalTime(const QString &iso)
 {
@@ -108,13 +110,13 @@ ShiftVarianceLook shiftVarianceLook(double variance)
 QString shiftTimeText(const QString &iso)
 {
     const std::optional<QDateTime> local = shiftLocalTime(iso);
-    return local ? QLocale(QLocale::English).toString(*local, QStringLiteral("dd MMM, HH:mm")) : iso;
+    return local ? fmt::shortDateTime(*local) : iso;
 }
 
 QString shiftDetailTime(const std::optional<QString> &iso)
 {
     const std::optional<QDateTime> local = iso ? shiftLocalTime(*iso) : std::nullopt;
-    return local ? QLocale(QLocale::English).toString(*local, QStringLiteral("dd MMM yyyy, HH:mm")) : shiftDash;
+    return local ? fmt::shortDateTime(*local) : shiftDash;
 }
 
 QList<ShiftDetailLine> shiftDetailLines(const ShiftReportRecord &r)

@@ -13,6 +13,8 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -30,7 +32,7 @@ namespace {
 
 const QString terminalDash = QString(QChar(0x2014));
 
-QString terminalDollars(double amount) { return QStringLiteral("$") + reportAmountText(amount); }
+QString terminalDollars(double amount) { return fmt::usd(money::roundHalfUp(amount * 100.0)); }
 
 // One terminal: name and code, the status chip, four figures and the payment pills. Not tappable.
 class TerminalReportCard final : public QFrame {

@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/widgets/report_widgets.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QList>
 #include <QPointer>
@@ -94,6 +95,15 @@ public:
         QObject::connect(m_holder, &StateHolder::stateChanged, m_frame, [this] {
             const State &s = m_holder->state();
             showReportMessage(m_tab, s.status, s.errorMessage, s.exportedFilePath);
+            render();
+        });
+        // A language switch keeps the loaded pages and the scroll: the headings and the rows
+        // are written again in the new language.
+        onLanguageChange(m_frame, [this] {
+            if (m_model) {
+                const ShownTextTranslation translation(Translator::instance().previousLanguage());
+                m_model->retranslate([&translation](const QString &shown) { return translation.translate(shown); });
+            }
             render();
         });
         render();

@@ -10,6 +10,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -340,9 +341,7 @@ void ReportPeriodField::show(const QString &key, const DateRange &custom)
     const bool isCustom = key == QLatin1String("custom");
     customLine->setVisible(isCustom);
     if (isCustom) {
-        const QLocale english(QLocale::English);
-        customText->setText(english.toString(custom.first, QStringLiteral("dd MMM yyyy")) + QString::fromUtf8(" \u2013 ") +
-                            english.toString(custom.last, QStringLiteral("dd MMM yyyy")));
+        customText->setText(fmt::shortDate(custom.first) + QString::fromUtf8(" \u2013 ") + fmt::shortDate(custom.last));
     }
 }
 

@@ -283,6 +283,19 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void ReportTableModel::retranslate(const std::function<std::optional<QString>(const QString &)> &translate)
+{
+    for (ReportColumn &column : m_columns) {
+        if (auto heading = translate(column.heading))
+            column.heading = *heading;
+    }
+    m_cachedRow = -1;
+    if (!m_columns.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+    if (m_rows > 0 && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
 QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())

@@ -67,6 +67,8 @@ public:
     void appendRows(int rowCount, CellOf cellOf);
     ReportCell cell(int row, int column) const;
     const ReportColumn &column(int index) const { return m_columns.at(index); }
+    // After a language switch: the headings in the new language, the rows painted again.
+    void retranslate(const std::function<std::optional<QString>(const QString &)> &translate);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -9,6 +9,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
+#include "core/utils/display_format.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -30,16 +31,7 @@ namespace zv {
 
 QString reportMoney(double amount)
 {
-    const money::Cents cents = money::roundHalfUp(std::fabs(amount) * 100.0);
-    const QString whole = QString::number(cents / 100);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += whole.at(i);
-    }
-    const QString fraction = QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return (amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + grouped + QLatin1Char('.') + fraction;
+    return fmt::usd(money::roundHalfUp(amount * 100.0));
 }
 
 QString reportMonthKey(int year, int month)
@@ -67,7 +59,7 @@ QString reportPeriodLabel(const QString &key)
     const QDate first(match.captured(1).toInt(), match.captured(2).toInt(), 1);
     if (!first.isValid())
         return key;
-    return QLocale(QLocale::English).toString(first, QStringLiteral("MMMM yyyy"));
+    return fmt::monthYear(first);
 }
 
 DateRange reportRangeForMonth(int year, int month)
@@ -173,9 +165,7 @@ QString reportRangeLabel(const std::optional<DateRange> &range)
 {
     if (!range)
         return t("reports.common.all_dates");
-    const QLocale english(QLocale::English);
-    return english.toString(range->first, QStringLiteral("dd MMM")) + QString::fromUtf8(" \u2013 ") +
-           english.toString(range->last, QStringLiteral("dd MMM yyyy"));
+    return fmt::shortDate(range->first) + QString::fromUtf8(" \u2013 ") + fmt::shortDate(range->last);
 }
 
 ReportSummaryChip::ReportSummaryChip(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)

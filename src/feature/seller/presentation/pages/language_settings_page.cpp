@@ -51,7 +51,7 @@ public:
     }
     void refresh()
     {
-        m_name->setText(t(m_language.nameKey));
+        m_name->setText(Translator::nativeName(m_language.code));
         m_check->setVisible(isSameLanguage(Translator::instance().language(), m_language.code));
     }
 
@@ -80,7 +80,7 @@ LanguageSettingsPage::LanguageSettingsPage(Navigator *navigator, QWidget *parent
     column->setSpacing(0);
     m_bar = new CustomAppBar(t("language.title"), this);
     column->addWidget(m_bar);
-    for (const OfferedLanguage &language : offeredLanguages()) {
+    for (const OfferedLanguage &language : languagesToList()) {
         const QString code = language.code;
         auto *row = new LanguageRow(language, [this, code] { choose(code); }, this);
         m_rows.append(row);

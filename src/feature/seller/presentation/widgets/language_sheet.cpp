@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ public:
         const ColorScheme &s = AppTheme::current().scheme();
         m_selected = isSameLanguage(Translator::instance().language(), m_language.code);
         setProperty("selected", m_selected);
-        m_name->setText(t(m_language.nameKey));
+        m_name->setText(Translator::nativeName(m_language.code));
         const QColor foreground = m_selected ? s.onPrimaryContainer : s.onSurface;
         languageSheetSetTextColor(m_name, foreground);
         languageSheetSetTextColor(m_short, foreground);
@@ -112,6 +113,14 @@ const QList<OfferedLanguage> &offeredLanguages()
     return languages;
 }
 
+QList<OfferedLanguage> languagesToList()
+{
+    QList<OfferedLanguage> languages = offeredLanguages();
+    if (isSameLanguage(Translator::instance().language(), QStringLiteral("ar")))
+        languages.append({QStringLiteral("ar"), "language.arabic", QStringLiteral("AR")});
+    return languages;
+}
+
 bool isSameLanguage(const QString &a, const QString &b)
 {
     return QLocale(a).language() == QLocale(b).language();
@@ -119,15 +128,11 @@ bool isSameLanguage(const QString &a, const QString &b)
 
 void changeInterfaceLanguage(const QString &code)
 {
-    const bool changed = !isSameLanguage(Translator::instance().language(), code);
+    const QString from = Translator::instance().language();
+    const bool changed = !isSameLanguage(from, code);
     LocaleService::instance().updateLocale(QLocale(code));
-    if (!changed)
-        return;
-    // Every view that shows texts retranslates on this event (Qt passes it down to children).
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        QEvent event(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(window, &event);
-    }
+    if (changed)
+        broadcastLanguageChange(from);
 }
 
 LanguageSheet::LanguageSheet(QWidget *anchor) : BottomSheet(anchor, true, 560)
@@ -148,7 +153,7 @@ LanguageSheet::LanguageSheet(QWidget *anchor) : BottomSheet(anchor, true, 560)
     connect(close, &QToolButton::clicked, this, &LanguageSheet::reject);
     header->addWidget(close);
     column()->addLayout(header);
-    for (const OfferedLanguage &language : offeredLanguages()) {
+    for (const OfferedLanguage &language : languagesToList()) {
         const QString code = language.code;
         auto *tile = new LanguageTile(language, [this, code] { choose(code); }, this);
         m_tiles.append(tile);

@@ -16,6 +16,9 @@ struct OfferedLanguage {
     QString label;     // "EN", "KM"
 };
 const QList<OfferedLanguage> &offeredLanguages();
+// The languages a picker lists now: the offered ones, and Arabic while the interface is in
+// Arabic (a desktop set to it), so that the current language is always listed and marked.
+QList<OfferedLanguage> languagesToList();
 
 // True when both name the same language, whatever their country parts ("en" and "en_AU").
 bool isSameLanguage(const QString &a, const QString &b);

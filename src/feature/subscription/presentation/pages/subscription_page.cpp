@@ -17,6 +17,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -176,7 +177,7 @@ QWidget *subscriptionPastDueBanner(const StoreSubscriptionStatus &status, QWidge
     const QColor dark(0xE6, 0x51, 0x00);
     row->addWidget(subscriptionIcon(QStringLiteral("warning"), dark, 22, box), 0, Qt::AlignTop);
     const QString text = status.graceUntil
-        ? t("subscription.past_due_until", {{"date", subscriptionDate(*status.graceUntil, QStringLiteral("dd MMM"))}})
+        ? t("subscription.past_due_until", {{"date", fmt::shortDate(status.graceUntil->toLocalTime())}})
         : t("subscription.past_due");
     auto *label = subscriptionLabel(text, TextRole::bodyMedium, box, "subscriptionPastDueText");
     subscriptionColor(label, dark);
@@ -664,7 +665,7 @@ QWidget *SubscriptionPage::buildCurrentPlanCard(const SubscriptionState &state, 
     head->addWidget(chip, 0, Qt::AlignVCenter);
     c->addLayout(head);
     if (status.currentPeriodEnd) {
-        const QString date = subscriptionDate(*status.currentPeriodEnd, QStringLiteral("dd MMM yyyy"));
+        const QString date = fmt::shortDate(status.currentPeriodEnd->toLocalTime());
         auto *line = subscriptionLabel(status.autoRenew ? t("subscription.renews_on", {{"date", date}})
                                                         : t("subscription.expires_on", {{"date", date}}),
                                        TextRole::bodyMedium, card, "subscriptionPeriodLine");

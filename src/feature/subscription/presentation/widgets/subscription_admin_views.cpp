@@ -4,6 +4,7 @@
 #include "core/theme/color_scheme.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "core/utils/display_format.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -96,7 +97,7 @@ QString fmtDate(const std::optional<QDateTime> &when, const QTimeZone &zone)
 {
     if (!when || !when->isValid())
         return QStringLiteral("—");
-    return QLocale().toString(when->toTimeZone(zone), QStringLiteral("dd MMM yyyy"));
+    return fmt::shortDate(when->toTimeZone(zone));
 }
 
 QString actionLabel(const QString &action)

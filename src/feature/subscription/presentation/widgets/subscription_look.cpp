@@ -1,4 +1,6 @@
 #include "feature/subscription/presentation/widgets/subscription_look.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QLocale>
 
@@ -24,7 +26,7 @@ QString subscriptionTierIcon(const QString &tier)
 
 QString subscriptionMoney(money::Cents cents)
 {
-    return u'$' + money::decimalText(cents);
+    return fmt::usd(cents);
 }
 
 QString subscriptionDate(const QDateTime &when, const QString &pattern, const QTimeZone &zone)

@@ -1,6 +1,8 @@
 #include "feature/wallet/domain/entities/wallet_money.h"
 
 #include "feature/wallet/data/models/wallet_models.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -55,7 +57,7 @@ money::Cents walletAvailableCents(double available)
 
 QString walletCentsText(money::Cents cents)
 {
-    return u'$' + money::decimalText(cents);
+    return fmt::usd(cents);
 }
 
 QString walletAmountText(double amount)
@@ -65,7 +67,7 @@ QString walletAmountText(double amount)
 
 QString walletDateText(const QDateTime &when, const QTimeZone &zone)
 {
-    return QLocale::c().toString(when.toTimeZone(zone), QStringLiteral("MMM d, yyyy HH:mm"));
+    return fmt::shortDateTime(when.toTimeZone(zone));
 }
 
 WalletLedgerLook walletLedgerLook(const StoreWalletTransaction &entry, const QColor &error, const QColor &errorContainer)

@@ -2,6 +2,8 @@
 
 #include "core/services/translator.h"
 #include "shared/widgets/plain_label.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 
 #include <QLabel>
 
@@ -52,7 +54,7 @@ QString zoneTypeLabel(LocationType type)
 
 QString warehouseMoneyText(double amount)
 {
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+    return fmt::usd(money::centsFromDollars(amount));
 }
 
 CapacityBarView capacityBarView(double used, double total, std::optional<WarehouseCapacityUnit> unit)

@@ -18,6 +18,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "core/utils/display_format.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -566,7 +567,7 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
     pills->addStretch();
     bodyColumn->addLayout(pills);
     if (item.ecommerceSubmissionAt) {
-        const QString date = QLocale::c().toString(item.ecommerceSubmissionAt->toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
+        const QString date = fmt::shortDateTime(item.ecommerceSubmissionAt->toLocalTime());
         auto *submitted = plainLabel(t("eproduct.card.submitted", {{"date", date}}), card);
         submitted->setObjectName(QStringLiteral("eproductCardSubmitted"));
         submitted->setWordWrap(true);

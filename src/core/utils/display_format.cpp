@@ -1,0 +1,178 @@
+#include "core/utils/display_format.h"
+
+#include "core/services/translator.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace zv::fmt {
+
+namespace {
+
+QString interfaceLanguage()
+{
+    return Translator::instance().language();
+}
+
+bool rightToLeft(const QString &language)
+{
+    return language == u"ar";
+}
+
+// The comma a language puts between parts of a date: Khmer writes none, Arabic its own.
+QString listSeparator(const QString &language)
+{
+    if (language == u"km")
+        return QStringLiteral(" ");
+    if (language == u"ar")
+        return QStringLiteral("\u060C ");
+    return QStringLiteral(", ");
+}
+
+QLocale namesLocale(const QString &language)
+{
+    if (language == u"km")
+        return QLocale(QLocale::Khmer, QLocale::Cambodia);
+    if (language == u"ar")
+        return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+QString signed_(qint64 value, Sign sign, const QString &magnitudeText)
+{
+    if (value < 0)
+        return u'-' + magnitudeText;
+    if (sign == Sign::always && value > 0)
+        return u'+' + magnitudeText;
+    return magnitudeText;
+}
+
+quint64 magnitudeOf(qint64 value)
+{
+    // Through an unsigned magnitude so the smallest 64-bit value does not overflow.
+    return value < 0 ? quint64(0) - quint64(value) : quint64(value);
+}
+
+QString groupedMagnitude(quint64 magnitude)
+{
+    QString digits = QString::number(magnitude);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
+
+} // namespace
+
+QString count(qint64 value)
+{
+    return signed_(value, Sign::negativeOnly, groupedMagnitude(magnitudeOf(value)));
+}
+
+QString number(double value, int places)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    places = qBound(0, places, 6);
+    QString text = QString::number(std::fabs(value), 'f', places);
+    if (places > 0) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u',');
+    text = point < 0 ? whole : whole + text.mid(point);
+    const bool negative = value < 0 && text != u"0";
+    return negative ? u'-' + text : text;
+}
+
+QString percent(double value, int places)
+{
+    return ltrRun(number(value, places) + u'%');
+}
+
+QString usd(qint64 cents, Sign sign)
+{
+    const quint64 magnitude = magnitudeOf(cents);
+    const QString text = u'$' + groupedMagnitude(magnitude / 100) + u'.'
+                         + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return ltrRun(signed_(cents, sign, text));
+}
+
+QString riel(qint64 riel, Sign sign)
+{
+    return ltrRun(signed_(riel, sign, QStringLiteral("\u17DB") + groupedMagnitude(magnitudeOf(riel))));
+}
+
+QString ltrRun(const QString &text)
+{
+    if (!rightToLeft(interfaceLanguage()) || text.isEmpty())
+        return text;
+    return QChar(0x200E) + text + QChar(0x200E);
+}
+
+QString shortDateIn(const QString &language, const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    const QString month = namesLocale(language).monthName(date.month(), QLocale::ShortFormat);
+    return QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + u' ' + month + u' ' + QString::number(date.year());
+}
+
+QString longDateIn(const QString &language, const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    const QLocale names = namesLocale(language);
+    return names.dayName(date.dayOfWeek(), QLocale::LongFormat) + listSeparator(language) + QString::number(date.day())
+           + u' ' + names.monthName(date.month(), QLocale::LongFormat) + u' ' + QString::number(date.year());
+}
+
+QString monthYearIn(const QString &language, const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    return namesLocale(language).standaloneMonthName(date.month(), QLocale::LongFormat) + u' ' + QString::number(date.year());
+}
+
+QString shortDate(const QDate &date)
+{
+    return shortDateIn(interfaceLanguage(), date);
+}
+
+QString longDate(const QDate &date)
+{
+    return longDateIn(interfaceLanguage(), date);
+}
+
+QString monthYear(const QDate &date)
+{
+    return monthYearIn(interfaceLanguage(), date);
+}
+
+QString time(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return QString();
+    return moment.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString shortDate(const QDateTime &moment)
+{
+    return moment.isValid() ? shortDate(moment.date()) : QString();
+}
+
+QString shortDateTime(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return QString();
+    return shortDate(moment.date()) + listSeparator(interfaceLanguage()) + time(moment);
+}
+
+} // namespace zv::fmt

@@ -1,0 +1,94 @@
+#include "shared/widgets/retranslate.h"
+
+#include "core/services/translator.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+class ShownTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Translator &translator = Translator::instance();
+        translator.load();
+        translator.insert(QStringLiteral("en"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} items")},
+                                                 {QStringLiteral("switch_test.range"), QStringLiteral("From {from} to {to}")},
+                                                 {QStringLiteral("switch_test.save"), QStringLiteral("Save it")},
+                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("Type a name")}});
+        translator.insert(QStringLiteral("km"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} មុខ")},
+                                                 {QStringLiteral("switch_test.range"), QStringLiteral("ពី {from} ដល់ {to}")},
+                                                 {QStringLiteral("switch_test.save"), QStringLiteral("រក្សាទុក")},
+                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("វាយឈ្មោះ")}});
+        translator.setLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override { Translator::instance().setLanguage(QStringLiteral("en")); }
+};
+
+// A page that set its texts once, when it was built, reads the new language after a switch,
+// placeholders and all; what the user typed stays as typed.
+TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedInputAlone)
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *count = new QLabel(t("switch_test.items", {{"count", 3}}), &page);
+    auto *range = new QLabel(t("switch_test.range", {{"from", QStringLiteral("1 Dec")}, {"to", QStringLiteral("9 Dec")}}), &page);
+    auto *save = new QPushButton(t("switch_test.save"), &page);
+    save->setToolTip(t("switch_test.hint"));
+    auto *name = new QLineEdit(&page);
+    name->setPlaceholderText(t("switch_test.hint"));
+    name->setText(QStringLiteral("Save it")); // typed, though it reads like a text of the console
+    auto *choice = new QComboBox(&page);
+    choice->addItems({t("switch_test.save"), QStringLiteral("Coffee")});
+    auto *service = new QLabel(QStringLiteral("Iced latte"), &page);
+    for (QWidget *w : std::initializer_list<QWidget *>{count, range, save, name, choice, service})
+        column->addWidget(w);
+
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    broadcastLanguageChange(QStringLiteral("en"));
+
+    EXPECT_EQ(count->text(), QStringLiteral("3 មុខ"));
+    EXPECT_EQ(range->text(), QStringLiteral("ពី 1 Dec ដល់ 9 Dec"));
+    EXPECT_EQ(save->text(), QStringLiteral("រក្សាទុក"));
+    EXPECT_EQ(save->toolTip(), QStringLiteral("វាយឈ្មោះ"));
+    EXPECT_EQ(name->placeholderText(), QStringLiteral("វាយឈ្មោះ"));
+    EXPECT_EQ(name->text(), QStringLiteral("Save it"));
+    EXPECT_EQ(choice->itemText(0), QStringLiteral("រក្សាទុក"));
+    EXPECT_EQ(choice->itemText(1), QStringLiteral("Coffee"));
+    EXPECT_EQ(service->text(), QStringLiteral("Iced latte"));
+
+    // And back: a second switch finds the Khmer texts.
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    broadcastLanguageChange(QStringLiteral("km"));
+    EXPECT_EQ(count->text(), QStringLiteral("3 items"));
+    EXPECT_EQ(save->text(), QStringLiteral("Save it"));
+}
+
+// A view that writes its texts on the event keeps its own; the text pass changes nothing twice.
+TEST_F(ShownTextsTest, ViewsThatFollowTheLanguageThemselvesKeepTheirTexts)
+{
+    QWidget page;
+    auto *label = new QLabel(&page);
+    int applied = 0;
+    applyTexts(label, [&] {
+        ++applied;
+        label->setText(t("switch_test.items", {{"count", 12}}));
+    });
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    broadcastLanguageChange(QStringLiteral("en"));
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(label->text(), QStringLiteral("12 មុខ"));
+    retranslateShownTexts(QStringLiteral("en"), {label});
+    EXPECT_EQ(label->text(), QStringLiteral("12 មុខ"));
+}
+
+} // namespace
+} // namespace zv
