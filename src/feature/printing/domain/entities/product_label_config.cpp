@@ -1,5 +1,7 @@
 #include "feature/printing/domain/entities/product_label_config.h"
 
+#include "core/utils/money.h"
+
 namespace zv {
 
 namespace pj = printing_json;
@@ -101,6 +103,20 @@ ProductLabelConfig ProductLabelConfig::fromJson(const QJsonObject &o)
     c.manualHorizontalOffsetMm = number("manualHorizontalOffsetMm", 0.0);
     c.manualVerticalOffsetMm = number("manualVerticalOffsetMm", 0.0);
     return c;
+}
+
+QString labelPriceText(const ProductLabelData &content)
+{
+    // Label prices are always dollars.
+    return money::usdText(money::centsFromDollars(content.price));
+}
+
+ProductLabelConfig labelPrintConfig(const ProductLabelData &content, const ProductLabelConfig &design)
+{
+    return design.copyWith({.barcodeType = design.barcodeType,
+                            .barcodeData = ClearableArg<QString>(content.effectiveBarcodeData(design.barcodeType)),
+                            .priceText = ClearableArg<QString>(labelPriceText(content)),
+                            .productName = ClearableArg<QString>(content.name)});
 }
 
 } // namespace zv

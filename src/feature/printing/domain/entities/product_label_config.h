@@ -134,4 +134,9 @@ private:
     }
 };
 
+// The price as labels print it, as every receipt writes amounts: "$12.50", "$3.00".
+QString labelPriceText(const ProductLabelData &content);
+// The design with the content's barcode, price and name texts filled in, as a print gets it.
+ProductLabelConfig labelPrintConfig(const ProductLabelData &content, const ProductLabelConfig &design);
+
 } // namespace zv

@@ -82,6 +82,16 @@ int mmToDots(double mm, int dpi)
     return nearest(mmDots(mm, dpi));
 }
 
+int linearSymbolWidthDots(BarcodeLabelType type, const QString &data, int moduleDots, int ratio)
+{
+    return symbolWidth(type, data, moduleDots, ratio);
+}
+
+int qrSymbolModules(const QString &data)
+{
+    return qrModulesPerSide(data);
+}
+
 BarcodeSpec barcodeSpec(BarcodeLabelType type)
 {
     switch (type) {

@@ -27,6 +27,11 @@ private:
 // Millimetres as label dots, to the nearest dot (halves away from zero).
 int mmToDots(double mm, int dpi);
 
+// Width of the bars of a linear code alone at `moduleDots`; `ratio` is Code 39's wide bar.
+int linearSymbolWidthDots(BarcodeLabelType type, const QString &data, int moduleDots, int ratio);
+// Modules on each side of the QR symbol the fitter sizes for `data`.
+int qrSymbolModules(const QString &data);
+
 // The sizing rules of one symbology, in millimetres and modules.
 struct BarcodeSpec {
     double minModuleMm = 0;

@@ -166,25 +166,17 @@ std::optional<QString> ProductLabelCubit::validateLabelForPrint() const
     return std::nullopt;
 }
 
-QString ProductLabelCubit::priceText(const QString &currency, double price)
-{
-    if (std::isfinite(price) && price == std::floor(price))
-        return currency + QString::number(price, 'f', 0);
-    return currency + QString::number(price, 'f', 2);
-}
 
 ProductLabelConfig ProductLabelCubit::buildPrintConfig() const
 {
     const ProductLabelData &data = *state().labelData;
     const ProductLabelConfig &config = state().config;
-    const std::optional<QString> barcode = data.effectiveBarcodeData(config.barcodeType);
-    const QString price = priceText(data.currencySymbol, data.price);
+    const ProductLabelConfig print = labelPrintConfig(data, config);
+    const std::optional<QString> barcode = print.barcodeData;
+    const QString price = print.priceText.value_or(QString());
     qDebug().noquote() << labelCubitLine(QStringLiteral("buildPrintConfig: barcode=")) + barcode.value_or(QStringLiteral("null"))
                               + QStringLiteral(" price=") + price + QStringLiteral(" name=\"") + data.name + u'"';
-    return config.copyWith({.barcodeType = config.barcodeType,
-                            .barcodeData = ClearableArg<QString>(barcode),
-                            .priceText = ClearableArg<QString>(price),
-                            .productName = ClearableArg<QString>(data.name)});
+    return print;
 }
 
 void ProductLabelCubit::failWith(std::exception_ptr error)

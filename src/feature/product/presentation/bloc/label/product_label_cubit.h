@@ -44,8 +44,6 @@ public:
     std::optional<QString> validateLabelForPrint() const;
     // The design with the barcode, price and name texts of the loaded label filled in.
     ProductLabelConfig buildPrintConfig() const;
-    // "$3" for a whole amount, else two decimals ("$12.50").
-    static QString priceText(const QString &currency, double price);
 
 private:
     Preferences &preferences() const;

@@ -6,6 +6,8 @@
 
 #include "support/wait.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -22,28 +24,22 @@ PrinterConfig eplPrinter(int dpi = 203)
     return testing::labelPrinter(PrinterLanguage::epl, dpi);
 }
 
-TEST(EplLabel, SmallStocksCapTheMarginAndKeepThePriceBelow)
+TEST(EplLabel, TextsUseTheTallestReadableResidentFontInTheirBoxes)
 {
     EplDriver driver;
-    // 32 x 25 mm: 256 x 197 dots, the 2 mm margin printed as 0.5 mm (4 dots); compact fonts.
-    const QStringList small =
-        commandTexts(driver.labelBytes(sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"), LabelSize::size32x25),
-                                       eplPrinter()));
-    EXPECT_EQ(small.mid(0, 4), strings({"N", "q256", "Q224,24", "A4,4,0,2,1,1,N,\"Jasmine Rice 5k\""}));
-    // 248 dots of content are under 38 mm: the price has a line of its own at the bottom.
-    EXPECT_TRUE(small.at(small.size() - 2).startsWith(QStringLiteral("A4,")))
-        << small.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(small.at(small.size() - 2).endsWith(QStringLiteral(",0,3,1,1,N,\"$0.75\"")));
-    EXPECT_EQ(small.constLast(), QStringLiteral("P1"));
-
-    // 50 x 80 mm keeps 2 mm (16 dots) and puts the price on the name's line, right-aligned.
+    // 50 x 80 mm at 203 dpi: font 4 (24 dots, 3 mm) in 25-dot lines, placed by each text's alignment.
     const QStringList large = commandTexts(
         driver.labelBytes(sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345")), eplPrinter()));
-    EXPECT_EQ(large, strings({"N", "q400", "Q663,24", "A16,16,0,3,1,1,N,\"Jasmine Rice 5k\"",
-                              "A309,16,0,4,1,1,N,\"$0.75\"", "B133,61,0,1,1,2,552,B,\"ABC-12345\"", "P1"}));
+    EXPECT_EQ(large, strings({"N", "q400", "Q663,24", "A16,234,0,4,1,1,N,\"Jasmine Rice 5k\"",
+                              "A314,263,0,4,1,1,N,\"$0.75\"", "A137,380,0,4,1,1,N,\"ABC-12345\"",
+                              "B133,296,0,1,1,1,80,N,\"ABC-12345\"", "P1"}));
+    // 300 dpi: font 3 (36 dots) in 37-dot lines.
+    const QByteArray fine =
+        driver.labelBytes(sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345")), eplPrinter(300));
+    EXPECT_TRUE(commandStartingWith(fine, QStringLiteral("A")).contains(QStringLiteral(",0,3,1,1,N,\"Jasmine Rice 5k\"")));
 }
 
-TEST(EplLabel, BarcodeTypesAndTheDefaultData)
+TEST(EplLabel, BarcodeTypesAndNoBarsWithoutData)
 {
     EplDriver driver;
     struct Row {
@@ -57,7 +53,6 @@ TEST(EplLabel, BarcodeTypesAndTheDefaultData)
         {BarcodeType::code39, QStringLiteral("A1"), ",0,3,", "\"A1\""},
         {BarcodeType::ean13, QStringLiteral("5901234123457"), ",0,E30,", "\"5901234123457\""},
         {BarcodeType::upcA, QStringLiteral("042100005264"), ",0,UA0,", "\"042100005264\""},
-        {BarcodeType::code128, std::nullopt, ",0,1,", "\"00000000\""},
     };
     for (const Row &row : rows) {
         const QString line =
@@ -65,28 +60,32 @@ TEST(EplLabel, BarcodeTypesAndTheDefaultData)
         EXPECT_TRUE(line.contains(QString::fromLatin1(row.prefix))) << line.toStdString();
         EXPECT_TRUE(line.endsWith(QString::fromLatin1(row.content))) << line.toStdString();
     }
+    EXPECT_TRUE(commandStartingWith(driver.labelBytes(sampleLabel(BarcodeType::code128, std::nullopt), eplPrinter()),
+                                    QStringLiteral("B"))
+                    .isEmpty());
 }
 
-TEST(EplLabel, QrCellAboveNineIsSentAsNineAtTheFitsPosition)
+TEST(EplLabel, QrCodeCarriesItsScaleAndHighCorrection)
 {
     EplDriver driver;
-    // 600 dpi gives a 12-dot module.
-    const QByteArray job =
-        driver.labelBytes(sampleLabel(BarcodeType::qrCode, QStringLiteral("ABC-12345")), eplPrinter(600));
-    EXPECT_EQ(commandStartingWith(job, QStringLiteral("b")), QStringLiteral("b464,836,Q,m2,cH,d09,\"ABC-12345\""));
-    // The caption goes under the symbol of 21 x 12 dots.
-    EXPECT_TRUE(job.contains("A545,1092,0,2,1,1,N,\"ABC-12345\"\n"));
+    const QByteArray job = driver.labelBytes(sampleLabel(BarcodeType::qrCode, QStringLiteral("ABC-12345")), eplPrinter());
+    const QString qr = commandStartingWith(job, QStringLiteral("b"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^b\\d+,\\d+,Q,m2,s\\d+,eH,\"ABC-12345\"$")).match(qr).hasMatch())
+        << qr.toStdString();
 }
 
-TEST(EplLabel, TextAboveLatin1PrintsAsQuestionMarks)
+TEST(EplLabel, TextThePrinterCannotDrawGoesOutPainted)
 {
     EplDriver driver;
     ProductLabelConfig l = sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"));
     l.productName = QStringLiteral("\u17A2\u1784\u17D2\u1780\u179A \"Jasmine\"");
     l.priceText = QStringLiteral("\u17DB3,000");
+    l.showBarcodeText = false;
     const QByteArray job = testing::await(driver.buildLabelBytes(l, eplPrinter(), 1));
-    EXPECT_TRUE(job.contains("A16,16,0,3,1,1,N,\"????? 'Jasmine'\"\n"));
-    EXPECT_TRUE(job.contains(",0,4,1,1,N,\"?3,000\"\n"));
+    // Two GW images across the 368-dot content, 25 rows each, in place of question marks.
+    static const QRegularExpression image(QStringLiteral("GW16,\\d+,46,25,"));
+    EXPECT_EQ(QString::fromLatin1(job).count(image), 2);
+    EXPECT_TRUE(commandStartingWith(job, QStringLiteral("A")).isEmpty());
 }
 
 TEST(EplReceipt, MatchesTheRecordedJobAndEndsWithItsLength)

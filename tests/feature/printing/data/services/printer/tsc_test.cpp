@@ -128,17 +128,20 @@ TEST(TscLabelJob, HeaderAndCopies)
               QStringLiteral("SIZE 76.2 mm, 50.8 mm"));
 }
 
-TEST(TscLabelLayout, Code128BarsAboveCentredText)
+TEST(TscLabelLayout, NameAndPriceAboveTheBarsInReadableBlocks)
 {
     TscDriver driver;
     LogCapture log;
     const QByteArray job = driver.labelBytes(label(BarcodeType::code128, QStringLiteral("ABC-12345")), labelPrinter(), 1);
-    EXPECT_EQ(body(job), strings({"BARCODE 133,98,\"128\",395,1,0,1,1,\"ABC-12345\"",
-                                      "TEXT 155,521,\"1\",0,1,1,\"Jasmine Rice 5k\"",
-                                      "TEXT 185,533,\"1\",0,1,1,\"$0.75\""}));
+    // 3.1 mm lines in the printer's scalable font (9 pt, about 3 mm), the caption under the
+    // bars as a text of its own.
+    EXPECT_EQ(body(job), strings({"BLOCK 16,234,368,25,\"0\",0,9,9,0,1,\"Jasmine Rice 5k\"",
+                                  "BLOCK 16,263,368,25,\"0\",0,9,9,0,3,\"$0.75\"",
+                                  "BLOCK 16,380,368,25,\"0\",0,9,9,0,2,\"ABC-12345\"",
+                                  "BARCODE 133,296,\"128\",80,0,0,1,1,\"ABC-12345\""}));
     EXPECT_EQ(log.linesContaining(QStringLiteral("[TSC] Barcode Warning: ")),
               strings({"[TSC] Barcode Warning: CODE128 module width was reduced below the recommended minimum to "
-                           "fit the label size. Scanning reliability may be lower."}));
+                       "fit the label size. Scanning reliability may be lower."}));
     EXPECT_TRUE(log.linesContaining(QStringLiteral("failed")).isEmpty());
 }
 
@@ -150,21 +153,30 @@ TEST(TscLabelLayout, ManualOffsetsMoveEveryElementAndStopAtTheEdge)
     l.manualHorizontalOffsetMm = 1.0;
     l.manualVerticalOffsetMm = 1.0;
     EXPECT_EQ(body(driver.labelBytes(l, labelPrinter(), 1)),
-              strings({"BARCODE 141,106,\"128\",395,1,0,1,1,\"ABC-12345\"",
-                           "TEXT 163,529,\"1\",0,1,1,\"Jasmine Rice 5k\"", "TEXT 193,541,\"1\",0,1,1,\"$0.75\""}));
+              strings({"BLOCK 24,242,368,25,\"0\",0,9,9,0,1,\"Jasmine Rice 5k\"",
+                       "BLOCK 24,271,368,25,\"0\",0,9,9,0,3,\"$0.75\"",
+                       "BLOCK 24,388,368,25,\"0\",0,9,9,0,2,\"ABC-12345\"",
+                       "BARCODE 141,304,\"128\",80,0,0,1,1,\"ABC-12345\""}));
     l.manualHorizontalOffsetMm = -20.0;
-    l.manualVerticalOffsetMm = -20.0;
+    l.manualVerticalOffsetMm = -40.0;
     EXPECT_EQ(body(driver.labelBytes(l, labelPrinter(), 1)).constFirst(),
-              QStringLiteral("BARCODE 0,0,\"128\",395,1,0,1,1,\"ABC-12345\""));
+              QStringLiteral("BLOCK 0,0,368,25,\"0\",0,9,9,0,1,\"Jasmine Rice 5k\""));
 }
 
-TEST(TscLabelLayout, QrCodeBelowIndentedText)
+TEST(TscLabelLayout, QrCodeBelowTheTextCentred)
 {
     TscDriver driver;
-    const QByteArray job = driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 1);
-    EXPECT_EQ(body(job), strings({"TEXT 175,253,\"1\",0,1,1,\"Jasmine Rice 5k\"",
-                                      "TEXT 175,265,\"1\",0,1,1,\"$0.75\"", "QRCODE 158,285,H,4,A,0,\"ABC-12345\"",
-                                      "TEXT 158,373,\"1\",0,1,1,\"ABC-12345\""}));
+    const QStringList commands =
+        body(driver.labelBytes(label(BarcodeType::qrCode, QStringLiteral("ABC-12345")), labelPrinter(), 1));
+    ASSERT_EQ(commands.size(), 4);
+    EXPECT_TRUE(commands.at(0).endsWith(QStringLiteral(",1,\"Jasmine Rice 5k\"")));
+    EXPECT_TRUE(commands.at(1).endsWith(QStringLiteral(",3,\"$0.75\"")));
+    EXPECT_TRUE(commands.at(2).endsWith(QStringLiteral(",2,\"ABC-12345\"")));
+    static const QRegularExpression qr(QStringLiteral("^QRCODE (\\d+),(\\d+),H,(\\d+),A,0,\"ABC-12345\"$"));
+    const QRegularExpressionMatch m = qr.match(commands.at(3));
+    ASSERT_TRUE(m.hasMatch()) << commands.at(3).toStdString();
+    const int side = qrSymbolModules(QStringLiteral("ABC-12345")) * m.captured(3).toInt();
+    EXPECT_EQ(m.captured(1).toInt(), 16 + (368 - side) / 2);
 }
 
 TEST(TscLabelLayout, BlankTextsAreAbsentAndQuotesBecomeApostrophes)
@@ -179,67 +191,44 @@ TEST(TscLabelLayout, BlankTextsAreAbsentAndQuotesBecomeApostrophes)
     EXPECT_TRUE(commands.at(1).endsWith(QStringLiteral(",H,4,A,0,\"say 'hi'\""))) << commands.at(1).toStdString();
 }
 
-TEST(TscLabelLayout, OverflowingCode128FailsItsPlansAndPrintsAsQrInsideTheLabel)
+TEST(TscLabelLayout, AWideCode128FailsItsPlansAndPrintsAsQrInsideTheLabel)
 {
     TscDriver driver;
     LogCapture log;
     const QByteArray job = driver.labelBytes(
-        label(BarcodeType::code128, QStringLiteral("ABC-12345"), LabelSize::size32x19, 0.5), labelPrinter(), 1);
-    EXPECT_EQ(log.linesContaining(QStringLiteral(" failed: ")),
-              strings({"[TSC] margin_0.5 failed: Label content does not fit: 170 dots needed, 144 available "
-                           "(type=code128 data=\"ABC-12345\")",
-                           "[TSC] code128_sanitized_margin_0.5 failed: Label content does not fit: 170 dots needed, "
-                           "144 available (type=code128 data=\"ABC-12345\")"}));
-    EXPECT_EQ(body(job), strings({"TEXT 141,31,\"1\",0,1,1,\"Jasmine Rice 5k\"", "TEXT 141,43,\"1\",0,1,1,\"$0.75\"",
-                                  "QRCODE 107,63,H,2,A,0,\"ABC-12345\"", "TEXT 107,109,\"1\",0,1,1,\"ABC-12345\""}));
+        label(BarcodeType::code128, QStringLiteral("ABC-12345-LONG-CODE"), LabelSize::size32x19, 0.5), labelPrinter(), 1);
+    EXPECT_EQ(log.linesContaining(QStringLiteral(" failed: ")).size(), 2) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.linesContaining(QStringLiteral(" failed: ")).constFirst().startsWith(
+        QStringLiteral("[Label] margin_0.5 failed: Label is too small to render a valid CODE128 barcode")));
+    const QStringList commands = body(job);
+    const QString qr = commandStartingWith(job, QStringLiteral("QRCODE "));
+    ASSERT_FALSE(qr.isEmpty());
+    static const QRegularExpression at(QStringLiteral("^(?:BLOCK|QRCODE) (\\d+),(\\d+),"));
+    for (const QString &command : commands) {
+        const QRegularExpressionMatch m = at.match(command);
+        ASSERT_TRUE(m.hasMatch()) << command.toStdString();
+        EXPECT_LT(m.captured(1).toInt(), 256);
+        EXPECT_LT(m.captured(2).toInt(), 152);
+    }
 }
 
-TEST(TscLabelLayout, NoRoomForTwentyFourDotBarsFailsEveryPlan)
+TEST(TscLabelLayout, NoRoomForTheBarsFailsEveryPlan)
 {
     TscDriver driver;
     LogCapture log;
-    // 32 x 19 mm at 30 dpi: 22 dots high, at most 20 of them inside the margins.
+    // 32 x 19 mm at 30 dpi: 22 dots high, far too little for two lines and 5 mm bars.
     EXPECT_EQ(failureOf([&] {
                   driver.labelBytes(label(BarcodeType::ean13, QStringLiteral("5901234123457"), LabelSize::size32x19),
                                     labelPrinter(30), 1);
-              }),
-              QStringLiteral("Label is too small for a barcode of at least 24 dots"));
-    EXPECT_EQ(log.linesContaining(QStringLiteral(" failed: Label is too small for a barcode")).size(), 3);
+              }).left(26),
+              QStringLiteral("Label content does not fit"));
+    EXPECT_EQ(log.linesContaining(QStringLiteral(" failed: Label content does not fit")).size(), 3);
 }
 
-TEST(TscLabelLayout, RielPriceGoesOutAsABitmapBetweenTheCommands)
-{
-    TscDriver driver;
-    ProductLabelConfig l = label(BarcodeType::qrCode, QStringLiteral("ABC-12345"));
-    l.priceText = QStringLiteral("\u17DB3,000");
-    const QList<testing::LabelCommand> commands = labelCommands(driver.labelBytes(l, labelPrinter(), 1));
-
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        if (commands.at(i).text.startsWith(QStringLiteral("BITMAP ")))
-            at = i;
-    }
-    ASSERT_GE(at, 0);
-    const testing::LabelCommand &bitmap = commands.at(at);
-    // The content width of 368 dots, drawn from the left margin below the name.
-    EXPECT_TRUE(bitmap.text.startsWith(QStringLiteral("BITMAP 16,"))) << bitmap.text.toStdString();
-    EXPECT_EQ(bitmap.widthBytes, 46);
-    EXPECT_GT(bitmap.rows, 10);
-    EXPECT_EQ(bitmap.bitmap.size(), qsizetype(bitmap.widthBytes) * bitmap.rows);
-    EXPECT_TRUE(bitmap.crlf);
-    EXPECT_TRUE(bitmap.bitmap.contains(char(0)) && bitmap.bitmap.count(char(0)) < bitmap.bitmap.size())
-        << "some ink on white";
-    EXPECT_TRUE(commands.at(at - 1).text.startsWith(QStringLiteral("TEXT ")));
-    EXPECT_EQ(commands.at(at - 1).text.section(QLatin1Char('"'), -2, -2), QStringLiteral("Jasmine Rice 5k"));
-    EXPECT_TRUE(commands.at(at + 1).text.startsWith(QStringLiteral("QRCODE ")));
-    EXPECT_EQ(commands.constLast().text, QStringLiteral("PRINT 1,1"));
-}
-
-TEST(TscLabelLayout, KhmerLinesTakeTheRowsOfTheirBitmaps)
+TEST(TscLabelLayout, KhmerAndRielTextGoOutAsBitmapsOfTheirBoxes)
 {
     TscDriver driver;
     LogCapture log;
-    // 32 x 25 mm at 203 dpi: 192 dots of content for two Khmer lines and a QR code.
     ProductLabelConfig l = label(BarcodeType::qrCode, QStringLiteral("PRD-00123"), LabelSize::size32x25, 0.5);
     l.productName = QStringLiteral("\u17A2\u1784\u17D2\u1780\u179A");
     l.priceText = QStringLiteral("\u17DB20,500");
@@ -247,20 +236,26 @@ TEST(TscLabelLayout, KhmerLinesTakeTheRowsOfTheirBitmaps)
     EXPECT_TRUE(log.linesContaining(QStringLiteral(" failed: ")).isEmpty())
         << log.lines().join(QLatin1Char('\n')).toStdString();
 
-    static const QRegularExpression at(QStringLiteral("^(?:BITMAP|QRCODE) (\\d+),(\\d+),"));
-    QList<int> tops;
-    QList<int> rows;
+    QList<const testing::LabelCommand *> bitmaps;
     for (const testing::LabelCommand &command : commands) {
-        const QRegularExpressionMatch match = at.match(command.text);
-        if (match.hasMatch()) {
-            tops << match.captured(2).toInt();
-            rows << command.rows;
-        }
+        if (command.text.startsWith(QStringLiteral("BITMAP ")))
+            bitmaps << &command;
     }
-    ASSERT_EQ(tops.size(), 3);
-    EXPECT_EQ(tops.at(1), tops.at(0) + rows.at(0) + 4);
-    EXPECT_EQ(tops.at(2), tops.at(1) + rows.at(1) + 12);
-    EXPECT_LT(tops.at(2), 200);
+    ASSERT_EQ(bitmaps.size(), 2);
+    static const QRegularExpression at(QStringLiteral("^BITMAP (\\d+),(\\d+),"));
+    const int firstTop = at.match(bitmaps.at(0)->text).captured(2).toInt();
+    const int secondTop = at.match(bitmaps.at(1)->text).captured(2).toInt();
+    for (const testing::LabelCommand *bitmap : bitmaps) {
+        // The content width of 248 dots, 3.1 mm high, some ink on white.
+        EXPECT_TRUE(bitmap->text.startsWith(QStringLiteral("BITMAP 4,"))) << bitmap->text.toStdString();
+        EXPECT_EQ(bitmap->widthBytes, 31);
+        EXPECT_EQ(bitmap->rows, 25);
+        EXPECT_TRUE(bitmap->crlf);
+        EXPECT_TRUE(bitmap->bitmap.count(char(0)) < bitmap->bitmap.size());
+        EXPECT_TRUE(bitmap->bitmap.contains(char(0)));
+    }
+    EXPECT_EQ(secondTop, firstTop + 25 + 4);
+    EXPECT_EQ(commands.constLast().text, QStringLiteral("PRINT 1,1"));
 }
 
 TEST(TscKhmerBitmap, ACanvasThatCannotBeMadeFallsBackToText)

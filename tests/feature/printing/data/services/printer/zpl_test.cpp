@@ -26,9 +26,12 @@ TEST(ZplLabel, HeaderAndTextsWithoutCaretsOrTildes)
     ProductLabelConfig l = sampleLabel(BarcodeType::code128, QStringLiteral("ABC-12345"));
     l.productName = QStringLiteral("A^B~C");
     const QStringList commands = commandTexts(driver.labelBytes(l, zplPrinter()));
-    EXPECT_EQ(commands.mid(0, 8), strings({"^XA", "^PW400", "^LL639", "^PR2", "^MD10", "^CI28",
-                                           "^FO16,16^CF0,30^FDABC^FS", "^FO16,16^CF0,40^FB368,1,,R^FD$0.75^FS"}));
-    EXPECT_EQ(commands.mid(8), strings({"^BY1,3,552", "^FO133,61^BCN,552,Y,N,N^FDABC-12345^FS", "^XZ"}));
+    // The boxes of the TSPL job: one layout for every language.
+    EXPECT_EQ(commands, strings({"^XA", "^PW400", "^LL639", "^PR2", "^MD10", "^CI28",
+                                 "^FO16,234^A0N,25,0^FB368,1,0,L^FDABC^FS",
+                                 "^FO16,263^A0N,25,0^FB368,1,0,R^FD$0.75^FS",
+                                 "^FO16,380^A0N,25,0^FB368,1,0,C^FDABC-12345^FS", "^BY1,3,80",
+                                 "^FO133,296^BCN,80,N,N,N^FDABC-12345^FS", "^XZ"}));
 }
 
 TEST(ZplLabel, SmallStocksFollowTheDesignsAlignments)
@@ -37,28 +40,28 @@ TEST(ZplLabel, SmallStocksFollowTheDesignsAlignments)
     ProductLabelConfig l = sampleLabel(BarcodeType::code39, QStringLiteral("A1"), LabelSize::size32x25);
     l.nameTextAlign = LabelTextAlign::center;
     l.showBarcodeText = false;
-    const QStringList commands = commandTexts(driver.labelBytes(l, zplPrinter()));
-    EXPECT_EQ(commands.at(6), QStringLiteral("^FO4,4^CF0,25^FB248,1,,C^FDJasmine Rice 5k^FS"));
-    EXPECT_TRUE(commands.at(8).startsWith(QStringLiteral("^FO"))) << commands.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(commands.at(8).contains(QStringLiteral("^B3N,N,127,N,N^FDA1^FS")));
-    EXPECT_TRUE(commands.at(9).endsWith(QStringLiteral("^CF0,30^FB248,1,,R^FD$0.75^FS")));
+    const QByteArray job = driver.labelBytes(l, zplPrinter());
+    EXPECT_TRUE(job.contains("^FO4,"));
+    EXPECT_TRUE(job.contains("^A0N,25,0^FB248,1,0,C^FDJasmine Rice 5k^FS")) << job.toStdString();
+    EXPECT_TRUE(job.contains("^A0N,25,0^FB248,1,0,R^FD$0.75^FS"));
+    static const QRegularExpression bars(QStringLiteral("\\^B3N,N,(\\d+),N,N\\^FDA1\\^FS"));
+    EXPECT_TRUE(bars.match(QString::fromUtf8(job)).hasMatch()) << job.toStdString();
 }
 
-TEST(ZplLabel, QrPanelCarriesTheNameAndPriceOnlyWhenShown)
+TEST(ZplLabel, QrCodeUnderTheNameAndPriceWithNothingOverIt)
 {
     ZplDriver driver;
     ProductLabelConfig l = sampleLabel(BarcodeType::qrCode, QStringLiteral("A^B"));
     l.showBarcodeText = false;
     const QStringList shown = commandTexts(driver.labelBytes(l, zplPrinter()));
-    EXPECT_EQ(shown.mid(8), strings({"^FO158,305^BQN,2,4,H^FDQA,AB^FS", "^FO181,328^GB37,37,37,W,0^FS",
-                                     "^FO181,330^CF0,15^FB37,1,,C^FDJasm^FS", "^FO181,345^CF0,15^FB37,1,,C^FD$0.7^FS",
-                                     "^XZ"}));
-
-    l.showProductName = false;
-    l.showPrice = false;
-    const QByteArray hidden = driver.labelBytes(l, zplPrinter());
-    EXPECT_FALSE(hidden.contains("^GB"));
-    EXPECT_TRUE(hidden.contains("^FDQA,AB^FS"));
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_TRUE(shown.at(6).endsWith(QStringLiteral("^FDJasmine Rice 5k^FS")));
+    EXPECT_TRUE(shown.at(7).endsWith(QStringLiteral("^FD$0.75^FS")));
+    static const QRegularExpression qr(QStringLiteral("^\\^FO(\\d+),(\\d+)\\^BQN,2,(\\d+),H\\^FDQA,AB\\^FS$"));
+    const QRegularExpressionMatch m = qr.match(shown.at(8));
+    ASSERT_TRUE(m.hasMatch()) << shown.at(8).toStdString();
+    EXPECT_GT(m.captured(2).toInt(), 263 + 25);
+    EXPECT_FALSE(shown.join(QString()).contains(QStringLiteral("^GB")));
 }
 
 TEST(ZplReceipt, MatchesTheRecordedJobAndItsLengthFollowsTheLastRule)

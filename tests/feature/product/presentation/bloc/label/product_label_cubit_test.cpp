@@ -200,10 +200,10 @@ TEST_F(ProductLabelCubitTest, PrintSettingsCarryThePriceTextAndLogTheBarcode)
     cubit->loadLabelData(labelContent(QString(), 3.0));
     testing::LogCapture log;
     const ProductLabelConfig settings = cubit->buildPrintConfig();
-    EXPECT_EQ(settings.priceText, QStringLiteral("$3"));
+    EXPECT_EQ(settings.priceText, QStringLiteral("$3.00"));
     EXPECT_EQ(settings.barcodeData, std::nullopt);
     EXPECT_EQ(log.linesContaining(QStringLiteral("[LabelCubit] buildPrintConfig:")),
-              QStringList{QStringLiteral("[LabelCubit] buildPrintConfig: barcode=null price=$3 name=\"Tea\"")});
+              QStringList{QStringLiteral("[LabelCubit] buildPrintConfig: barcode=null price=$3.00 name=\"Tea\"")});
 }
 
 TEST_F(ProductLabelCubitTest, ACopyFailingWithoutMessageStopsTheRunAndNamesTheCopy)

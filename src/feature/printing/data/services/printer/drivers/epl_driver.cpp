@@ -1,6 +1,7 @@
 #include "feature/printing/data/services/printer/drivers/epl_driver.h"
 
 #include "feature/printing/data/services/printer/barcode_fit.h"
+#include "feature/printing/data/services/printer/label_layout.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 #include "feature/printing/data/services/printer/printer_text_sanitizer.h"
 
@@ -50,53 +51,33 @@ QString eplType(BarcodeLabelType type)
     return {};
 }
 
+// EPL2's resident fonts 1 to 5, cell width and height in dots, at 203 and at 300 dpi.
+struct EplFont {
+    int number = 1;
+    int width = 0;
+    int height = 0;
+};
+
+// The tallest resident font whose cell fits the box height and reaches the smallest
+// readable height; none when only a painted text can.
+std::optional<EplFont> eplFontFor(int dpi, int boxHeight, int minHeight)
+{
+    static constexpr EplFont at203[] = {{1, 8, 12}, {2, 10, 16}, {3, 12, 20}, {4, 14, 24}, {5, 32, 48}};
+    static constexpr EplFont at300[] = {{1, 12, 20}, {2, 16, 28}, {3, 20, 36}, {4, 24, 44}, {5, 48, 80}};
+    std::optional<EplFont> best;
+    for (const EplFont &font : dpi >= 300 ? at300 : at203) {
+        if (font.height <= boxHeight && font.height >= minHeight)
+            best = font;
+    }
+    return best;
+}
+
 QByteArray eplDriverEncode(const QString &commands)
 {
     return EscPosDriver::cmdText(commands);
 }
 
 } // namespace
-
-double LineLabelFrame::cappedMarginMm(const ProductLabelConfig &label)
-{
-    const double widthMm = labelWidthMm(label.size);
-    const double heightMm = labelHeightMm(label.size);
-    double cap = -1;
-    if (heightMm <= 19 || (widthMm <= 32 && heightMm <= 25))
-        cap = 0.5;
-    else if (heightMm <= 25)
-        cap = 1.0;
-    return cap >= 0 ? qMin(label.marginMm, cap) : label.marginMm;
-}
-
-LineLabelFrame LineLabelFrame::of(const ProductLabelConfig &label, const PrinterConfig &config)
-{
-    const int dpi = config.labelDpi;
-    LineLabelFrame f;
-    f.width = mmToDots(labelWidthMm(label.size), dpi);
-    f.height = mmToDots(labelHeightMm(label.size), dpi);
-    f.margin = mmToDots(cappedMarginMm(label), dpi);
-    f.contentWidth = f.width - 2 * f.margin;
-    f.contentHeight = f.height - 2 * f.margin;
-    f.inlinePrice = label.showProductName && label.showPrice && f.contentWidth >= mmToDots(38, dpi);
-    f.compact = labelHeightMm(label.size) < 30;
-    f.barcodeData = label.barcodeData.value_or(QStringLiteral("00000000"));
-    f.priceText = label.priceText.value_or(QStringLiteral("$0.00"));
-    f.productName = label.productName.value_or(QStringLiteral("Product"));
-    return f;
-}
-
-int LineLabelFrame::barcodeHeight(const ProductLabelConfig &label, int nameAdvance, int priceAdvance) const
-{
-    int h = contentHeight;
-    if (label.showProductName)
-        h -= nameAdvance;
-    if (label.showPrice && !inlinePrice)
-        h -= priceAdvance;
-    if (label.showBarcodeText)
-        h -= 20;
-    return qBound(1, h, qMax(1, contentHeight));
-}
 
 QCoro::Task<QByteArray> EplDriver::buildReceiptBytes(ReceiptData receipt, PrinterConfig config,
                                                      std::optional<ReceiptTemplateEntity> receiptTemplate)
@@ -120,65 +101,55 @@ QCoro::Task<QByteArray> EplDriver::buildTestPageBytes(PrinterConfig config)
 QByteArray EplDriver::labelBytes(const ProductLabelConfig &rawLabel, const PrinterConfig &config) const
 {
     const ProductLabelConfig label = sanitizedForPrinter(rawLabel);
-    const int dpi = config.labelDpi;
-    const LineLabelFrame f = LineLabelFrame::of(label, config);
-    const int m = f.margin;
+    const LabelElementLayout layout = layOutLabel(label, config.labelDpi);
+    const int minFont = labelMinFontDots(layout.dpi);
 
-    const int nameFont = f.compact ? 2 : 3;
-    const int nameAdvance = f.compact ? 25 : 35;
-    const int priceFont = f.compact ? 3 : 4;
-    const int priceAdvance = f.compact ? 35 : 45;
-    const int inlineCharDots = f.compact ? 10 : 15;
-    const int barHeight = f.barcodeHeight(label, nameAdvance, priceAdvance);
-
-    QString out;
-    out += QStringLiteral("N\nq%1\nQ%2,24\n").arg(f.width).arg(f.height + 24);
-    int y = m;
-    if (label.showProductName) {
-        out += eplDriverText(m, m, nameFont, f.productName);
-        y = f.inlinePrice ? m : m + nameAdvance;
+    QByteArray out = eplDriverEncode(
+        QStringLiteral("N\nq%1\nQ%2,24\n").arg(layout.labelDots.width()).arg(layout.labelDots.height() + 24));
+    for (const LabelTextElement &text : layout.texts) {
+        const QRect &box = text.box;
+        const std::optional<EplFont> font = text.bitmap ? std::nullopt : eplFontFor(layout.dpi, box.height(), minFont);
+        const int textWidth = font ? font->width * int(text.text.size()) : 0;
+        if (!font || textWidth > box.width()) {
+            // GW's set bits print white.
+            LabelBitmap bitmap = labelTextBitmap(text);
+            for (char &byte : bitmap.bits)
+                byte = char(~uchar(byte));
+            out += eplDriverEncode(
+                QStringLiteral("GW%1,%2,%3,%4,").arg(box.x()).arg(box.y()).arg(bitmap.widthBytes).arg(bitmap.rows));
+            out += bitmap.bits;
+            out += '\n';
+            continue;
+        }
+        int x = box.x();
+        if (text.align == LabelTextAlign::center)
+            x += (box.width() - textWidth) / 2;
+        else if (text.align == LabelTextAlign::right)
+            x += box.width() - textWidth;
+        out += eplDriverEncode(eplDriverText(x, box.y(), font->number, text.text));
     }
-    if (f.inlinePrice) {
-        out += eplDriverText(f.width - m - int(f.priceText.size()) * inlineCharDots, y, priceFont, f.priceText);
-        y += priceAdvance;
-    }
-    if (label.showBarcode) {
-        if (label.barcodeType == BarcodeLabelType::qrCode) {
-            const QrBarcodeFit fit = fitQrBarcodeAdaptive(barHeight, f.contentWidth, f.barcodeData, dpi, m, y, 6.35);
-            out += QStringLiteral("b%1,%2,Q,m2,cH,d0%3,\"")
-                       .arg(fit.xDots)
-                       .arg(fit.yDots)
-                       .arg(qBound(1, fit.moduleDots, 9)) +
-                   escEpl(f.barcodeData) + QStringLiteral("\"\n");
-            if (label.showBarcodeText) {
-                const QString caption = f.barcodeData.left(f.contentWidth / 10);
-                const int x = qMax(m, m + (f.contentWidth - 10 * int(caption.size())) / 2);
-                out += eplDriverText(x, fit.yDots + fit.sizeDots + 4, 2, caption);
-            }
-            y += barHeight + 5;
+    if (layout.code) {
+        const LabelCodeElement &code = *layout.code;
+        if (code.type == BarcodeLabelType::qrCode) {
+            out += eplDriverEncode(QStringLiteral("b%1,%2,Q,m2,s%3,eH,\"")
+                                       .arg(code.box.x())
+                                       .arg(code.box.y())
+                                       .arg(qBound(1, code.moduleDots, 99)) +
+                                   escEpl(code.data) + QStringLiteral("\"\n"));
         } else {
-            const BarcodeLabelType type = label.barcodeType;
-            const LinearBarcodeFit fit =
-                type == BarcodeLabelType::code128
-                    ? fitLinearBarcodeAdaptive(barHeight, f.barcodeData, dpi, m, y, type, f.contentWidth, 2)
-                    : fitLinearBarcode(barHeight, f.barcodeData, dpi, m, y, type, f.contentWidth,
-                                       type == BarcodeLabelType::code39 ? 3 : 2);
-            out += QStringLiteral("B%1,%2,0,%3,%4,%5,%6,%7,\"")
-                       .arg(fit.xDots)
-                       .arg(fit.yDots)
-                       .arg(eplType(type))
-                       .arg(fit.moduleDots)
-                       .arg(fit.wideDots)
-                       .arg(fit.heightDots)
-                       .arg(label.showBarcodeText ? QStringLiteral("B") : QStringLiteral("N")) +
-                   escEpl(f.barcodeData) + QStringLiteral("\"\n");
-            y += barHeight + (label.showBarcodeText ? 20 : 0) + 5;
+            // The caption is a text of the layout, so the printer's own stays off.
+            out += eplDriverEncode(QStringLiteral("B%1,%2,0,%3,%4,%5,%6,N,\"")
+                                       .arg(code.box.x())
+                                       .arg(code.box.y())
+                                       .arg(eplType(code.type))
+                                       .arg(code.moduleDots)
+                                       .arg(code.type == BarcodeLabelType::code39 ? code.wideDots : code.moduleDots)
+                                       .arg(code.box.height()) +
+                                   escEpl(code.data) + QStringLiteral("\"\n"));
         }
     }
-    if (label.showPrice && !f.inlinePrice)
-        out += eplDriverText(m, y, priceFont, f.priceText);
-    out += QStringLiteral("P1\n");
-    return eplDriverEncode(out);
+    out += eplDriverEncode(QStringLiteral("P1\n"));
+    return out;
 }
 
 QByteArray EplDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config) const

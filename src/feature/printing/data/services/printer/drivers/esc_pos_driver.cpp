@@ -1,5 +1,6 @@
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 
+#include "feature/printing/data/services/printer/label_layout.h"
 #include "feature/printing/data/services/printer/printer_text_sanitizer.h"
 
 #include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
@@ -271,26 +272,87 @@ QByteArray EscPosDriver::receiptBytes(const ReceiptData &receipt, const PrinterC
 
 QCoro::Task<QByteArray> EscPosDriver::buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies)
 {
-    Q_UNUSED(config);
-    const ProductLabelConfig l = sanitizedForPrinter(std::move(label));
-    QByteArray out;
-    for (int copy = 0; copy < copies; ++copy) {
-        out += cmdInit();
-        out += cmdCodePage();
-        out += cmdAlign(EscPosAlign::center);
-        out += cmdDoubleHeight(true);
-        out += cmdBold(true);
-        out += cmdText(l.productName.value_or(QStringLiteral("Product")) + QLatin1Char('\n'));
-        out += cmdBold(false);
-        out += cmdDoubleHeight(false);
-        if (l.priceText)
-            out += cmdText(*l.priceText + QLatin1Char('\n'));
-        if (l.barcodeData)
-            out += cmdText(QStringLiteral("Barcode: ") + *l.barcodeData + QLatin1Char('\n'));
-        out += cmdFeed(3);
-        out += cmdPartialCut();
+    co_return labelBytes(sanitizedForPrinter(std::move(label)), config, copies);
+}
+
+QByteArray EscPosDriver::labelBytes(const ProductLabelConfig &label, const PrinterConfig &config, int copies)
+{
+    const LabelElementLayout layout = layOutLabel(label, config.labelDpi);
+    // A receipt printer prints line after line: each element is reached by feeding paper
+    // to its top and placed by the left margin. Text is painted, as the printer's fonts
+    // cannot be sized to a box.
+    QByteArray one = cmdInit();
+    int y = 0;
+    const auto feedTo = [&](int top) {
+        while (y < top) {
+            const int n = std::min(255, top - y);
+            one += bytes({ESC, 74, n});
+            y += n;
+        }
+    };
+    const auto leftMargin = [&](int x) { one += bytes({GS, 76, x & 0xFF, (x >> 8) & 0xFF}); };
+    const auto printTexts = [&](bool captions) {
+        for (const LabelTextElement &text : layout.texts) {
+            if ((text.kind == LabelTextElement::Kind::caption) != captions)
+                continue;
+            feedTo(text.box.y());
+            leftMargin(text.box.x());
+            const LabelBitmap bitmap = labelTextBitmap(text);
+            one += cmdRasterImage(bitmap.bits, bitmap.widthBytes, bitmap.rows);
+            y += bitmap.rows;
+        }
+    };
+    printTexts(false);
+    if (layout.code) {
+        const LabelCodeElement &code = *layout.code;
+        feedTo(code.box.y());
+        leftMargin(code.box.x());
+        const QByteArray data = cmdText(code.data).left(255);
+        if (code.type == BarcodeLabelType::qrCode) {
+            const qsizetype k = data.size() + 3;
+            one += bytes({GS, 40, 107, 4, 0, 49, 65, 50, 0});
+            one += bytes({GS, 40, 107, 3, 0, 49, 67, std::clamp(code.moduleDots, 1, 16)});
+            one += bytes({GS, 40, 107, 3, 0, 49, 69, 51});
+            one += bytes({GS, 40, 107, int(k % 256), int((k / 256) % 256), 49, 80, 48});
+            one += data;
+            one += bytes({GS, 40, 107, 3, 0, 49, 81, 48});
+        } else {
+            int kind = 73;
+            QByteArray payload = data;
+            switch (code.type) {
+            case BarcodeLabelType::code128:
+                payload = QByteArray("{B") + data;
+                payload = payload.left(255);
+                break;
+            case BarcodeLabelType::code39:
+                kind = 69;
+                break;
+            case BarcodeLabelType::ean13:
+                kind = 67;
+                break;
+            case BarcodeLabelType::upcA:
+                kind = 65;
+                break;
+            case BarcodeLabelType::qrCode:
+                break;
+            }
+            // The caption is a text of the layout, so the printer's own stays off.
+            one += bytes({GS, 72, 0});
+            one += bytes({GS, 104, std::clamp(code.box.height(), 1, 255)});
+            one += bytes({GS, 119, std::clamp(code.moduleDots, 1, 6)});
+            one += bytes({GS, 107, kind, int(payload.size())});
+            one += payload;
+        }
+        y += code.box.height();
+        printTexts(true);
     }
-    co_return out;
+    feedTo(layout.labelDots.height());
+    leftMargin(0);
+    one += cmdPartialCut();
+    QByteArray out;
+    for (int copy = 0; copy < copies; ++copy)
+        out += one;
+    return out;
 }
 
 QCoro::Task<QByteArray> EscPosDriver::buildTestPageBytes(PrinterConfig config)

@@ -27,6 +27,8 @@ public:
     QByteArray receiptBytes(const ReceiptData &receipt, const PrinterConfig &config,
                             const std::optional<ReceiptTemplateEntity> &receiptTemplate) const;
     QCoro::Task<QByteArray> buildLabelBytes(ProductLabelConfig label, PrinterConfig config, int copies) override;
+    // The label as the label layout places it, from a sanitized label.
+    static QByteArray labelBytes(const ProductLabelConfig &label, const PrinterConfig &config, int copies);
     QCoro::Task<QByteArray> buildTestPageBytes(PrinterConfig config) override;
 
     // Command builders.

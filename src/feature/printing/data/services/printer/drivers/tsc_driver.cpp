@@ -2,11 +2,13 @@
 
 #include "feature/printing/data/services/printer/barcode_fit.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
+#include "feature/printing/data/services/printer/label_layout.h"
 #include "feature/printing/data/services/printer/printer_text_sanitizer.h"
 
 #include <QLoggingCategory>
 #include <QtDebug>
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -24,11 +26,6 @@ QString esc(const QString &text)
     return out;
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString oneDecimal(double value)
 {
     return QString::number(value, 'f', 1);
@@ -37,6 +34,38 @@ QString oneDecimal(double value)
 QString tscMoney(double value)
 {
     return QString::number(value, 'f', 2);
+}
+
+// BLOCK's alignment: 1 left, 2 centre, 3 right.
+int tsplAlign(LabelTextAlign align)
+{
+    switch (align) {
+    case LabelTextAlign::left:
+        return 1;
+    case LabelTextAlign::center:
+        return 2;
+    case LabelTextAlign::right:
+        return 3;
+    }
+    return 2;
+}
+
+// The TSPL name of a linear symbology.
+QString tsplType(BarcodeLabelType type)
+{
+    switch (type) {
+    case BarcodeLabelType::code128:
+        return QStringLiteral("128");
+    case BarcodeLabelType::code39:
+        return QStringLiteral("39");
+    case BarcodeLabelType::ean13:
+        return QStringLiteral("EAN13");
+    case BarcodeLabelType::upcA:
+        return QStringLiteral("UPCA");
+    case BarcodeLabelType::qrCode:
+        break;
+    }
+    return {};
 }
 
 QString textLine(int x, int y, const QString &font, const QString &content)
@@ -131,44 +160,68 @@ QByteArray TscDriver::labelBytes(const ProductLabelConfig &label, const PrinterC
 QByteArray TscDriver::buildNativeLabel(const ProductLabelConfig &label, const PrinterConfig &config,
                                        int copies) const
 {
-    const int dpi = config.labelDpi;
-    const double widthMm = labelWidthMm(label.size);
-    const double heightMm = labelHeightMm(label.size);
-    const int width = mmToDots(widthMm, dpi);
-    const int height = mmToDots(heightMm, dpi);
-    const QString ownData = label.barcodeData.value_or(QString());
+    const LabelElementLayout layout = layOutLabel(label, config.labelDpi);
+    QString header;
+    writeHeader(header, config, labelWidthMm(label.size), labelHeightMm(label.size));
+    header += QStringLiteral("CLS\n");
+    QByteArray out = encodeCommand(header, config);
+    out += labelBody(layout, config);
+    out += encodeCommand(QStringLiteral("PRINT %1,1\n").arg(copies), config);
+    qCDebug(lcTsc).noquote() << QStringLiteral("[TSC] command stream (%1 bytes generated)").arg(out.size());
+    return out;
+}
 
-    const QList<LabelPlan> plans = labelPlans(label);
-    if (plans.isEmpty()) {
-        throw BarcodeRenderException(QStringLiteral("Label render failed for type=") + enumName(label.barcodeType) +
-                                     QStringLiteral(" data=") + quoted(ownData) + QStringLiteral(" size=") +
-                                     enumName(label.size) + QStringLiteral(" (%1x%2 dots).").arg(width).arg(height));
-    }
-
-    std::exception_ptr lastFailure;
-    for (const LabelPlan &plan : plans) {
-        ProductLabelConfigChanges changes;
-        changes.barcodeType = plan.barcodeType;
-        if (plan.barcodeData)
-            changes.barcodeData = *plan.barcodeData;
-        changes.marginMm = plan.marginMm;
-        const ProductLabelConfig attempt = label.copyWith(changes);
-        try {
-            QString header;
-            writeHeader(header, config, widthMm, heightMm);
-            header += QStringLiteral("CLS\n");
-            QByteArray out = encodeCommand(header, config);
-            out += renderPerfectlyCentered(attempt, config, width, height);
-            out += encodeCommand(QStringLiteral("PRINT %1,1\n").arg(copies), config);
-            qCDebug(lcTsc).noquote() << QStringLiteral("[TSC] command stream (%1 bytes generated)").arg(out.size());
-            return out;
-        } catch (const BarcodeRenderException &e) {
-            qWarning().noquote() << QStringLiteral("[TSC] %1 failed: %2 (type=%3 data=%4)")
-                                        .arg(plan.name, e.message(), enumName(label.barcodeType), quoted(ownData));
-            lastFailure = std::current_exception();
+QByteArray TscDriver::labelBody(const LabelElementLayout &layout, const PrinterConfig &config)
+{
+    QByteArray out;
+    for (const LabelTextElement &text : layout.texts) {
+        const QRect &box = text.box;
+        if (text.bitmap) {
+            const LabelBitmap bitmap = labelTextBitmap(text);
+            out += encodeCommand(QStringLiteral("BITMAP %1,%2,%3,%4,0,")
+                                     .arg(box.x())
+                                     .arg(box.y())
+                                     .arg(bitmap.widthBytes)
+                                     .arg(bitmap.rows),
+                                 config);
+            out += bitmap.bits;
+            out += encodeCommand(QStringLiteral("\r\n"), config);
+            continue;
         }
+        // Font "0" is the printer's scalable font, sized in points; BLOCK aligns it in the box.
+        const int points = qMax(1, int(std::lround(box.height() * 72.0 / layout.dpi)));
+        out += encodeCommand(QStringLiteral("BLOCK %1,%2,%3,%4,\"0\",0,%5,%5,0,%6,\"")
+                                     .arg(box.x())
+                                     .arg(box.y())
+                                     .arg(box.width())
+                                     .arg(box.height())
+                                     .arg(points)
+                                     .arg(tsplAlign(text.align)) +
+                                 esc(text.text) + QStringLiteral("\"\n"),
+                             config);
     }
-    std::rethrow_exception(lastFailure);
+    if (layout.code) {
+        const LabelCodeElement &code = *layout.code;
+        QString command;
+        if (code.type == BarcodeLabelType::qrCode) {
+            command = QStringLiteral("QRCODE %1,%2,H,%3,A,0,\"").arg(code.box.x()).arg(code.box.y()).arg(code.moduleDots) +
+                      esc(code.data) + QStringLiteral("\"\n");
+        } else {
+            // The caption is a text of the layout, so the printer's own stays off.
+            command = QStringLiteral("BARCODE %1,%2,\"%3\",%4,0,0,%5,%6,\"")
+                          .arg(code.box.x())
+                          .arg(code.box.y())
+                          .arg(tsplType(code.type))
+                          .arg(code.box.height())
+                          .arg(code.moduleDots)
+                          .arg(code.type == BarcodeLabelType::code39 ? code.wideDots : code.moduleDots) +
+                      esc(code.data) + QStringLiteral("\"\n");
+            if (code.warning)
+                qWarning().noquote() << QStringLiteral("[TSC] Barcode Warning: ") + *code.warning;
+        }
+        out += encodeCommand(command, config);
+    }
+    return out;
 }
 
 QByteArray TscDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config) const

@@ -10,9 +10,10 @@
 
 namespace zv {
 
-// TSPL byte streams for label printers: product labels (tried plan after plan until one
-// fits), a receipt on label stock and the test page. Khmer text goes out as BITMAP
-// commands. Holds no state; builds run on the calling thread, as a label takes well
+struct LabelElementLayout;
+
+// TSPL byte streams for label printers: product labels as the label layout places them
+// (text in BLOCK boxes, Khmer as BITMAP), a receipt on label stock and the test page. Holds no state; builds run on the calling thread, as a label takes well
 // under a frame.
 class TscDriver final : public PrinterLanguageDriver {
 public:
@@ -48,14 +49,13 @@ public:
     // a plain TEXT line when it cannot be painted; empty when the paint gave no pixels.
     static QByteArray renderKhmerAsImage(const PrinterConfig &config, const QString &text, int x, int y,
                                          int widthDots, double fontSize = 24);
+    // The commands between CLS and PRINT that print the layout.
+    static QByteArray labelBody(const LabelElementLayout &layout, const PrinterConfig &config);
     // The 2:1 reduction of an RGBA canvas to one bit a dot (black below 160).
     static QByteArray downsampleToMono(const uchar *rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
 private:
     QByteArray buildNativeLabel(const ProductLabelConfig &label, const PrinterConfig &config, int copies) const;
-    // The body between CLS and PRINT; throws BarcodeRenderException when it does not fit.
-    QByteArray renderPerfectlyCentered(const ProductLabelConfig &label, const PrinterConfig &config, int width,
-                                       int height) const;
 };
 
 } // namespace zv

@@ -1,8 +1,6 @@
-// The body of a TSPL product label: name, price and code centred as one block, Khmer
-// lines as bitmaps.
+// Khmer text of TSPL jobs painted as bitmaps, and the shortening of label texts.
 #include "feature/printing/data/services/printer/drivers/tsc_driver.h"
 
-#include "feature/printing/data/services/printer/barcode_fit.h"
 #include "feature/printing/data/services/printer/drivers/esc_pos_driver.h"
 #include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
 
@@ -25,24 +23,6 @@ Q_LOGGING_CATEGORY(lcTscLayout, "zv.tsc", QtInfoMsg)
 
 // Khmer is painted at twice the printer resolution and reduced back.
 constexpr int kScale = 2;
-constexpr double kKhmerFontSize = 24;
-constexpr int kMinBarHeight = 24;
-constexpr int kTextAdvance = 12;
-constexpr int kLastTextAdvance = 8;
-constexpr int kLineGap = 4;
-constexpr int kBlockGap = 12;
-constexpr int kCaptionHeight = 16;
-constexpr int kCharDots = 6;
-constexpr int kQrCaptionCharDots = 8;
-constexpr int kQrRightKeep = 3;
-constexpr int kQrTextIndent = 70;
-
-QString layoutEscaped(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return out;
-}
 
 QString textCommand(int x, int y, const QString &font, const QString &content)
 {
@@ -185,59 +165,6 @@ QByteArray paintKhmer(const PrinterConfig &config, const KhmerParagraph &paragra
     }
 }
 
-// One name or price line of the block, with the height it takes.
-struct TextLine {
-    QString text;
-    int height = 0;
-    // Set for Khmer text: painted, not sent as TEXT.
-    std::optional<KhmerParagraph> khmer;
-};
-
-bool shown(const std::optional<QString> &text)
-{
-    return text && !text->trimmed().isEmpty();
-}
-
-// The TSPL name of a linear symbology.
-QString tsplType(BarcodeLabelType type)
-{
-    switch (type) {
-    case BarcodeLabelType::code128:
-        return QStringLiteral("128");
-    case BarcodeLabelType::code39:
-        return QStringLiteral("39");
-    case BarcodeLabelType::ean13:
-        return QStringLiteral("EAN13");
-    case BarcodeLabelType::upcA:
-        return QStringLiteral("UPCA");
-    case BarcodeLabelType::qrCode:
-        break;
-    }
-    return {};
-}
-
-LinearBarcodeFit fitLinear(BarcodeLabelType type, int barHeight, const QString &data, int dpi, int x, int y,
-                           int width)
-{
-    if (type == BarcodeLabelType::code128)
-        return fitLinearBarcodeAdaptive(barHeight, data, dpi, x, y, type, width, 1);
-    return fitLinearBarcode(barHeight, data, dpi, x, y, type, width, type == BarcodeLabelType::code39 ? 3 : 1);
-}
-
-// Share of the content height the bars may take: more on the smallest stocks.
-double barHeightFactor(LabelSize size)
-{
-    const double widthMm = labelWidthMm(size);
-    const double heightMm = labelHeightMm(size);
-    if (heightMm <= 19)
-        return 0.85;
-    if (widthMm <= 32 && heightMm <= 25)
-        return 0.8;
-    if (heightMm <= 25)
-        return 0.75;
-    return 0.65;
-}
-
 } // namespace
 
 QString TscDriver::truncateSmart(const QString &text, int n)
@@ -273,157 +200,6 @@ QByteArray TscDriver::renderKhmerAsImage(const PrinterConfig &config, const QStr
         qCritical().noquote() << "[TSC] Khmer rendering failed:" << e.what();
         return encodedTextFallback(config, text, x, y);
     }
-}
-
-QByteArray TscDriver::renderPerfectlyCentered(const ProductLabelConfig &label, const PrinterConfig &config,
-                                              int width, int height) const
-{
-    const int dpi = config.labelDpi;
-    const bool showName = label.showProductName && shown(label.productName);
-    const bool showPrice = label.showPrice && shown(label.priceText);
-    const bool showCode = label.showBarcode && shown(label.barcodeData);
-    const bool caption = label.showBarcodeText;
-    const bool qrLayout = label.barcodeType == BarcodeLabelType::qrCode;
-
-    const int m = mmToDots(label.marginMm, dpi);
-    const int contentWidth = width - 2 * m;
-    const int contentHeight = height - 2 * m;
-
-    // Text lines, name first.
-    QList<TextLine> lines;
-    const auto addLine = [&](const QString &raw, bool isName) {
-        const QString text = layoutEscaped(raw);
-        if (EscPosDriver::hasKhmerChars(text)) {
-            KhmerParagraph paragraph = buildKhmerParagraph(text, qMax(1, contentWidth), kKhmerFontSize);
-            // The rows its bitmap takes; the paragraph itself is measured at twice the
-            // printer resolution.
-            const int reserved = khmerBitmapRows(paragraph, kKhmerFontSize);
-            lines.append({text, reserved, std::move(paragraph)});
-        } else {
-            lines.append({isName ? truncateSmart(text, contentWidth / kCharDots) : text, 8, std::nullopt});
-        }
-    };
-    if (showName)
-        addLine(*label.productName, true);
-    if (showPrice)
-        addLine(*label.priceText, false);
-    int textBlock = 0;
-    for (const TextLine &line : lines)
-        textBlock += line.height;
-    if (!lines.isEmpty())
-        textBlock += kLineGap * int(lines.size() - 1);
-
-    // Barcode block, measured at the origin.
-    const QString data = showCode ? layoutEscaped(*label.barcodeData) : QString();
-    int codeBlock = 0;
-    int qrSize = 0;
-    int qrModule = 0;
-    QString qrCaption;
-    int barHeight = 0;
-    LinearBarcodeFit measured;
-    if (showCode && qrLayout) {
-        const int side =
-            qMin(int(std::lround(contentWidth * 0.85)), int(std::lround(contentHeight * 0.6)));
-        const QrBarcodeFit fit = fitQrBarcodeAdaptive(side, side, data, dpi, 0, 0);
-        qrModule = fit.moduleDots;
-        qrSize = fit.sizeDots;
-        codeBlock = qrSize;
-        if (caption) {
-            qrCaption = truncateSmart(data, contentWidth / kQrCaptionCharDots);
-            codeBlock += kCaptionHeight;
-        }
-    } else if (showCode) {
-        if (contentHeight < kMinBarHeight)
-            throw BarcodeRenderException(QStringLiteral("Label is too small for a barcode of at least 24 dots"));
-        const double contentHeightMm = contentHeight * 25.4 / dpi;
-        barHeight = qBound(kMinBarHeight, mmToDots(contentHeightMm * barHeightFactor(label.size), dpi), contentHeight);
-        measured = fitLinear(label.barcodeType, barHeight, data, dpi, 0, 0, contentWidth);
-        codeBlock = measured.heightDots + (caption ? kCaptionHeight : 0);
-    }
-
-    int total = textBlock + codeBlock;
-    if (textBlock >= 1 && codeBlock >= 1)
-        total += kBlockGap;
-    // A block that runs past the label would print cut off; the next plan may fit.
-    if (total > contentHeight) {
-        throw BarcodeRenderException(QStringLiteral("Label content does not fit: %1 dots needed, %2 available")
-                                         .arg(total)
-                                         .arg(contentHeight));
-    }
-
-    const int dx = label.useManualAlignment ? mmToDots(label.manualHorizontalOffsetMm, dpi) : 0;
-    const int dy = label.useManualAlignment ? mmToDots(label.manualVerticalOffsetMm, dpi) : 0;
-    const int top = qBound(0, m + qMax(0, (contentHeight - total) / 2) + dy, height - 1);
-
-    QByteArray out;
-    QString pending;
-    const auto command = [&](const QString &line) { pending += line + QLatin1Char('\n'); };
-    const auto khmerLine = [&](const TextLine &line, int y) {
-        out += encodeCommand(pending, config);
-        pending.clear();
-        out += paintKhmer(config, *line.khmer, line.text, qBound(0, m + dx, width - 1), y, contentWidth,
-                          kKhmerFontSize);
-    };
-
-    int y = top;
-    if (qrLayout) {
-        if (!lines.isEmpty()) {
-            const int tx = qBound(0, dx + qMax(m, (width - qrSize) / 3), width - 1);
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const TextLine &line = lines.at(i);
-                const bool last = i == lines.size() - 1;
-                if (line.khmer) {
-                    khmerLine(line, y);
-                    y += line.height + (last ? 0 : kLineGap);
-                } else {
-                    const int right = qMax(m, width - kCharDots * int(line.text.size()) - m - kQrRightKeep);
-                    command(textCommand(qBound(m, tx + kQrTextIndent, right), y, QStringLiteral("1"), line.text));
-                    y += last ? kLastTextAdvance : kTextAdvance;
-                }
-            }
-            y += kBlockGap;
-        }
-        if (showCode) {
-            const int qx = qBound(0, dx + qMax(m, (width - qrSize) / 2), width - 1);
-            command(QStringLiteral("QRCODE %1,%2,H,%3,A,0,\"").arg(qx).arg(y).arg(qrModule) + data +
-                    QLatin1Char('"'));
-            if (caption) {
-                const int right = qMax(m, width - kQrCaptionCharDots * int(qrCaption.size()) - m - kQrRightKeep);
-                command(textCommand(qBound(m, qx, right), y + qrSize + 4, QStringLiteral("1"), qrCaption));
-            }
-        }
-    } else {
-        if (showCode) {
-            const LinearBarcodeFit fit = fitLinear(label.barcodeType, barHeight, data, dpi, m, top, contentWidth);
-            const int bx = qBound(0, dx + fit.xDots, width - 1);
-            command(QStringLiteral("BARCODE %1,%2,\"%3\",%4,%5,0,%6,%7,\"")
-                        .arg(bx)
-                        .arg(top)
-                        .arg(tsplType(label.barcodeType))
-                        .arg(measured.heightDots)
-                        .arg(caption ? 1 : 0)
-                        .arg(measured.moduleDots)
-                        .arg(measured.wideDots) +
-                    data + QLatin1Char('"'));
-            if (measured.warning)
-                qWarning().noquote() << QStringLiteral("[TSC] Barcode Warning: ") + *measured.warning;
-            y = top + codeBlock + kBlockGap;
-        }
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const TextLine &line = lines.at(i);
-            const bool last = i == lines.size() - 1;
-            if (line.khmer) {
-                khmerLine(line, y);
-                y += line.height + (last ? 0 : kLineGap);
-            } else {
-                const int x = qBound(0, dx + qMax(m, (width - kCharDots * int(line.text.size())) / 2), width - 1);
-                command(textCommand(x, y, QStringLiteral("1"), line.text));
-                y += last ? kLastTextAdvance : kTextAdvance;
-            }
-        }
-    }
-    out += encodeCommand(pending, config);
-    return out;
 }
 
 } // namespace zv

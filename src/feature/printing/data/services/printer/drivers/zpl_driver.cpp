@@ -1,7 +1,7 @@
 #include "feature/printing/data/services/printer/drivers/zpl_driver.h"
 
 #include "feature/printing/data/services/printer/barcode_fit.h"
-#include "feature/printing/data/services/printer/drivers/epl_driver.h"
+#include "feature/printing/data/services/printer/label_layout.h"
 #include "feature/printing/data/services/printer/printer_text_sanitizer.h"
 
 namespace zv {
@@ -101,74 +101,39 @@ QCoro::Task<QByteArray> ZplDriver::buildTestPageBytes(PrinterConfig config)
 QByteArray ZplDriver::labelBytes(const ProductLabelConfig &rawLabel, const PrinterConfig &config) const
 {
     const ProductLabelConfig label = sanitizedForPrinter(rawLabel);
-    const int dpi = config.labelDpi;
-    const LineLabelFrame f = LineLabelFrame::of(label, config);
-    const int m = f.margin;
-
-    const int nameHeight = f.compact ? 25 : 30;
-    const int nameAdvance = f.compact ? 30 : 35;
-    const int priceHeight = f.compact ? 30 : 40;
-    const int priceAdvance = f.compact ? 35 : 45;
-    const int barHeight = f.barcodeHeight(label, nameAdvance, priceAdvance);
+    const LabelElementLayout layout = layOutLabel(label, config.labelDpi);
 
     QString out;
-    out += QStringLiteral("^XA\n^PW%1\n^LL%2\n^PR2\n^MD10\n^CI28\n").arg(f.width).arg(f.height);
-    int y = m;
-    if (label.showProductName) {
-        if (f.inlinePrice)
-            out += field(m, m, nameHeight, f.productName);
-        else
-            out += block(m, m, nameHeight, f.contentWidth, alignCode(label.nameTextAlign), f.productName);
-        y = f.inlinePrice ? m : m + nameAdvance;
+    out += QStringLiteral("^XA\n^PW%1\n^LL%2\n^PR2\n^MD10\n^CI28\n").arg(layout.labelDots.width()).arg(layout.labelDots.height());
+    for (const LabelTextElement &text : layout.texts) {
+        const QRect &box = text.box;
+        if (text.bitmap) {
+            const LabelBitmap bitmap = labelTextBitmap(text);
+            const qsizetype total = bitmap.bits.size();
+            out += QStringLiteral("^FO%1,%2^GFA,%3,%3,%4,").arg(box.x()).arg(box.y()).arg(total).arg(bitmap.widthBytes) +
+                   QString::fromLatin1(bitmap.bits.toHex().toUpper()) + QStringLiteral("^FS\n");
+            continue;
+        }
+        // Font 0 scales to the box height; the field block aligns it across the box.
+        out += QStringLiteral("^FO%1,%2^A0N,%3,0^FB%4,1,0,%5^FD")
+                   .arg(box.x())
+                   .arg(box.y())
+                   .arg(box.height())
+                   .arg(box.width())
+                   .arg(alignCode(text.align)) +
+               escZpl(text.text) + QStringLiteral("^FS\n");
     }
-    if (f.inlinePrice) {
-        out += block(m, y, priceHeight, f.contentWidth, QLatin1Char('R'), f.priceText);
-        y += priceAdvance;
-    }
-    if (label.showBarcode) {
-        const QString readable = label.showBarcodeText ? QStringLiteral("Y") : QStringLiteral("N");
-        if (label.barcodeType == BarcodeLabelType::qrCode) {
-            const QrBarcodeFit fit = fitQrBarcodeAdaptive(barHeight, f.contentWidth, f.barcodeData, dpi, m, y, 6.35);
-            out += QStringLiteral("^FO%1,%2^BQN,2,%3,H^FDQA,").arg(fit.xDots).arg(fit.yDots).arg(fit.moduleDots) +
-                   escZpl(f.barcodeData) + QStringLiteral("^FS\n");
-            if (label.showProductName || label.showPrice) {
-                // A white panel in the middle of the symbol carries the name and price;
-                // the high error correction reads through it.
-                const int q = int(fit.sizeDots * 0.45);
-                const int o = (fit.sizeDots - q) / 2;
-                const int px = fit.xDots + o;
-                const int py = fit.yDots + o;
-                out += QStringLiteral("^FO%1,%2^GB%3,%3,%3,W,0^FS\n").arg(px).arg(py).arg(q);
-                const int chars = q / 8;
-                const QString name = escZpl(f.productName);
-                const QString price = escZpl(f.priceText);
-                bool nameWritten = false;
-                if (label.showProductName && !name.isEmpty()) {
-                    out += block(px, py + 2, 15, q, QLatin1Char('C'), name.left(chars));
-                    nameWritten = true;
-                }
-                if (label.showPrice && !price.isEmpty())
-                    out += block(px, py + (nameWritten ? 17 : 2), 15, q, QLatin1Char('C'), price.left(chars));
-            }
-            if (label.showBarcodeText) {
-                out += block(m, y + fit.totalDots - fit.quietZoneDots + 4, 20, f.contentWidth, QLatin1Char('C'),
-                             f.barcodeData);
-            }
-            y += barHeight + 5;
+    if (layout.code) {
+        const LabelCodeElement &code = *layout.code;
+        if (code.type == BarcodeLabelType::qrCode) {
+            out += QStringLiteral("^FO%1,%2^BQN,2,%3,H^FDQA,").arg(code.box.x()).arg(code.box.y()).arg(code.moduleDots) +
+                   escZpl(code.data) + QStringLiteral("^FS\n");
         } else {
-            const BarcodeLabelType type = label.barcodeType;
-            const LinearBarcodeFit fit =
-                type == BarcodeLabelType::code128
-                    ? fitLinearBarcodeAdaptive(barHeight, f.barcodeData, dpi, m, y, type, f.contentWidth, 1)
-                    : fitLinearBarcode(barHeight, f.barcodeData, dpi, m, y, type, f.contentWidth,
-                                       type == BarcodeLabelType::code39 ? 3 : 1);
-            out += QStringLiteral("^BY%1,3,%2\n").arg(fit.moduleDots).arg(fit.heightDots);
-            out += linearField(type, fit.xDots, fit.yDots, fit.heightDots, readable, f.barcodeData);
-            y += barHeight + (label.showBarcodeText ? 20 : 0) + 5;
+            // The caption is a text of the layout, so the printer's own stays off.
+            out += QStringLiteral("^BY%1,%2,%3\n").arg(code.moduleDots).arg(code.ratio == 1 ? 3 : code.ratio).arg(code.box.height());
+            out += linearField(code.type, code.box.x(), code.box.y(), code.box.height(), QStringLiteral("N"), code.data);
         }
     }
-    if (label.showPrice && !f.inlinePrice)
-        out += block(m, y, priceHeight, f.contentWidth, alignCode(label.priceTextAlign), f.priceText);
     out += QStringLiteral("^XZ\n");
     return out.toUtf8();
 }

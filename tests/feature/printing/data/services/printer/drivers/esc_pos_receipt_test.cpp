@@ -410,26 +410,34 @@ TEST_F(EscPosReceipt, DataTextsCannotCarryPrinterCommands)
     EXPECT_EQ(receipt(dirty, dirtyPrinter, dirtyTemplate), receipt(clean, cleanPrinter, cleanTemplate));
     EXPECT_TRUE(receipt(dirty, dirtyPrinter, dirtyTemplate).contains("Shop Tea@VB\nX\n"));
 
-    ProductLabelConfig label;
-    label.productName = evilText(QString());
-    const QByteArray labelBytes = QCoro::waitFor(m_driver.buildLabelBytes(label, cleanPrinter, 1));
-    EXPECT_TRUE(labelBytes.contains(QByteArray(bytes({27, 69, 1}) + "Tea@VBX\n" + bytes({27, 69, 0}))));
+    // A label's texts go out painted: the same picture whatever commands the name hid.
+    ProductLabelConfig dirtyLabel;
+    dirtyLabel.productName = evilText(QString());
+    ProductLabelConfig cleanLabel;
+    cleanLabel.productName = QStringLiteral("Tea@VBX");
+    EXPECT_EQ(QCoro::waitFor(m_driver.buildLabelBytes(dirtyLabel, dirtyPrinter, 1)),
+              QCoro::waitFor(m_driver.buildLabelBytes(cleanLabel, cleanPrinter, 1)));
 }
 
-TEST_F(EscPosReceipt, LabelPrintsItsTextsOncePerCopy)
+TEST_F(EscPosReceipt, LabelPrintsItsLayoutOncePerCopy)
 {
     ProductLabelConfig label;
-    const QByteArray plain = QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 1));
-    const QByteArray one = bytes({27, 64, 27, 116, 16, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Product\n" +
-                           bytes({27, 69, 0, 27, 33, 0, 27, 100, 3, 29, 86, 66, 0});
-    EXPECT_EQ(plain, one);
+    label.size = LabelSize::size50x25;
+    label.barcodeType = BarcodeLabelType::code128;
+    // Nothing to print: a blank label of the stock's length, then the cut.
+    const QByteArray blank = QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 1));
+    EXPECT_TRUE(blank.startsWith(bytes({27, 64})));
+    EXPECT_TRUE(blank.endsWith(bytes({29, 76, 0, 0, 29, 86, 66, 0})));
+    EXPECT_FALSE(blank.contains(bytes({29, 118, 48})));
 
     label = label.copyWith({.barcodeData = QStringLiteral("885"), .priceText = QStringLiteral("$1.50"),
                             .productName = QStringLiteral("Milk")});
-    const QByteArray full = bytes({27, 64, 27, 116, 16, 27, 97, 1, 27, 33, 16, 27, 69, 1}) + "Milk\n" +
-                            bytes({27, 69, 0, 27, 33, 0}) + "$1.50\nBarcode: 885\n" +
-                            bytes({27, 100, 3, 29, 86, 66, 0});
-    EXPECT_EQ(QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 2)), QByteArray(full + full));
+    const QByteArray one = QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 1));
+    // Name and price as two rasters, the bars as CODE128 in code set B without the printer's caption.
+    EXPECT_EQ(one.count(bytes({29, 118, 48, 0})), 2);
+    EXPECT_TRUE(one.contains(QByteArray(bytes({29, 72, 0}) + bytes({29, 104}))));
+    EXPECT_TRUE(one.contains(QByteArray(bytes({29, 107, 73, 5}) + "{B885")));
+    EXPECT_EQ(QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 2)), QByteArray(one + one));
 }
 
 TEST_F(EscPosReceipt, TestPageNamesThePrinterAndItsConnection)
@@ -509,9 +517,7 @@ TEST_F(EscPosReceipt, EveryJobSelectsTheCodePageOfItsTextEncoding)
     ReceiptTemplateElement footer = escPosReceiptElement(Type::footer, 99);
     footer.inputValue = QStringLiteral("Merci, \u00e0 bient\u00f4t");
     t.elements.append(footer);
-    ProductLabelConfig label;
-    label.productName = QStringLiteral("Cr\u00eape");
-
+    // Labels are left out: they print their texts painted, in no code page.
     struct Job {
         const char *name;
         QByteArray bytes;
@@ -520,8 +526,6 @@ TEST_F(EscPosReceipt, EveryJobSelectsTheCodePageOfItsTextEncoding)
     const Job jobs[] = {
         {"legacy receipt", receipt(r, paper(PaperWidth::mm80)), QStringLiteral("Caf\u00e9 cr\u00e8me ")},
         {"template receipt", receipt(r, paper(PaperWidth::mm80), t), QStringLiteral("Merci, \u00e0 bient\u00f4t")},
-        {"label", QCoro::waitFor(m_driver.buildLabelBytes(label, paper(PaperWidth::mm80), 2)),
-         QStringLiteral("Cr\u00eape")},
         {"test page", QCoro::waitFor(m_driver.buildTestPageBytes(paper(PaperWidth::mm80))),
          QStringLiteral("Printer: Front Counter")},
     };
