@@ -94,6 +94,8 @@ public:
     void clearRoutes();
     // Rewrites the JSON body of every scripted answer as it leaves.
     void setAnswerFilter(std::function<QJsonValue(const QJsonValue &)> filter) { m_answerFilter = std::move(filter); }
+    // Asked before the routes: an answer it gives is sent in place of the route's (a refusal).
+    void setRequestGate(std::function<std::optional<FakeResponse>(const FakeRequest &)> gate) { m_gate = std::move(gate); }
 
     // Answers to `method` `path` wait until the test lets each go, in whatever order it
     // chooses: `heldCount()` counts those held since, `releaseHeld(i)` sends the i-th.
@@ -139,6 +141,7 @@ private:
     quint16 m_port = 0;
     QList<Route> m_routes;
     std::function<QJsonValue(const QJsonValue &)> m_answerFilter;
+    std::function<std::optional<FakeResponse>(const FakeRequest &)> m_gate;
     QList<FakeRequest> m_requests;
     std::optional<std::pair<QString, QString>> m_heldRoute;
     QList<std::function<void()>> m_held; // emptied as each is sent
