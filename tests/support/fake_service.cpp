@@ -315,6 +315,10 @@ FakeResponse FakeService::answer(const FakeRequest &request)
 {
     m_requests.append(request);
     Q_EMIT requestReceived(request);
+    if (m_gate) {
+        if (std::optional<FakeResponse> refused = m_gate(request))
+            return *refused;
+    }
     for (const Route &route : std::as_const(m_routes)) {
         if (route.method == request.method && pathMatches(route.path, request.path)) {
             FakeResponse response = route.handler(request);

@@ -96,6 +96,8 @@ public:
     void setAnswerFilter(std::function<QJsonValue(const QJsonValue &)> filter) { m_answerFilter = std::move(filter); }
     // Adds the milliseconds it names to each answer's own delay (a slow service, for walks).
     void setExtraDelay(std::function<int(const FakeRequest &)> delay) { m_extraDelay = std::move(delay); }
+    // Asked before the routes: an answer it gives is sent in place of the route's (a refusal).
+    void setRequestGate(std::function<std::optional<FakeResponse>(const FakeRequest &)> gate) { m_gate = std::move(gate); }
 
     // Answers to `method` `path` wait until the test lets each go, in whatever order it
     // chooses: `heldCount()` counts those held since, `releaseHeld(i)` sends the i-th.
@@ -142,6 +144,7 @@ private:
     QList<Route> m_routes;
     std::function<QJsonValue(const QJsonValue &)> m_answerFilter;
     std::function<int(const FakeRequest &)> m_extraDelay;
+    std::function<std::optional<FakeResponse>(const FakeRequest &)> m_gate;
     QList<FakeRequest> m_requests;
     std::optional<std::pair<QString, QString>> m_heldRoute;
     QList<std::function<void()>> m_held; // emptied as each is sent

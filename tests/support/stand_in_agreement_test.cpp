@@ -222,6 +222,91 @@ TEST_F(StandInAgreementTest, TheDemoCashierHoldsOnlyTheCountersPermissions)
     EXPECT_EQ(other.status, 403);
 }
 
+// The service refuses the cashier's writes that need a pair the cashier lacks, with 403 and its
+// message in English and Khmer, and changes nothing; the owner's same writes go through, and
+// the counter's own work stays open to the cashier.
+TEST_F(StandInAgreementTest, TheCashiersWritesWithoutTheirPairAreRefusedAndChangeNothing)
+{
+    const QByteArray cashier = signIn(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("cashier@zv.local")},
+                                                  {QStringLiteral("password"), QStringLiteral("Demo1234!")}});
+    ASSERT_FALSE(cashier.isEmpty());
+    const QString saleId = firstId(api(QStringLiteral("pos/reports/sales?page=1&limit=5"), cashier));
+    const QString productId = firstId(api(QStringLiteral("products?page=1&limit=5"), cashier));
+    ASSERT_FALSE(productId.isEmpty());
+    ASSERT_FALSE(saleId.isEmpty()) << "the day has sales";
+    const struct {
+        const char *method;
+        QString path;
+        QJsonObject body;
+        const char *message;
+    } refused[] = {
+        {"POST", QStringLiteral("pos/sales/%1/refund").arg(saleId),
+         QJsonObject{{QStringLiteral("reason"), QStringLiteral("Wrong item")}}, "You do not have permission to refund sales"},
+        {"PATCH", QStringLiteral("products/") + productId, QJsonObject{{QStringLiteral("name"), QStringLiteral("Renamed")}},
+         "You do not have permission to edit products"},
+        {"POST", QStringLiteral("inventory/stock-in"), QJsonObject{{QStringLiteral("product_id"), productId}},
+         "You do not have permission to receive stock"},
+        {"POST", QStringLiteral("categories"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Snacks")}},
+         "You do not have permission to manage categories"},
+        {"POST", QStringLiteral("roles"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Night shift")}},
+         "You do not have permission to manage roles"},
+        {"POST", QStringLiteral("users"), QJsonObject{{QStringLiteral("email"), QStringLiteral("new@zv.local")}},
+         "You do not have permission to manage staff"},
+        {"POST", QStringLiteral("my/wallet/withdrawals"), QJsonObject{{QStringLiteral("amount"), 10}},
+         "You do not have permission to withdraw"},
+        {"PATCH", QStringLiteral("stores/65a000000000000000000001"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Mine")}},
+         "You do not have permission to change the store"},
+        {"POST", QStringLiteral("pos/terminals"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Till 9")}},
+         "You do not have permission to manage terminals"},
+        {"POST", QStringLiteral("sale-orders/o1/cancel"), QJsonObject{}, "You do not have permission to cancel orders"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.path.toStdString());
+        service.clearRequests();
+        const Fetched f = fetch(QUrl(service.baseUrl() + c.path), cashier, c.method,
+                                QJsonDocument(c.body).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(f.status, 403);
+        const QJsonObject answer = QJsonDocument::fromJson(f.body).object();
+        EXPECT_EQ(answer.value(QLatin1String("message")).toString(), QLatin1String(c.message));
+        EXPECT_FALSE(answer.value(QLatin1String("message_kh")).toString().isEmpty());
+        EXPECT_FALSE(answer.value(QLatin1String("success")).toBool(true));
+    }
+    // Nothing changed: the sale is still refundable by the owner, the product keeps its name.
+    const Fetched owner = fetch(QUrl(service.baseUrl() + QStringLiteral("pos/sales/%1/refund").arg(saleId)), sellerToken,
+                                "POST", QJsonDocument(QJsonObject{{QStringLiteral("reason"), QStringLiteral("Wrong item")}}).toJson());
+    EXPECT_EQ(owner.status, 200) << owner.body.toStdString();
+    EXPECT_NE(api(QStringLiteral("products/detail?id=") + productId, cashier).toObject().value(QLatin1String("name")).toString(),
+              QStringLiteral("Renamed"));
+    // The counter's own work is the cashier's: the inbox's read marks go through.
+    const Fetched readAll = fetch(QUrl(service.baseUrl() + QStringLiteral("notifications/read-all")), cashier, "PUT");
+    EXPECT_EQ(readAll.status, 200);
+}
+
+// Payouts and wallet movements reach only the accounts that may see the wallet.
+TEST_F(StandInAgreementTest, TheInboxKeepsThePayoutsFromAccountsWithoutTheWallet)
+{
+    const QByteArray cashier = signIn(QJsonObject{{QStringLiteral("identifier"), QStringLiteral("cashier@zv.local")},
+                                                  {QStringLiteral("password"), QStringLiteral("Demo1234!")}});
+    auto types = [&](const QByteArray &token) {
+        QSet<QString> out;
+        const QJsonValue page = api(QStringLiteral("notifications?page=1&limit=100"), token);
+        for (const QJsonValue &entry : page.toObject().value(QLatin1String("data")).toArray())
+            out.insert(entry.toObject().value(QLatin1String("type")).toString());
+        return out;
+    };
+    const QSet<QString> owner = types(sellerToken);
+    const QSet<QString> counter = types(cashier);
+    EXPECT_TRUE(owner.contains(QStringLiteral("payment_received")));
+    EXPECT_TRUE(owner.contains(QStringLiteral("wallet_withdrawal")));
+    for (const char *type : {"payment_received", "wallet_withdrawal", "wallet_topup"})
+        EXPECT_FALSE(counter.contains(QLatin1String(type))) << type;
+    EXPECT_TRUE(counter.contains(QStringLiteral("new_order_seller")));
+    // The unread count is the cashier's own inbox's.
+    const int ownerUnread = api(QStringLiteral("notifications/unread-count"), sellerToken).toObject().value(QLatin1String("total")).toInt();
+    const int cashierUnread = api(QStringLiteral("notifications/unread-count"), cashier).toObject().value(QLatin1String("total")).toInt();
+    EXPECT_LT(cashierUnread, ownerUnread);
+}
+
 // A draft the creation page opened and left stays out of the catalogue's list; the drafts tab
 // finds it.
 TEST_F(StandInAgreementTest, AnOpenDraftIsNotInTheProductList)

@@ -36,4 +36,7 @@ inline bool isLimitedStaff(const zv::testing::FakeRequest &request)
     return signedInUser(request).value(QStringLiteral("_id")).toString() == kLimitedStaffId;
 }
 
+// Whether the signed-in account's permission set (as "users/meta" answers it) holds the pair.
+bool signedInHolds(const zv::testing::FakeRequest &request, const QString &resource, const QString &action);
+
 } // namespace zv::standin

@@ -1,6 +1,7 @@
 // The seller's notification inbox: a few dozen seeded entries of every kind, newest first, whose
 // read marks stick while the stand-in runs.
 #include "stand_in_catalogue.h"
+#include "stand_in_permission_gate.h"
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -169,6 +170,8 @@ void installInboxRoutes(zv::testing::FakeService &service)
         QList<QJsonObject> matching;
         int unread = 0;
         for (const QJsonObject &entry : inbox->entries) {
+            if (!mayReadNotification(request, entry.value(QStringLiteral("type")).toString()))
+                continue;
             const bool read = entry.value(QStringLiteral("read")).toBool();
             unread += read ? 0 : 1;
             if (isRead.isEmpty() || (isRead == u"true") == read)
@@ -186,11 +189,12 @@ void installInboxRoutes(zv::testing::FakeService &service)
                                             {QStringLiteral("meta"), meta},
                                             {QStringLiteral("unread_count"), unread}});
     });
-    service.onHandler(get, QStringLiteral("notifications/unread-count"), [inbox](const FakeRequest &) {
+    service.onHandler(get, QStringLiteral("notifications/unread-count"), [inbox](const FakeRequest &request) {
         QJsonObject counts{{QStringLiteral("total"), 0}, {QStringLiteral("order"), 0}, {QStringLiteral("promo"), 0},
                            {QStringLiteral("system"), 0}};
         for (const QJsonObject &entry : inbox->entries) {
-            if (entry.value(QStringLiteral("read")).toBool())
+            if (entry.value(QStringLiteral("read")).toBool()
+                || !mayReadNotification(request, entry.value(QStringLiteral("type")).toString()))
                 continue;
             const QString counter = entry.value(QStringLiteral("counter")).toString();
             counts.insert(QStringLiteral("total"), counts.value(QStringLiteral("total")).toInt() + 1);
@@ -201,14 +205,16 @@ void installInboxRoutes(zv::testing::FakeService &service)
     service.onHandler(put, QStringLiteral("notifications/*/read"), [inbox](const FakeRequest &request) {
         const QString id = QUrl::fromPercentEncoding(request.path.section(u'/', 1, 1).toUtf8());
         QJsonObject *entry = inbox->find(id);
-        if (!entry)
+        if (!entry || !mayReadNotification(request, entry->value(QStringLiteral("type")).toString()))
             return FakeResponse::failure(404, QStringLiteral("Notification not found"));
         markRead(*entry);
         return FakeResponse::ok(listed(*entry));
     });
-    service.onHandler(put, QStringLiteral("notifications/read-all"), [inbox](const FakeRequest &) {
+    service.onHandler(put, QStringLiteral("notifications/read-all"), [inbox](const FakeRequest &request) {
         int changed = 0;
         for (QJsonObject &entry : inbox->entries) {
+            if (!mayReadNotification(request, entry.value(QStringLiteral("type")).toString()))
+                continue;
             changed += entry.value(QStringLiteral("read")).toBool() ? 0 : 1;
             markRead(entry);
         }

@@ -1,4 +1,5 @@
 #include "stand_in_routes.h"
+#include "stand_in_permission_gate.h"
 
 #include "stand_in_accounts.h"
 #include "stand_in_media.h"
@@ -237,6 +238,7 @@ void installRoutes(zv::testing::FakeService &service)
     // The fake answers "health" itself. A new stand-in starts without sales, as its shifts do.
     SalesStore::shared().clear();
     service.setAnswerFilter([&service](const QJsonValue &body) { return withOwnOrigin(body, service.origin()); });
+    service.setRequestGate(&refusedForPermission);
     installSignInRoutes(service);
     for (const auto &[name, install] : areas())
         install(service);

@@ -26,6 +26,7 @@ const Grant kStoreOwnerGrants[] = {
     {"notification", "notification", "view", "Read notifications"},
     {"pos", "sale", "create", "Sell at the counter · លក់នៅបញ្ជរ"},
     {"pos", "sale", "view", "See sales"},
+    {"pos", "sale", "refund", "Refund a sale"},
     {"pos", "terminal", "view", "See terminals"},
     {"pos", "terminal", "manage", "Manage terminals"},
     {"catalogue", "product", "view", "See products · មើលផលិតផល"},
@@ -105,6 +106,14 @@ template <std::size_t N> QJsonArray permissionsOf(const Grant (&grants)[N], int 
     return out;
 }
 
+template <std::size_t N> bool grants(const Grant (&list)[N], const QString &resource, const QString &action)
+{
+    for (const Grant &grant : list)
+        if (resource == QLatin1String(grant.resource) && action == QLatin1String(grant.action))
+            return true;
+    return false;
+}
+
 QJsonObject role(const char *id, const char *name, const char *code, const QJsonArray &permissions)
 {
     return QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(id)},
@@ -142,5 +151,15 @@ void installUserRoutes(zv::testing::FakeService &service)
 const RouteArea usersArea{"users", installUserRoutes};
 
 } // namespace
+
+bool signedInHolds(const zv::testing::FakeRequest &request, const QString &resource, const QString &action)
+{
+    if (isAdministrator(request))
+        return grants(kAdministratorGrants, resource, action);
+    if (isLimitedStaff(request))
+        return grants(kCashierGrants, resource, action);
+    // As users/meta answers: any other caller counts as the demo owner.
+    return grants(kStoreOwnerGrants, resource, action);
+}
 
 } // namespace zv::standin

@@ -1,3 +1,5 @@
+#include "core/storage/secure_storage.h"
+#include "support/root_permission_grant.h"
 #include "core/routing/navigator.h"
 #include "feature/printing/data/services/printer/fake_printer_plugin.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
@@ -55,6 +57,8 @@ protected:
     void SetUp() override
     {
         PrinterProfileStoreFixture::SetUp();
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+        settingsManager.emplace(QList<QPair<QString, QString>>{{QStringLiteral("settings"), QStringLiteral("manage")}});
         host.resize(1366, 768);
         navigator = std::make_unique<Navigator>(&host, [](const RouteSettings &) { return new QWidget; },
                                                 QStringLiteral("/"));
@@ -72,6 +76,8 @@ protected:
         testing::closeDialogs();
         navigator.reset();
         routes.clear();
+        settingsManager.reset();
+        SecureStorage::setShared(nullptr);
         PrinterProfileStoreFixture::TearDown();
     }
 
@@ -114,6 +120,7 @@ protected:
     std::vector<QCoro::Task<QVariant>> routes;
     std::shared_ptr<PrinterProfileCubit> holder;
     ProfileFileServices files;
+    std::optional<testing::RootPermissionGrant> settingsManager;
 };
 
 TEST_F(PrinterSettingsPageTest, TilesShowAddressForEveryConnectionAndEachDefaultBadge)
@@ -250,6 +257,24 @@ TEST_F(PrinterSettingsPageTest, TappingATileSelectsItAndOpensItsDetailPage)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProfileDetailPage *>(page()) != nullptr; }));
     EXPECT_EQ(holder->state().selectedProfile->id, QStringLiteral("b"));
     EXPECT_FALSE(holder->isClosed());
+}
+
+// Without the store settings pair the list shows, and nothing adds, imports, edits or deletes a
+// profile.
+TEST_F(PrinterSettingsPageTest, WithoutTheSettingsPairTheProfilesAreOnlyListed)
+{
+    settingsManager.reset();
+    testing::RootPermissionGrant cashier({{QStringLiteral("sale"), QStringLiteral("create")}});
+    put(QStringLiteral("a"), PrinterProfile::receipt, true, 1000);
+    open();
+    ASSERT_EQ(tiles().size(), 1);
+    for (const char *name : {"printerSettingsImport", "printerSettingsNewProfile"})
+        EXPECT_FALSE(page()->findChild<QWidget *>(QLatin1String(name))->isVisible()) << name;
+    EXPECT_FALSE(tiles().first()->menuButton()->isVisible());
+    QTest::mouseClick(tiles().first(), Qt::LeftButton, {}, QPoint(60, 10));
+    testing::spinFor(50);
+    EXPECT_EQ(qobject_cast<ProfileDetailPage *>(page()), nullptr);
+    EXPECT_EQ(holder->state().profiles.size(), 1);
 }
 
 } // namespace

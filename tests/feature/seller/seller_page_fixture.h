@@ -113,13 +113,16 @@ protected:
         }
     }
 
+    // A store user has the store of its session; an administrator has none.
     void signIn(const QString &userType = QStringLiteral("store"))
     {
-        const QJsonObject user{{QStringLiteral("_id"), kCashierId},
-                               {QStringLiteral("user_name"), QStringLiteral("sokha")},
-                               {QStringLiteral("first_name"), QStringLiteral("Sokha")},
-                               {QStringLiteral("last_name"), QStringLiteral("Chan")},
-                               {QStringLiteral("user_type"), userType}};
+        QJsonObject user{{QStringLiteral("_id"), kCashierId},
+                         {QStringLiteral("user_name"), QStringLiteral("sokha")},
+                         {QStringLiteral("first_name"), QStringLiteral("Sokha")},
+                         {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                         {QStringLiteral("user_type"), userType}};
+        if (userType == u"store")
+            user.insert(QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001"));
         await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("access")},
                                                  {QStringLiteral("refresh_token"), QStringLiteral("refresh")},
                                                  {QStringLiteral("user"), user}}));

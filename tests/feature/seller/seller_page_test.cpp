@@ -282,6 +282,8 @@ TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
         auto *gate = qobject_cast<PermissionPageGate *>(nested->currentPage());
         return gate && gate->isRefused() && gate->content() == nullptr;
     };
+    EXPECT_EQ(nested->routes().first().name, QStringLiteral("/banners")) << "the first platform page is the landing";
+    nested->push(QStringLiteral("/"));
     EXPECT_TRUE(refused()) << "the overview";
     nested->push(QStringLiteral("/orders"));
     EXPECT_TRUE(refused()) << "the orders";
@@ -311,6 +313,63 @@ TEST_F(SellerPageTest, EveryWayToAStorePageChecksTheRailPair)
     EXPECT_TRUE(qobject_cast<PermissionPageGate *>(overview)->isRefused());
     delete overview;
     EXPECT_TRUE(built.isEmpty());
+}
+
+// Each account lands on the first entry it may open, with the rail showing it, and the header
+// and that entry lead back to it; a later reload of the set moves nobody.
+TEST_F(SellerPageTest, EachAccountLandsOnTheFirstEntryItMayOpen)
+{
+    const struct {
+        const char *name;
+        const char *userType;
+        QList<QPair<QString, QString>> pairs;
+        const char *route;
+        int index;
+    } cases[] = {
+        {"the owner", "store", pairsOf({"analytics", "view", "sale", "create", "notification", "view"}), "/", 0},
+        {"the cashier", "store", pairsOf({"sale", "create", "order", "view", "notification", "view"}), "/pos", 1},
+        {"a reader of the inbox", "store", pairsOf({"notification", "view", "product", "view"}), "/notifications", 22},
+        {"the administrator", "admin", pairsOf({"analytics", "view", "notification", "view"}), "/banners", 12},
+        {"nothing at all", "store", {}, "/", 0},
+    };
+    registerShellRoutes();
+    SellerRoutes::shared().setPageGate(permissionRouteGate([this] { return permissions.get(); }), [this] {
+        const auto &session = auth->authResponse();
+        return session && session->user && session->user->storeId.has_value();
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(QString::fromLatin1(c.userType));
+        permissionRepository->pairs = {};
+        permissions->clear();
+        SellerPage *page = showPage({1366, 768});
+        Navigator *nested = page->nestedNavigator();
+        grant(c.pairs);
+        EXPECT_EQ(nested->depth(), 1);
+        EXPECT_EQ(nested->currentRoute().name, QLatin1String(c.route));
+        EXPECT_EQ(page->navigation()->state(), c.index);
+        auto *gate = qobject_cast<PermissionPageGate *>(nested->currentPage());
+        if (c.index != 0 || !c.pairs.isEmpty())
+            EXPECT_TRUE(!gate || !gate->isRefused()) << "the landing page opens";
+        // Another entry, then the header: back on the landing page, with its entry lit.
+        page->navigation()->select(22);
+        QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("sellerRailHeader")), Qt::LeftButton);
+        EXPECT_EQ(nested->depth(), 1);
+        EXPECT_EQ(nested->currentRoute().name, QLatin1String(c.route));
+        EXPECT_EQ(page->navigation()->state(), c.index);
+        // Choosing the landing entry while elsewhere goes back to it rather than stacking a second one.
+        if (c.index != 0) {
+            page->navigation()->select(22 == c.index ? 2 : 22);
+            page->navigation()->select(c.index);
+            EXPECT_EQ(nested->depth(), 1);
+        }
+        // A reload keeps the account where it is.
+        page->navigation()->select(2);
+        grant(c.pairs);
+        EXPECT_EQ(page->navigation()->state(), 2);
+        appNavigator->pop();
+        spinFor(0);
+    }
 }
 
 TEST(SellerRouteAccess, TheRailsPairsGuardTheStoreRoutesOnly)

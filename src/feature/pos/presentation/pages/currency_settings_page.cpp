@@ -9,6 +9,9 @@
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/custom_app_bar.h"
 
+#include "shared/bloc/permission_cubit.h"
+#include "shared/bloc/root_permissions.h"
+#include "shared/widgets/permission_guard.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -74,6 +77,17 @@ void selectCurrency(QComboBox *box, SupportedCurrency currency)
 {
     const QSignalBlocker blocker(box);
     box->setCurrentIndex(box->findData(int(currency)));
+}
+
+// The rate and the display are changed only by holders of the store settings pair; the others
+// read them and the audit log.
+const QString kSettingsResource = QStringLiteral("settings");
+const QString kSettingsAction = QStringLiteral("manage");
+
+QWidget *settingsManagersOnly(QWidget *control, QWidget *parent)
+{
+    return new PermissionGuard(control, PermissionGuardMode::hide, kSettingsResource, kSettingsAction,
+                               rootPermissions(), parent);
 }
 
 QPushButton *saveButton(const QString &objectName, QWidget *parent)
@@ -216,6 +230,17 @@ CurrencySettingsPage::CurrencySettingsPage(Navigator *, QWidget *parent)
     });
     connect(m_cubit.get(), &CurrencyCubit::stateChanged, this, [this] { render(); });
     render();
+    // Without the pair the fields show the settings and take no input.
+    QPointer<PermissionCubit> permissions = rootPermissions();
+    auto followPermission = [this, permissions] {
+        const bool allowed = permissions && permissions->hasPermission(kSettingsResource, kSettingsAction);
+        for (const char *name : {"currencyRatesForm", "currencyDisplayForm"})
+            if (QWidget *form = findChild<QWidget *>(QLatin1String(name)))
+                form->setEnabled(allowed);
+    };
+    if (permissions)
+        connect(permissions.data(), &StateHolder::stateChanged, this, followPermission);
+    followPermission();
     (void)m_cubit->loadSettings();
 }
 
@@ -271,7 +296,8 @@ QWidget *CurrencySettingsPage::buildRatesTab()
     column->addWidget(m_lastUpdated);
     column->addSpacing(16);
     m_saveRates = saveButton(QStringLiteral("currencySaveRates"), form);
-    column->addWidget(m_saveRates);
+    column->addWidget(settingsManagersOnly(m_saveRates, form));
+    form->setObjectName(QStringLiteral("currencyRatesForm"));
     m_error = textLabel(QString(), TextRole::bodyMedium, scheme.error, form);
     m_error->setObjectName(QStringLiteral("currencyError"));
     m_error->setWordWrap(true);
@@ -394,7 +420,8 @@ QWidget *CurrencySettingsPage::buildDisplayTab()
     }
     column->addSpacing(16);
     m_saveDisplay = saveButton(QStringLiteral("currencySaveDisplay"), form);
-    column->addWidget(m_saveDisplay);
+    column->addWidget(settingsManagersOnly(m_saveDisplay, form));
+    form->setObjectName(QStringLiteral("currencyDisplayForm"));
     column->addStretch(1);
 
     connect(m_dual, &QCheckBox::clicked, this, [this](bool on) {

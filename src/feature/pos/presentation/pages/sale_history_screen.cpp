@@ -16,6 +16,9 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/bloc/permission_cubit.h"
+#include "shared/bloc/root_permissions.h"
+#include "shared/widgets/permission_guard.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
@@ -127,6 +130,9 @@ public:
         m_refund = iconButton(SaleIcon::refund, scheme.error, QStringLiteral("Refund"), QStringLiteral("saleTileRefund"), this);
         connect(m_print, &QToolButton::clicked, this, std::move(onPrint));
         connect(m_refund, &QToolButton::clicked, this, std::move(onRefund));
+        // Only a holder of the refund pair is offered the refund.
+        m_refundGuard = new PermissionGuard(m_refund, PermissionGuardMode::hide, QStringLiteral("sale"),
+                                            QStringLiteral("refund"), rootPermissions(), this);
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -140,7 +146,7 @@ public:
         row->addWidget(total, 0, Qt::AlignVCenter);
         row->addWidget(m_progress, 0, Qt::AlignVCenter);
         row->addWidget(m_print, 0, Qt::AlignVCenter);
-        row->addWidget(m_refund, 0, Qt::AlignVCenter);
+        row->addWidget(m_refundGuard, 0, Qt::AlignVCenter);
         setControls(false, false);
     }
 
@@ -150,7 +156,7 @@ public:
     {
         m_progress->setVisible(actioning || printing);
         m_print->setVisible(!actioning && !printing);
-        m_refund->setVisible(!actioning);
+        m_refundGuard->setVisible(!actioning);
     }
 
 protected:
@@ -173,6 +179,7 @@ private:
     QProgressBar *m_progress;
     QToolButton *m_print;
     QToolButton *m_refund;
+    PermissionGuard *m_refundGuard;
     bool m_pressed = false;
 };
 

@@ -18,6 +18,8 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include "shared/bloc/permission_cubit.h"
+#include "shared/bloc/root_permissions.h"
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,6 +38,18 @@ using profile_dialog::buttonRow;
 using profile_dialog::column;
 using profile_dialog::newDialog;
 using profile_dialog::titleLabel;
+
+namespace {
+
+// Adding, importing, editing and deleting profiles is for holders of the store settings pair;
+// the others see the list.
+bool administersPrinters()
+{
+    const PermissionCubit *permissions = rootPermissions();
+    return permissions && permissions->hasPermission(QStringLiteral("settings"), QStringLiteral("manage"));
+}
+
+} // namespace
 
 PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> profiles,
                                          std::shared_ptr<PrinterCubit> printer, Navigator *navigator,
@@ -77,7 +91,16 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     connect(import, &QToolButton::clicked, this, [this] { startImport(); });
     connect(m_newProfile, &QPushButton::clicked, this, [this] { openCreateDialog(); });
     connect(m_profiles.get(), &StateHolder::stateChanged, this, [this] { render(); });
-    render();
+    auto followPermission = [this, import = QPointer<QToolButton>(import)] {
+        const bool allowed = administersPrinters();
+        if (import)
+            import->setVisible(allowed);
+        m_newProfile->setVisible(allowed);
+        render();
+    };
+    if (PermissionCubit *permissions = rootPermissions())
+        connect(permissions, &StateHolder::stateChanged, this, followPermission);
+    followPermission();
     m_newProfile->raise();
     (void)m_profiles->loadProfiles();
 }
@@ -132,6 +155,7 @@ void PrinterSettingsPage::render()
             }
             const PrinterProfileEntity profile = state.profiles.at(i);
             auto *tile = new PrinterProfileTile(profile, content);
+            tile->menuButton()->setVisible(administersPrinters());
             connect(tile, &PrinterProfileTile::tapped, this, [this, profile] { openProfileDetail(profile); });
             connect(tile, &PrinterProfileTile::setDefaultRequested, this,
                     [this, profile] { (void)runShowingFailure(m_profiles->setDefault(profile.id)); });
@@ -158,6 +182,8 @@ Job<> PrinterSettingsPage::runShowingFailure(Job<> operation)
 
 void PrinterSettingsPage::openCreateDialog()
 {
+    if (!administersPrinters())
+        return;
     auto *dialog = newDialog(this, QStringLiteral("printerProfileCreateDialog"),
                              QStringLiteral("New Printer Profile"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -195,6 +221,8 @@ void PrinterSettingsPage::openCreateDialog()
 
 void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
 {
+    if (!administersPrinters())
+        return;
     const ColorScheme &scheme = AppTheme::current().scheme();
     auto *dialog = newDialog(this, QStringLiteral("printerProfileDeleteDialog"),
                              QStringLiteral("Delete Profile"), 0);
@@ -225,6 +253,8 @@ void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
 
 void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
 {
+    if (!administersPrinters())
+        return;
     m_profiles->selectProfile(profile);
     if (!m_navigator)
         return;
@@ -238,6 +268,8 @@ void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
 
 void PrinterSettingsPage::startImport()
 {
+    if (!administersPrinters())
+        return;
     ProfileImportContext context;
     context.page = this;
     context.profiles = m_profiles;

@@ -98,6 +98,8 @@ SellerPage::SellerPage(SellerPageContext context, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_layouts);
     connect(m_navigation.get(), &StateHolder::stateChanged, this, &SellerPage::onSelection);
+    if (m_context.permissions)
+        connect(m_context.permissions, &StateHolder::stateChanged, this, &SellerPage::land);
     followUnreadBadge();
 }
 
@@ -133,6 +135,50 @@ bool SellerPage::holds(const char *resource, const char *action) const
 {
     return m_context.permissions
         && m_context.permissions->hasPermission(QString::fromLatin1(resource), QString::fromLatin1(action));
+}
+
+bool SellerPage::entryOpens(int index) const
+{
+    const auto &session = m_context.auth->authResponse();
+    const bool hasStore =
+        session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+    const bool administrator = session && session->user && session->user->userType == UserType::admin;
+    QPointer<PermissionCubit> permissions = m_context.permissions;
+    return sellerEntryOpens(index, [permissions](const QString &resource, const QString &action) {
+        return permissions && permissions->hasPermission(resource, action);
+    }, hasStore, administrator);
+}
+
+QString SellerPage::routeOfEntry(int index) const
+{
+    return index == 0 ? kHome : sellerRouteForIndex(index);
+}
+
+bool SellerPage::chooseLanding()
+{
+    // Once, when the set first arrives: later reloads leave the user where they are.
+    if (m_landed || !m_context.permissions || !std::holds_alternative<PermissionLoaded>(m_context.permissions->state()))
+        return false;
+    m_landed = true;
+    const auto &session = m_context.auth->authResponse();
+    const bool hasStore =
+        session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+    const bool administrator = session && session->user && session->user->userType == UserType::admin;
+    QPointer<PermissionCubit> permissions = m_context.permissions;
+    m_landing = sellerLandingIndex([permissions](const QString &resource, const QString &action) {
+        return permissions && permissions->hasPermission(resource, action);
+    }, hasStore, administrator);
+    return true;
+}
+
+void SellerPage::land()
+{
+    // Only while the account is still on the first page it was shown, which it may not open.
+    if (!chooseLanding() || m_landing == 0 || !m_nested || m_nested->depth() != 1
+        || m_nested->currentRoute().name != kHome)
+        return;
+    m_nested->pushAndRemoveUntil(routeOfEntry(m_landing), [](const RouteSettings &) { return false; });
+    followStack();
 }
 
 void SellerPage::showEvent(QShowEvent *event)
@@ -220,7 +266,9 @@ void SellerPage::buildDesktop()
         },
         kHome, m_desktop);
     connect(m_nested, &Navigator::routeChanged, this, &SellerPage::followStack);
-    m_nested->push(kHome);
+    // The first page is the landing entry's, once the permission set tells which it is.
+    chooseLanding();
+    m_nested->push(routeOfEntry(m_landing));
 
     // Each needs exactly its modifiers, and only with the pair that shows the same rail entry.
     struct ShortcutSpec {
@@ -239,7 +287,7 @@ void SellerPage::buildDesktop()
         auto *shortcut = new QShortcut(QKeySequence(spec.keys), m_desktop);
         const ShortcutSpec copy = spec;
         connect(shortcut, &QShortcut::activated, this, [this, copy] {
-            if (holds(copy.resource, copy.action))
+            if (holds(copy.resource, copy.action) && entryOpens(copy.index))
                 m_navigation->select(copy.index);
         });
     }
@@ -317,7 +365,7 @@ void SellerPage::selectEntry(int index)
         return;
     }
     // The holder announces no repeat; the pages pushed over the entry's own page go.
-    const QString route = index == 0 ? kHome : sellerRouteForIndex(index);
+    const QString route = index == 0 ? m_nested->routes().first().name : sellerRouteForIndex(index);
     const QList<RouteSettings> open = m_nested->routes();
     const bool stacked = std::any_of(open.cbegin(), open.cend(),
                                      [&route](const RouteSettings &settings) { return settings.name == route; });
@@ -366,6 +414,12 @@ void SellerPage::onSelection()
     const QString route = sellerRouteForIndex(index);
     if (route.isEmpty())
         return;
+    // The landing page lies at the bottom of the stack: choosing its entry goes back to it.
+    if (m_nested->routes().first().name == route) {
+        m_nested->popUntil(toFirst);
+        followStack();
+        return;
+    }
     // The rail is outside the page it covers, which may let go of its view before the chosen
     // page is built in the memory it frees.
     if (QWidget *covered = m_nested->currentPage(); covered && m_nested->depth() == 1) {

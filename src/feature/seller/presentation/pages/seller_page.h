@@ -98,6 +98,15 @@ private:
     void checkForUpdate();
     void followUnreadBadge();
     bool holds(const char *resource, const char *action) const;
+    // Whether the account may open the entry's page (its pair, and a store for store data).
+    bool entryOpens(int index) const;
+    QString routeOfEntry(int index) const;
+    // Picks the landing entry once the permission set has first loaded; false before that
+    // and after the choice was made.
+    bool chooseLanding();
+    // Moves an account that may not open the overview to its landing entry when the set
+    // arrives after the first page was shown.
+    void land();
 
     SellerPageContext m_context;
     std::unique_ptr<SellerNavigationCubit> m_navigation;
@@ -106,6 +115,8 @@ private:
     bool m_laidOut = false;
     bool m_startUpScheduled = false;
     bool m_followingStack = false;
+    bool m_landed = false;
+    int m_landing = 0; // the entry at the bottom of the nested stack
     int m_unread = 0;
     QPointer<QWidget> m_watchedWindow;
 

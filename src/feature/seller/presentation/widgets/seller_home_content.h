@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/bloc/root_permissions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -38,9 +40,8 @@ struct SellerHomeSources {
     std::function<bool()> isAdministrator;
 };
 
-// The registry name of the permission holder at the root of the window, which the home
-// content reads when the seller page hands it none.
-inline constexpr const char *rootPermissionHolder = "root";
+// The home content reads the root permission holder (rootPermissionHolder) when the seller
+// page hands it none.
 
 // The tablet and mobile home below the app bar: the operations overview card and the feature
 // grids. The seller page makes it once when first needed and keeps it while it lives (the

@@ -319,6 +319,12 @@ bool SellerRail::signedInAsAdministrator() const
     return session && session->user && session->user->userType == UserType::admin;
 }
 
+bool SellerRail::signedInWithStore() const
+{
+    const auto &session = m_auth ? m_auth->authResponse() : std::optional<AuthResponse>();
+    return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+}
+
 void SellerRail::buildList(QWidget *list)
 {
     auto *column = new QVBoxLayout(list);
@@ -327,6 +333,12 @@ void SellerRail::buildList(QWidget *list)
     const ColorScheme &s = AppTheme::current().scheme();
 
     auto addEntry = [this](QVBoxLayout *into, QWidget *parent, const EntrySpec &spec) {
+        // The pair that the route's page checks too, so no entry leads to a refusal; a page of
+        // store data refuses an account without a store, so its entry is left out.
+        const QString route = spec.index == 0 ? QStringLiteral("/") : sellerRouteForIndex(spec.index);
+        const std::optional<std::pair<QString, QString>> pair = sellerRoutePermission(route);
+        if (pair && sellerRouteNeedsStore(route) && !signedInWithStore())
+            return;
         SellerNavBadge *badge = nullptr;
         if (spec.index == 22) {
             badge = new SellerNavBadge;
@@ -346,9 +358,6 @@ void SellerRail::buildList(QWidget *list)
             },
             badge, nullptr);
         m_items.append(item);
-        // The pair that the route's page checks too, so no entry leads to a refusal.
-        const std::optional<std::pair<QString, QString>> pair =
-            sellerRoutePermission(index == 0 ? QStringLiteral("/") : sellerRouteForIndex(index));
         if (pair) {
             into->addWidget(new PermissionGuard(item, PermissionGuardMode::hide, pair->first, pair->second,
                                                 m_permissions.data(), parent));

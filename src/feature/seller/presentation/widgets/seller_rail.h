@@ -50,6 +50,7 @@ private:
     QWidget *buildFooter();
     void retranslate();
     bool signedInAsAdministrator() const;
+    bool signedInWithStore() const;
 
     QPointer<PermissionCubit> m_permissions;
     std::shared_ptr<AuthService> m_auth;

@@ -1,3 +1,5 @@
+#include "core/storage/secure_storage.h"
+#include "support/root_permission_grant.h"
 #include "core/di/service_locator.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
@@ -25,12 +27,17 @@ protected:
     {
         repository->stored.usdToKhrRate = 4100;
         sl().registerSingleton<CurrencyRepository>(repository);
+        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
+        settingsManager.emplace(QList<QPair<QString, QString>>{{QStringLiteral("settings"), QStringLiteral("manage")}});
     }
     void TearDown() override
     {
         page.reset();
+        settingsManager.reset();
+        SecureStorage::setShared(nullptr);
         sl().unregister<CurrencyRepository>();
     }
+    std::optional<testing::RootPermissionGrant> settingsManager;
 
     void open(int width = 480, int height = 800)
     {
@@ -71,6 +78,24 @@ TEST_F(CurrencySettingsPageTest, TheRateFieldShowsTheStoredRateRounded)
     EXPECT_FALSE(button("currencySaveRates")->isEnabled());
     EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("currencyBase"))->currentText(), QStringLiteral("USD ($)"));
     EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("currencySecondary"))->currentText(), QStringLiteral("KHR (៛)"));
+}
+
+// Without the store settings pair the rate and the display show and take no input, no save
+// is offered, and the audit log stays readable.
+TEST_F(CurrencySettingsPageTest, WithoutTheSettingsPairTheRatesAreReadOnly)
+{
+    settingsManager.reset();
+    testing::RootPermissionGrant cashier({{QStringLiteral("sale"), QStringLiteral("create")}});
+    open(1366, 768);
+    EXPECT_EQ(rate()->text(), QStringLiteral("4100"));
+    EXPECT_FALSE(rate()->isEnabled());
+    EXPECT_FALSE(page->findChild<QCheckBox *>(QStringLiteral("currencyDualDisplay"))->isEnabled());
+    for (const char *name : {"currencySaveRates", "currencySaveDisplay"})
+        EXPECT_FALSE(button(name)->isVisibleTo(page.get())) << name;
+    EXPECT_TRUE(button("currencyAuditRefresh")->isEnabled());
+    QTest::keyClicks(rate(), QStringLiteral("9"));
+    EXPECT_EQ(rate()->text(), QStringLiteral("4100"));
+    EXPECT_EQ(repository->saves, 0) << "nothing is saved";
 }
 
 TEST_F(CurrencySettingsPageTest, OnlyAFiniteRateAboveZeroChangesTheSettings)

@@ -1,3 +1,4 @@
+#include "support/root_permission_grant.h"
 #include "core/di/service_locator.h"
 #include "feature/printing/data/services/printer/fake_printer_plugin.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         PosServiceFixture::SetUp();
+        refunder.emplace(QList<QPair<QString, QString>>{{QStringLiteral("sale"), QStringLiteral("refund")}});
         testing::useLoopbackPrinterAddress();
         ASSERT_TRUE(sink.start());
         sl().registerSingleton<CurrencyRepository>(currency);
@@ -65,8 +67,10 @@ protected:
     {
         screen.reset();
         sl().unregister<CurrencyRepository>();
+        refunder.reset();
         PosServiceFixture::TearDown();
     }
+    std::optional<testing::RootPermissionGrant> refunder;
 
     // Every day answers `sales` (sliced into pages of 20 with a total), unless scripted apart.
     void serveSales(const QJsonArray &sales)
@@ -345,6 +349,19 @@ TEST_F(SaleHistoryScreenTest, OnlyTodaysSalesOpenTheRefundDialogAndAShortReasonI
     EXPECT_TRUE(dialog->isVisible());
     testing::spinFor(100);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund")), 0);
+}
+
+// Only a holder of the refund pair is offered the refund; the reprint stays for everyone.
+TEST_F(SaleHistoryScreenTest, WithoutTheRefundPairNoTileOffersTheRefund)
+{
+    refunder.reset();
+    testing::RootPermissionGrant cashier({{QStringLiteral("sale"), QStringLiteral("view")}});
+    serveSales({sale(1, today())});
+    open(1366, 768);
+    ASSERT_TRUE(waitUntil([&] { return loaded() && tiles().size() == 1; }));
+    QWidget *only = tile(QStringLiteral("TXN-1"));
+    EXPECT_FALSE(only->findChild<QToolButton *>(QStringLiteral("saleTileRefund"))->isVisibleTo(only));
+    EXPECT_TRUE(only->findChild<QToolButton *>(QStringLiteral("saleTilePrint"))->isVisibleTo(only));
 }
 
 TEST_F(SaleHistoryScreenTest, ConfirmingSendsOneRefundClosesAtOnceAndRemovesTheSale)

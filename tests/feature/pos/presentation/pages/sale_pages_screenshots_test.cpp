@@ -1,3 +1,4 @@
+#include "support/root_permission_grant.h"
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "feature/printing/data/services/printer/fake_printer_plugin.h"
@@ -78,6 +79,7 @@ protected:
     void SetUp() override
     {
         PosServiceFixture::SetUp();
+        refunder.emplace(QList<QPair<QString, QString>>{{QStringLiteral("sale"), QStringLiteral("refund")}});
         AppTheme::apply(*qApp, AppTheme::light());
         testing::useLoopbackPrinterAddress();
         currency->stored.usdToKhrRate = 4100;
@@ -123,8 +125,10 @@ protected:
     void TearDown() override
     {
         sl().unregister<CurrencyRepository>();
+        refunder.reset();
         PosServiceFixture::TearDown();
     }
+    std::optional<testing::RootPermissionGrant> refunder;
 
     testing::PhnomPenhZone zone;
     std::shared_ptr<testing::MemoryCurrencyRepository> currency = std::make_shared<testing::MemoryCurrencyRepository>();
