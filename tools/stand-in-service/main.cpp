@@ -54,7 +54,12 @@ int main(int argc, char *argv[])
     QCommandLineOption photosOption(QStringLiteral("demo-photos"),
                                     QStringLiteral("Folder to write two demo product photos into."), QStringLiteral("folder"));
     parser.addOption(photosOption);
+    QCommandLineOption khqrPendingOption(QStringLiteral("khqr-pending"),
+                                         QStringLiteral("Keep every KHQR payment waiting until it expires (as ZV_STAND_IN_KHQR_PENDING=1)."));
+    parser.addOption(khqrPendingOption);
     parser.process(app);
+    if (parser.isSet(khqrPendingOption))
+        qputenv("ZV_STAND_IN_KHQR_PENDING", "1");
     if (parser.isSet(photosOption))
         writeDemoPhotos(parser.value(photosOption));
 
