@@ -109,10 +109,10 @@ double cpuPer30s()
     return used * 30000.0 / double(wall.elapsed());
 }
 
-void report(benchmark::State &state, const char *what, double per30)
+void report(benchmark::State &state, const char *what, double per30, const char *who = "customer display")
 {
     state.counters["cpu_s_per_30s"] = per30;
-    std::printf("customer display, %s: %.2f s of CPU per 30 s (%.1f %% of a core)\n", what, per30, per30 / 30 * 100);
+    std::printf("%s, %s: %.2f s of CPU per 30 s (%.1f %% of a core)\n", who, what, per30, per30 / 30 * 100);
 }
 
 void WelcomeShown(benchmark::State &state)
@@ -273,7 +273,7 @@ void ConsoleKhqrWaiting(benchmark::State &state)
                 const double per30 =
                     (processCpuSeconds(QCoreApplication::applicationPid()) - before) * 30000.0 / double(wall.elapsed());
                 g_worstRestingPer30 = std::max(g_worstRestingPer30, per30);
-                report(state, "console itself, its KHQR dialog waiting", per30);
+                report(state, "its KHQR dialog waiting over the top bar", per30, "console");
                 state.counters["checks"] = double(service.countOf(QStringLiteral("GET"), QStringLiteral("bakong/check/*")));
             }
         }
