@@ -178,6 +178,8 @@ public:
         small.setPixelSize(12);
         setFont(small);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // It paints the card's white itself, so a step repaints only the row, not what is under it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         m_pulse->setStartValue(0.0);
         m_pulse->setEndValue(1.0);
         m_pulse->setDuration(1600);
@@ -204,6 +206,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
         painter.setOpacity(opacity());
         painter.setPen(QColor(0x75, 0x75, 0x75));
         painter.drawText(rect(), Qt::AlignCenter, m_text);
