@@ -3,14 +3,30 @@
 // process CPU time (user and system, every thread) read from /proc/<pid>/stat over a window of
 // wall time and given per 30 s. On "Welcome!": shown, hidden by "window_hide", and covered by
 // another window (on X11 only; this process shows a window over it). Then each state that waits
-// on the customer: a cart shown, a cash payment waiting, a KHQR code waiting.
+// on the customer: a cart shown, a cash payment waiting, a KHQR code waiting. Last, the
+// console's own side of that wait: this process showing the KHQR dialog, polling a loopback
+// service that keeps the payment pending, over the selling screen's top bar and its clock.
 //
 // The figure is real only under an X server: run it as
 //   xvfb-run -a -s "-screen 0 1366x768x24" build/ci/bench/customer_display_idle_bench
 // Offscreen, nothing reaches a screen and the figure is the painting alone. `--window-s=N`
 // sets the window (default 30). The limit is 0.3 s per 30 s in every state shown.
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/services/app_settings.h"
+#include "core/services/auth_service.h"
+#include "core/services/pos_shift_entity.h"
+#include "core/storage/preferences.h"
+#include "core/storage/secure_storage.h"
 #include "core/window/customer_display_role.h"
 #include "core/window/window_host.h"
+#include "feature/pos/data/repositories/pos_repository_impl.h"
+#include "feature/pos/presentation/cubit/bakong_cubit.h"
+#include "feature/pos/presentation/cubit/cart_cubit.h"
+#include "feature/pos/presentation/cubit/payment_cubit.h"
+#include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
+#include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "support/fake_service.h"
 #include "bench_main.h"
 
 #include <QApplication>
@@ -21,6 +37,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -92,10 +109,10 @@ double cpuPer30s()
     return used * 30000.0 / double(wall.elapsed());
 }
 
-void report(benchmark::State &state, const char *what, double per30)
+void report(benchmark::State &state, const char *what, double per30, const char *who = "customer display")
 {
     state.counters["cpu_s_per_30s"] = per30;
-    std::printf("customer display, %s: %.2f s of CPU per 30 s (%.1f %% of a core)\n", what, per30, per30 / 30 * 100);
+    std::printf("%s, %s: %.2f s of CPU per 30 s (%.1f %% of a core)\n", who, what, per30, per30 / 30 * 100);
 }
 
 void WelcomeShown(benchmark::State &state)
@@ -182,6 +199,90 @@ void KhqrWaiting(benchmark::State &state)
     }
 }
 BENCHMARK(KhqrWaiting)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The console's process while its KHQR dialog waits on the customer.
+void ConsoleKhqrWaiting(benchmark::State &state)
+{
+    using zv::testing::FakeResponse;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        zv::Preferences::setShared(std::make_shared<zv::Preferences>(dir.path() + QStringLiteral("/p.ini")));
+        zv::SecureStorage::setShared(std::make_shared<zv::InMemorySecureStorage>());
+        zv::testing::FakeService service;
+        if (!service.start()) {
+            state.SkipWithError("no loopback service");
+            return;
+        }
+        service.on(QStringLiteral("POST"), QStringLiteral("bakong/generate"),
+                   FakeResponse::ok(QJsonObject{{QStringLiteral("id"), QStringLiteral("qr-1")},
+                                                {QStringLiteral("qr_string"), QStringLiteral("00020101021229370016zvmart@devb52045999530384054048.035802KH5917ZV Mart Riverside6010Phnom Penh")},
+                                                {QStringLiteral("md5"), QStringLiteral("bench")},
+                                                {QStringLiteral("merchant_name"), QStringLiteral("ZV Mart Riverside · ហាងលក់រាយ")},
+                                                {QStringLiteral("amount"), 8.03},
+                                                {QStringLiteral("currency"), QStringLiteral("USD")},
+                                                {QStringLiteral("status"), QStringLiteral("PENDING")}}));
+        service.on(QStringLiteral("GET"), QStringLiteral("bakong/check/*"),
+                   FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("PENDING")},
+                                                {QStringLiteral("md5"), QStringLiteral("bench")}}));
+        zv::AppSettings settings;
+        settings.apiBaseUrl = service.baseUrl();
+        settings.serviceToken = QStringLiteral("svc");
+        auto client = std::make_shared<zv::ApiClient>(std::make_shared<zv::AuthService>(), settings);
+        zv::sl().registerFactory<zv::BakongCubit>([client] { return std::make_shared<zv::BakongCubit>(client, nullptr); });
+        zv::PosScope scope;
+        scope.cart = std::make_shared<zv::CartCubit>(nullptr);
+        scope.payment = std::make_shared<zv::PaymentCubit>(std::make_shared<zv::PosRepositoryImpl>(client));
+        zv::PosProductEntity coffee;
+        coffee.id = QStringLiteral("p-coffee");
+        coffee.name = QStringLiteral("កាហ្វេទឹកកក Iced Coffee");
+        coffee.priceCents = 150;
+        coffee.stockQty = 90;
+        scope.cart->addItem(coffee, 5);
+        zv::PosShiftEntity shift;
+        shift.id = QStringLiteral("sh1");
+        shift.terminalId = QStringLiteral("t1");
+        shift.cashierId = QStringLiteral("u1");
+        {
+            QWidget window;
+            window.resize(1366, 768);
+            auto *column = new QVBoxLayout(&window);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(new zv::PosTopBar(QStringLiteral("ZV Mart Riverside"), shift, QStringLiteral("Sokha Chan"), {}, &window));
+            column->addStretch(1);
+            window.show();
+            idleSpin(500);
+            (void)zv::BakongPaymentDialog::show(&window, scope, shift.id, shift.terminalId);
+            QElapsedTimer wait;
+            wait.start();
+            const auto polling = [&window] {
+                for (QWidget *row : window.findChildren<QWidget *>(QStringLiteral("bakongPolling")))
+                    if (row->isVisible())
+                        return true;
+                return false;
+            };
+            while (!polling() && wait.elapsed() < 20000)
+                idleSpin(100);
+            if (!polling()) {
+                state.SkipWithError("the KHQR dialog never waited");
+            } else {
+                idleSpin(2000);
+                const double before = processCpuSeconds(QCoreApplication::applicationPid());
+                QElapsedTimer wall;
+                wall.start();
+                idleSpin(g_windowSeconds * 1000);
+                const double per30 =
+                    (processCpuSeconds(QCoreApplication::applicationPid()) - before) * 30000.0 / double(wall.elapsed());
+                g_worstRestingPer30 = std::max(g_worstRestingPer30, per30);
+                report(state, "its KHQR dialog waiting over the top bar", per30, "console");
+                state.counters["checks"] = double(service.countOf(QStringLiteral("GET"), QStringLiteral("bakong/check/*")));
+            }
+        }
+        zv::sl().unregister<zv::BakongCubit>();
+        zv::Preferences::setShared(nullptr);
+        zv::SecureStorage::setShared(nullptr);
+    }
+}
+BENCHMARK(ConsoleKhqrWaiting)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

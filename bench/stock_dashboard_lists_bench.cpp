@@ -1,5 +1,7 @@
-// The stock dashboard's two lists with 1,000 loaded rows: scrolling through each with every
-// frame painted, and appending one page of 20 rows; each is held to one frame (16 ms).
+// The stock dashboard's two lists with 1,000 loaded rows (`--rows=N` for another count, so that
+// growth can be measured): scrolling through each with every frame painted (the first 2,000
+// frames of a longer list), setting the rows, and appending one page of 20 rows; scroll frames
+// and the append are held to one frame (16 ms).
 #include "core/services/translator.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
@@ -17,13 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
+int g_rows = 1000;
 double g_stockAppendMs = 0;
+double g_stockSetMs = 0;
 double g_historyAppendMs = 0;
 zv::bench::FrameTimes g_stockFrames;
 zv::bench::FrameTimes g_historyFrames;
@@ -61,7 +67,7 @@ public:
     QCoro::Task<zv::InventoryTransactionPage> listTransactions(zv::TransactionListQuery query) override
     {
         zv::InventoryTransactionPage page;
-        const int count = query.page == 1 ? 1000 : 20;
+        const int count = query.page == 1 ? g_rows : 20;
         const char *types[] = {"IN", "OUT", "TRANSFER", "ADJUST"};
         for (int i = 0; i < count; ++i) {
             zv::InventoryTransaction tx;
@@ -92,7 +98,7 @@ void benchScrollFrames(QAbstractItemView *view, zv::bench::FrameTimes &frames)
     QElapsedTimer timer;
     // Through the rows loaded at the start: a page asked near the end lengthens the list, which
     // would otherwise be scrolled for ever.
-    const int end = view->verticalScrollBar()->maximum();
+    const int end = std::min(view->verticalScrollBar()->maximum(), 40 * 2000);
     for (int y = 0; y <= end; y += 40) {
         timer.start();
         view->verticalScrollBar()->setValue(y);
@@ -108,15 +114,21 @@ void StockListScroll1000(benchmark::State &state)
         window.resize(683, 700);
         auto *list = new zv::StockTileList([] { return QDateTime::currentDateTime(); }, &window);
         list->setGeometry(0, 0, 683, 700);
-        QList<zv::InventoryItem> rows = benchStockRows(1000);
-        list->setItems(rows);
+        QList<zv::InventoryItem> rows = benchStockRows(g_rows);
         window.show();
+        QElapsedTimer set;
+        set.start();
+        list->setItems(rows);
         QApplication::processEvents();
+        zv::bench::paintFrame(list->viewport(), "stock lists bench");
+        g_stockSetMs = std::max(g_stockSetMs, double(set.nsecsElapsed()) / 1e6);
         benchScrollFrames(list, g_stockFrames);
-        rows.append(benchStockRows(1020).mid(1000));
+        rows.append(benchStockRows(g_rows + 20).mid(g_rows));
         QElapsedTimer timer;
         timer.start();
         list->setItems(rows);
+        // The layout the new rows post runs before the frame, as the event loop would run it.
+        QApplication::processEvents();
         zv::bench::paintFrame(list->viewport(), "stock lists bench");
         g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
     }
@@ -152,6 +164,9 @@ BENCHMARK(HistoryListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            g_rows = std::max(1, std::atoi(argv[i] + 7));
     zv::bench::preferOffscreen();
     QApplication app(argc, argv);
     zv::Translator::instance().load();
@@ -160,8 +175,9 @@ int main(int argc, char **argv)
     g_historyFrames.print("history scroll");
     const bool ok = g_stockFrames.worst() < 16 && g_stockAppendMs < 16 && g_historyFrames.worst() < 16 &&
                     g_historyAppendMs < 16;
-    std::printf("stock list of 1000: worst frame %.2f ms, appending 20 %.2f ms; history of 1000: worst frame %.2f ms, "
-                "appending 20 %.2f ms (limit 16): %s\n",
-                g_stockFrames.worst(), g_stockAppendMs, g_historyFrames.worst(), g_historyAppendMs, ok ? "ok" : "OVER");
+    std::printf("stock list of %d: setting the rows %.2f ms, worst frame %.2f ms, appending 20 %.2f ms; history of %d: "
+                "worst frame %.2f ms, appending 20 %.2f ms (limit 16): %s\n",
+                g_rows, g_stockSetMs, g_stockFrames.worst(), g_stockAppendMs, g_rows, g_historyFrames.worst(),
+                g_historyAppendMs, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

@@ -68,7 +68,12 @@ int main(int argc, char *argv[])
                        "all paths when empty."),
         QStringLiteral("prefixes"), qEnvironmentVariable("ZV_STAND_IN_DELAY_PATHS"));
     parser.addOption(delayPathsOption);
+    QCommandLineOption khqrPendingOption(QStringLiteral("khqr-pending"),
+                                         QStringLiteral("Keep every KHQR payment waiting until it expires (as ZV_STAND_IN_KHQR_PENDING=1)."));
+    parser.addOption(khqrPendingOption);
     parser.process(app);
+    if (parser.isSet(khqrPendingOption))
+        qputenv("ZV_STAND_IN_KHQR_PENDING", "1");
     if (parser.isSet(photosOption))
         writeDemoPhotos(parser.value(photosOption));
 

@@ -44,7 +44,8 @@ QJsonArray seededCustomers()
             customer("65c000000000000000000003", QStringLiteral("ស្រីនាង Meas"), "077333444", "bronze", 0)};
 }
 
-// The KHQR payments the stand-in issued: each answers "PENDING" twice, then "PAID".
+// The KHQR payments the stand-in issued: each answers "PENDING" twice, then "PAID"; with
+// ZV_STAND_IN_KHQR_PENDING set (the service's --khqr-pending), "PENDING" until it expires.
 struct BakongSeed {
     quint64 serial = 0;
     QHash<QString, int> checks;
@@ -185,7 +186,12 @@ void installSalesRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(404, QStringLiteral("Unknown KHQR payment"));
         const int round = ++bakong->checks[md5];
         const QJsonObject issued = bakong->issued.value(md5);
-        if (round <= 2)
+        const bool expired = QDateTime::fromString(issued.value(QStringLiteral("expires_at")).toString(), Qt::ISODate)
+                             < QDateTime::currentDateTimeUtc();
+        if (qEnvironmentVariableIsSet("ZV_STAND_IN_KHQR_PENDING") && expired)
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("EXPIRED")},
+                                                {QStringLiteral("md5"), md5}});
+        if (round <= 2 || qEnvironmentVariableIsSet("ZV_STAND_IN_KHQR_PENDING"))
             return FakeResponse::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("PENDING")},
                                                 {QStringLiteral("md5"), md5}});
         return FakeResponse::ok(QJsonObject{

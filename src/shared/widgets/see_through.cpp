@@ -27,6 +27,10 @@ protected:
             return false;
         if (event->type() == QEvent::Show) {
             m_copy = QPixmap();
+            // A layer shown inside its window sees the live page under it: no copy, which
+            // would stand still (a clock behind it stopped) for as long as the layer is up.
+            if (!m_layer->isWindow())
+                return false;
             if (QWidget *parent = m_layer->parentWidget()) {
                 QWidget *host = parent->window();
                 m_copy = host->grab();

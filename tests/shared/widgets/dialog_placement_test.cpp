@@ -75,6 +75,33 @@ TEST_F(DialogPlacementTest, ADialogLargerThanTheWindowIsCutToFitIt)
     }
 }
 
+TEST_F(DialogPlacementTest, ALayerShownInsideItsWindowShowsThePageLiveNotACopy)
+{
+    setWindowsAreSeeThroughForTesting(0);
+    auto *page = new QWidget(&m_window);
+    QPalette red = page->palette();
+    red.setColor(QPalette::Window, QColor(0xc0, 0x30, 0x20));
+    page->setPalette(red);
+    page->setAutoFillBackground(true);
+    page->setGeometry(m_window.rect());
+    page->show();
+    // A see-through layer that is a child of the window, as a hosted dialog is.
+    auto *layer = new QWidget(&m_window);
+    makeSeeThrough(layer);
+    layer->setGeometry(m_window.rect());
+    layer->show();
+    QApplication::processEvents();
+    // The page changes under the layer (a clock ticking): the window shows the change.
+    QPalette blue = page->palette();
+    blue.setColor(QPalette::Window, QColor(0x20, 0x30, 0xc0));
+    page->setPalette(blue);
+    QApplication::processEvents();
+    const QColor seen = m_window.grab().toImage().pixelColor(5, 5);
+    EXPECT_GT(seen.blue(), 150) << seen.name().toStdString();
+    EXPECT_LT(seen.red(), 90) << seen.name().toStdString();
+    setWindowsAreSeeThroughForTesting(-1);
+}
+
 TEST_F(DialogPlacementTest, WithoutACompositorASheetsCornersShowTheDimmedPageNotBlack)
 {
     // The page under the sheet, red; its colour does not pass on to the sheet.

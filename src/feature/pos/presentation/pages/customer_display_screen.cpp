@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/pages/customer_display_screen.h"
 
 #include "feature/pos/data/services/customer_display_controller_impl.h"
+#include "feature/pos/presentation/widgets/customer_display_loops.h"
 #include "feature/pos/presentation/widgets/customer_display_views.h"
 #include "shared/widgets/cubic_curve.h"
 
@@ -87,11 +88,23 @@ CustomerDisplayScreen::CustomerDisplayScreen(std::shared_ptr<CustomerDisplayCont
     connect(m_overlayFade, &QVariantAnimation::finished, this, [this] {
         if (m_oldOverlay)
             m_oldOverlay->deleteLater();
+        if (m_overlay)
+            coverMain(true);
     });
     rebuild();
 }
 
 CustomerDisplayScreen::~CustomerDisplayScreen() = default;
+
+void CustomerDisplayScreen::coverMain(bool covered)
+{
+    // The loops under a payment card that has come in rest: the card and its backdrop hide
+    // them, and each of their frames would repaint the card over them.
+    m_mainCovered = covered;
+    if (m_main)
+        m_main->setProperty(CustomerDisplayLoopPause::coveredProperty, covered);
+    CustomerDisplayLoopPause::reconsiderAll();
+}
 
 void CustomerDisplayScreen::rebuild()
 {
@@ -155,6 +168,7 @@ void CustomerDisplayScreen::rebuildMain()
         } else {
             m_main = makePanes();
         }
+        m_main->setProperty(CustomerDisplayLoopPause::coveredProperty, m_mainCovered);
         m_main->setGeometry(rect());
         m_main->show();
         if (m_oldMain)
@@ -197,6 +211,8 @@ void CustomerDisplayScreen::rebuildOverlay()
     }
     const bool first = m_overlayId.isEmpty();
     m_overlayId = overlayId;
+    if (none)
+        coverMain(false);
     if (m_oldOverlay)
         delete m_oldOverlay.data();
     m_oldOverlay = m_overlay;
@@ -208,8 +224,10 @@ void CustomerDisplayScreen::rebuildOverlay()
         m_overlay->raise();
     }
     if (first && !m_oldOverlay) {
-        if (m_overlay)
+        if (m_overlay) {
             m_overlay->setLayerOpacity(1.0);
+            coverMain(true);
+        }
         return;
     }
     if (m_overlay)

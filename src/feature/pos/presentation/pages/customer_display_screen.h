@@ -41,6 +41,7 @@ private:
     void rebuildOverlay();
     QWidget *makePanes();
     void placeLeft();
+    void coverMain(bool covered);
 
     std::shared_ptr<CustomerDisplayController> m_controller;
     CustomerDisplayControllerImpl *m_model = nullptr;
@@ -51,6 +52,7 @@ private:
     QPointer<CustomerDisplayPaymentOverlay> m_overlay, m_oldOverlay;
     QVariantAnimation *m_mainFade;
     QVariantAnimation *m_overlayFade;
+    bool m_mainCovered = false;
 };
 
 } // namespace zv

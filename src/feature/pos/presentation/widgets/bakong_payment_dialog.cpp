@@ -11,6 +11,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/cubit/payment_state.h"
 #include "shared/widgets/dialog_result.h"
+#include "feature/pos/presentation/widgets/customer_display_loops.h"
 #include "feature/pos/presentation/widgets/pending_paid_sales.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/app_message.h"
@@ -20,13 +21,13 @@
 
 #include <QDebug>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -163,22 +164,63 @@ QWidget *khqrCard(QWidget *parent, const std::optional<QString> &merchant, const
     return card;
 }
 
+// "Waiting for payment…", its opacity pulsing between 0.4 and 1.0, 800 ms each way. The pulse
+// is stepped a few times a second, and only while the row can be seen, so that a long wait
+// costs the till next to nothing.
+class WaitingRow final : public QWidget {
+public:
+    explicit WaitingRow(QWidget *parent)
+        : QWidget(parent), m_text(QStringLiteral("\u25CE  Waiting for payment…")), m_pulse(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("bakongPolling"));
+        setAccessibleName(m_text);
+        QFont small = font();
+        small.setPixelSize(12);
+        setFont(small);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // It paints the card's white itself, so a step repaints only the row, not what is under it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_pulse->setStartValue(0.0);
+        m_pulse->setEndValue(1.0);
+        m_pulse->setDuration(1600);
+        m_pulse->setLoopCount(-1);
+        new CustomerDisplaySlowLoop(this, m_pulse, &m_patch);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_text) + 8, fontMetrics().height() + 6);
+    }
+    qreal opacity() const
+    {
+        const qreal v = m_pulse->currentValue().toReal();
+        const qreal folded = v <= 0.5 ? v * 2 : 2 - v * 2;
+        return 0.4 + 0.6 * QEasingCurve(QEasingCurve::InOutSine).valueForProgress(folded);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_patch = rect();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setOpacity(opacity());
+        painter.setPen(QColor(0x75, 0x75, 0x75));
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QVariantAnimation *m_pulse;
+    QRect m_patch;
+};
+
 QWidget *pollingRow(QWidget *parent)
 {
-    auto *row = plainLabel(QStringLiteral("\u25CE  Waiting for payment…"), parent);
-    row->setObjectName(QStringLiteral("bakongPolling"));
-    row->setAlignment(Qt::AlignCenter);
-    row->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
-    auto *opacity = new QGraphicsOpacityEffect(row);
-    row->setGraphicsEffect(opacity);
-    auto *pulse = new QPropertyAnimation(opacity, "opacity", row);
-    pulse->setStartValue(0.4);
-    pulse->setKeyValueAt(0.5, 1.0);
-    pulse->setEndValue(0.4);
-    pulse->setDuration(1600);
-    pulse->setLoopCount(-1);
-    pulse->start();
-    return row;
+    return new WaitingRow(parent);
 }
 
 QPushButton *wideButton(QWidget *parent, const QString &name, const QString &label, const QString &style)

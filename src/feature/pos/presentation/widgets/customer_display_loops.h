@@ -20,10 +20,22 @@ namespace zv {
 // ---- Endless clocks rest while nobody can see them ----------------------------------------
 
 // Pauses a view's endless clocks while its window is hidden, minimised, not exposed or
-// covered by other windows, and resumes them where they stopped when it can be seen again.
+// covered by other windows, or while the view lies under a payment card (a widget above it
+// carries `coveredProperty`), and resumes them where they stopped when it can be seen again.
 class CustomerDisplayLoopPause final : public QObject {
 public:
     using Run = std::function<void(bool run)>;
+    static constexpr const char *coveredProperty = "zvUnderPaymentCard";
+
+    // Every pause asks again (a view was covered or uncovered).
+    static void reconsiderAll()
+    {
+        const QList<CustomerDisplayLoopPause *> now = all();
+        for (CustomerDisplayLoopPause *pause : now)
+            if (all().contains(pause))
+                pause->reconsider();
+    }
+    ~CustomerDisplayLoopPause() override { all().removeAll(this); }
 
     CustomerDisplayLoopPause(QWidget *view, QList<QAbstractAnimation *> loops)
         : CustomerDisplayLoopPause(view, [loops](bool run) {
@@ -39,6 +51,7 @@ public:
 
     CustomerDisplayLoopPause(QWidget *view, Run run) : QObject(view), m_view(view), m_run(std::move(run))
     {
+        all().append(this);
         view->installEventFilter(this);
         connect(&WindowOcclusion::instance(), &WindowOcclusion::coveredChanged, this,
                 [this](QWindow *window, bool) {
@@ -94,10 +107,19 @@ private:
         }
     }
 
+    static QList<CustomerDisplayLoopPause *> &all()
+    {
+        static QList<CustomerDisplayLoopPause *> list;
+        return list;
+    }
+
     bool seen() const
     {
         if (!m_view->isVisible())
             return false;
+        for (const QWidget *w = m_view; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->property(coveredProperty).toBool())
+                return false;
         const QWidget *top = m_view->window();
         if (top->windowState() & Qt::WindowMinimized)
             return false;

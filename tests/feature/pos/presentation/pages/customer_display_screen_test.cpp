@@ -454,6 +454,30 @@ TEST_F(CustomerDisplayScreenTest, TheWelcomeLoopsRestWhileTheWindowIsHiddenOrCov
     }
 }
 
+TEST_F(CustomerDisplayScreenTest, TheLoopsUnderAPaymentCardRestOnceItHasComeInAndGoOnWhenItLeaves)
+{
+    model->updateFromCart(demoCart());
+    auto screen = makeScreen({1024, 600});
+    settle();
+    auto *panes = screen->findChild<QWidget *>(QStringLiteral("customerDisplayPanes"));
+    ASSERT_NE(panes, nullptr);
+    auto *idle = panes->findChild<CustomerDisplayIdleView *>();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(idle->looping()) << "beside the cart";
+
+    model->showQrPayment(khqrPayment());
+    settle();
+    EXPECT_FALSE(idle->looping()) << "under the KHQR card";
+    const qreal dots = idle->dotsValue();
+    customerDisplayLoopFrames(*idle, 700);
+    EXPECT_EQ(idle->dotsValue(), dots);
+
+    model->clearPayment();
+    settle();
+    ASSERT_TRUE(idle->isVisible());
+    EXPECT_TRUE(idle->looping()) << "the card has gone";
+}
+
 // Steps the waiting pulse of a view `ms` of its own frames, each painted before the next.
 template <class View> void customerDisplayPulseFrames(View &view, int ms)
 {

@@ -583,6 +583,22 @@ TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
     EXPECT_EQ(panel->scanField()->buffer(), QString());
 }
 
+TEST_F(PosScreenTest, AtRestTheScreenAsksTheServiceNothing)
+{
+    open();
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && panel->visibleGrid()->cardFor(QStringLiteral("p-coffee")); }));
+    zv::testing::spinFor(100);
+    service.clearRequests();
+    // Two seconds of the real loop (a poll on a timer would show) and a minute of the screen's clock.
+    for (int i = 0; i < 20; ++i) {
+        manual.advance(3000);
+        zv::testing::spinFor(100);
+    }
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/shifts/current")), 0);
+    EXPECT_TRUE(service.requests().isEmpty()) << service.requests().first().path.toStdString();
+}
+
 TEST_F(PosScreenTest, EachScanIsOneLookupAndACodeAlreadyOnScreenAsksNothing)
 {
     QJsonObject coffee = productJson(QStringLiteral("p-coffee"), QStringLiteral("Iced Coffee"), 27.0, 90, QStringLiteral("c1"));
