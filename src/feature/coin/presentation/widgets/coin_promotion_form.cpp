@@ -9,6 +9,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -238,6 +239,7 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     m_submit->setCursor(Qt::PointingHandCursor);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
+    submitOnEnter(this, m_submit);
 
     // A refusal goes as soon as what it names is changed.
     for (QLineEdit *limit : {m_stock, m_perUser})
