@@ -99,8 +99,10 @@ QRect BottomSheet::room() const
         return {};
     // Hosted in its window, the sheet lies on a layer over the content: local coordinates, and
     // room above it so that the backdrop still shows.
-    if (!isWindow())
-        return host->rect().adjusted(0, SheetHost::kMargin, 0, 0);
+    if (!isWindow()) {
+        const QRect area = SheetHost::areaOf(this);
+        return (area.isEmpty() ? host->rect() : area).adjusted(0, SheetHost::kMargin, 0, 0);
+    }
     return QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
 }
 

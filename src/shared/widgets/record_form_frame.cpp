@@ -10,6 +10,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -138,6 +139,7 @@ PrimaryElevatedButton *RecordFormFrame::addSubmit(const QString &text, const QSt
     button->setObjectName(objectName);
     m_f->column->addWidget(button);
     m_f->column->addStretch();
+    submitOnEnter(this, button);
     return button;
 }
 

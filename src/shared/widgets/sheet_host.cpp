@@ -1,5 +1,6 @@
 #include "shared/widgets/sheet_host.h"
 
+#include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/bottom_sheet.h"
 
@@ -142,6 +143,9 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(anchor->rect());
         anchor->installEventFilter(this);
+        m_opener = m_owner && !m_owner->isWindow() ? m_owner.data() : QApplication::focusWidget();
+        if (m_opener && m_opener->window() != anchor->window())
+            m_opener = nullptr;
         // The dialog went with the page that opened it before; it still does.
         if (m_owner)
             connect(m_owner.data(), &QObject::destroyed, this, [this] {
@@ -164,8 +168,8 @@ public:
             sheet->place();
             return;
         }
-        const QRect room = rect().marginsRemoved(QMargins(SheetHost::kMargin, SheetHost::kMargin, SheetHost::kMargin,
-                                                          SheetHost::kMargin));
+        const QRect room = area().marginsRemoved(QMargins(SheetHost::kMargin, SheetHost::kMargin, SheetHost::kMargin,
+                                                           SheetHost::kMargin));
         if (room.isEmpty())
             return;
         QSize want = m_dialog->sizeHint().expandedTo(m_dialog->minimumSizeHint());
@@ -189,6 +193,23 @@ public:
         m_placed = true;
         m_dialog->setMinimumSize(m_dialog->minimumSize().boundedTo(QSize(w, h)));
         m_dialog->setGeometry(x, y, w, h);
+    }
+
+    // Where the dialog lies: over the page that opened it (not the rail beside it) when the page
+    // has the room, else over the whole content. The backdrop covers all of it either way.
+    QRect area() const
+    {
+        const QRect all = rect();
+        QWidget *page = nullptr;
+        if (m_opener)
+            Navigator::holding(m_opener, &page);
+        if (!page || !m_dialog || !page->isVisible() || !parentWidget()->isAncestorOf(page))
+            return all;
+        const QRect pageRect = QRect(page->mapTo(parentWidget(), QPoint(0, 0)), page->size()).intersected(all);
+        const int needed = std::max(m_dialog->minimumSizeHint().width(), std::min(m_dialog->sizeHint().width(), 480));
+        if (pageRect.width() < needed + 2 * SheetHost::kMargin)
+            return all;
+        return QRect(pageRect.left(), all.top(), pageRect.width(), all.height());
     }
 
     void queuePlace()
@@ -272,6 +293,9 @@ private:
     // For comparisons while the dialog is being destroyed, when it is no dialog any more.
     const QObject *m_dialogObject;
     QPointer<QWidget> m_owner;
+    // What the dialog was opened from: its owner, or what had the focus when it was opened from
+    // the window itself.
+    QPointer<QWidget> m_opener;
     Qt::WindowFlags m_ownFlags;
     QSize m_ownSize;
     bool m_placed = false;
@@ -351,6 +375,12 @@ QDialog *SheetHost::topDialog(const QWidget *window)
         if (layer->parentWidget() != top->parentWidget() || siblings.indexOf(layer) > siblings.indexOf(top))
             top = layer;
     return top->dialog();
+}
+
+QRect SheetHost::areaOf(const QDialog *dialog)
+{
+    auto *layer = dynamic_cast<SheetLayer *>(layerOf(dialog));
+    return layer ? layer->area() : QRect();
 }
 
 void SheetHost::relayout(QDialog *dialog)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QBoxLayout;
 class QDialog;
@@ -38,6 +39,9 @@ public:
     static QWidget *layerOf(const QDialog *dialog);
     // The dialog on top in `window`, or null when none is hosted there.
     static QDialog *topDialog(const QWidget *window);
+    // Where a hosted dialog may lie, in its layer's coordinates: over the page that opened it
+    // when that page has room, else over the window's whole content. Empty when not hosted.
+    static QRect areaOf(const QDialog *dialog);
     // Lays a hosted dialog out again now (nothing happens for one that is not hosted).
     static void relayout(QDialog *dialog);
     // The button Enter presses in `dialog`: the one marked default, else its main action.

@@ -79,8 +79,8 @@ private:
             if (!isSearchField(combo))
                 connect(combo, &QComboBox::activated, this, [this] { edited(); });
         } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
-            if (auto *spinLine = spin->findChild<QLineEdit *>())
-                connect(spinLine, &QLineEdit::textChanged, this, [this, spin] {
+            if (auto *spinText = spin->findChild<QLineEdit *>())
+                connect(spinText, &QLineEdit::textChanged, this, [this, spin] {
                     if (spin->hasFocus())
                         edited();
                 });

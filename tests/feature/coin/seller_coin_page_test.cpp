@@ -320,7 +320,8 @@ TEST_F(SellerCoinPageTest, TheCreateFlowSendsTheFormsBodyOnceAndClosingSendsNoth
 
         auto *submit = form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"));
         submit->click();
-        EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->isVisible());
+        EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->text(),
+                  t("coin.promotion_form.amount_invalid"));
         form->findChild<QPushButton *>(QStringLiteral("coinFormType_bonus_coins"))->click();
         form->findChild<QLineEdit *>(QStringLiteral("coinFormAmount"))->setText(QStringLiteral(" 0x1F "));
         en->setText(QStringLiteral("Bonus"));
@@ -362,29 +363,35 @@ TEST_F(SellerCoinPageTest, AnEndBeforeItsStartOrAWordAsLimitIsRefusedBeforeSendi
     auto *submit = form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"));
     auto *error = form->findChild<QLabel *>(QStringLiteral("coinFormError"));
     auto *stock = form->findChild<QLineEdit *>(QStringLiteral("coinFormStock"));
-    form->findChild<QLineEdit *>(QStringLiteral("coinFormAmount"))->setText(QStringLiteral("15"));
+    auto *amount = form->findChild<QLineEdit *>(QStringLiteral("coinFormAmount"));
+    // Both problems at once, the first one focused.
     stock->setText(QStringLiteral("abc"));
     submit->click();
-    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->text(), t("coin.promotion_form.amount_invalid"));
     EXPECT_EQ(error->text(), t("coin.promotion_form.limit_invalid"));
-    EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->isVisible());
+    EXPECT_TRUE(amount->hasFocus() || QApplication::focusWidget() == nullptr);
+    amount->setText(QStringLiteral("15"));
+    submit->click();
+    EXPECT_EQ(error->text(), t("coin.promotion_form.limit_invalid"));
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->text().isEmpty());
 
+    const QPoint submitAt = submit->mapTo(form, QPoint());
     stock->setText(QStringLiteral("40"));
-    EXPECT_FALSE(error->isVisible()) << "the message goes once the limit is changed";
+    EXPECT_TRUE(error->text().isEmpty()) << "the message goes once the limit is changed";
+    EXPECT_EQ(submit->mapTo(form, QPoint()), submitAt) << "the button stays where it was";
     dates->answer = QDate(2026, 6, 20);
     form->findChild<QPushButton *>(QStringLiteral("coinFormStart"))->click();
     dates->answer = QDate(2026, 6, 18);
     form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
     submit->click();
     EXPECT_EQ(error->text(), t("coin.promotion_form.dates_invalid"));
-    EXPECT_TRUE(error->isVisible());
     EXPECT_TRUE(form->isVisible());
     testing::spinFor(50);
     EXPECT_EQ(fake->count(QStringLiteral("createPromotion")), 0);
 
     dates->answer = QDate(2026, 6, 27);
     form->findChild<QPushButton *>(QStringLiteral("coinFormEnd"))->click();
-    EXPECT_FALSE(error->isVisible()) << "the message goes once a date is picked again";
+    EXPECT_TRUE(error->text().isEmpty()) << "the message goes once a date is picked again";
     submit->click();
     ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("createPromotion")) == 1; }));
     EXPECT_TRUE(fake->calls.filter(QStringLiteral("createPromotion")).value(0).contains(QStringLiteral(R"("stock_limit":40)")));

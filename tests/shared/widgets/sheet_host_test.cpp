@@ -1,6 +1,7 @@
 #include "shared/widgets/sheet_host.h"
 
 #include "core/routing/back_navigation.h"
+#include "core/routing/navigator.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "support/applied_theme.h"
 #include "support/wait.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -285,4 +287,41 @@ TEST_F(SheetHostTest, ExecWaitsForTheHostedDialog)
     }, Qt::QueuedConnection);
     EXPECT_EQ(form.dialog->exec(), 7);
     delete form.dialog;
+}
+
+TEST(SheetHostRail, ASheetOpenedFromAPageBesideTheRailLiesOverThePageAndLeavesTheRailInSight)
+{
+    zv::testing::AppliedTheme theme;
+    QMainWindow window;
+    window.resize(1024, 700);
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *rail = new QWidget;
+    rail->setFixedWidth(260);
+    auto *stack = new QStackedWidget;
+    row->addWidget(rail);
+    row->addWidget(stack, 1);
+    window.setCentralWidget(content);
+    SheetHost host(&window);
+    Navigator navigator(stack, [](const RouteSettings &) { return nullptr; }, QStringLiteral("/"));
+    auto *page = new QWidget;
+    (void)navigator.pushPage(page, RouteSettings{QStringLiteral("/stock"), {}});
+    window.show();
+    QApplication::processEvents();
+
+    auto *sheet = new BottomSheet(page, true, 640);
+    sheet->column()->addWidget(new QLabel(QStringLiteral("Stock in")));
+    // Opened as most sheets are: from the window, with the page's button focused.
+    auto *opener = new QPushButton(QStringLiteral("Iced Coffee"), page);
+    opener->show();
+    QApplication::setActiveWindow(&window);
+    opener->setFocus();
+    sheet->open();
+    ASSERT_TRUE(zv::testing::waitUntil([&] { return sheet->isVisible(); }));
+    const QRect box(sheet->mapTo(&window, QPoint(0, 0)), sheet->size());
+    EXPECT_GE(box.left(), rail->width()) << "the sheet covers the rail";
+    EXPECT_LE(std::abs(box.center().x() - (rail->width() + stack->width() / 2)), 2);
+    sheet->reject();
 }

@@ -4,11 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_responsive_layout.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/date_picker.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -160,10 +162,7 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     m_amount = coinFormField("coinFormAmount", m_input.amount, this);
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *amountBox = coinFormLabelled(QString(), m_amount, this, &m_amountLabel);
-    m_amountError = plainLabel(t("coin.promotion_form.amount_invalid"), amountBox);
-    m_amountError->setObjectName(QStringLiteral("coinFormAmountError"));
-    m_amountError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
-    m_amountError->hide();
+    m_amountError = formMessageLine(amountBox, QStringLiteral("coinFormAmountError"));
     amountBox->layout()->addWidget(m_amountError);
     column->addWidget(amountBox);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
@@ -222,12 +221,8 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
         column->addWidget(m_active);
     }
 
-    m_formError = plainLabel(this);
-    m_formError->setObjectName(QStringLiteral("coinFormError"));
-    m_formError->setTextFormat(Qt::PlainText);
-    m_formError->setWordWrap(true);
-    m_formError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(s.error.name()));
-    m_formError->hide();
+    // Under the limits and dates it names; its place is kept while empty, so Create never moves.
+    m_formError = formMessageLine(this, QStringLiteral("coinFormError"));
     column->addWidget(m_formError);
 
     m_submit = new QPushButton(t(isEdit() ? "coin.promotion_form.save" : "coin.promotion_form.create"), this);
@@ -238,11 +233,12 @@ CoinPromotionForm::CoinPromotionForm(std::optional<CoinPromotion> existing, Coin
     m_submit->setCursor(Qt::PointingHandCursor);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     column->addWidget(m_submit);
+    submitOnEnter(this, m_submit);
 
     // A refusal goes as soon as what it names is changed.
     for (QLineEdit *limit : {m_stock, m_perUser})
-        connect(limit, &QLineEdit::textChanged, m_formError, &QWidget::hide);
-    connect(m_amount, &QLineEdit::textChanged, m_amountError, &QWidget::hide);
+        connect(limit, &QLineEdit::textChanged, m_formError, [this] { clearFormMessage(m_formError); });
+    connect(m_amount, &QLineEdit::textChanged, m_amountError, [this] { clearFormMessage(m_amountError); });
 
     setType(m_input.type);
     showDates();
@@ -291,7 +287,7 @@ void CoinPromotionForm::pickDate(bool start)
         // The local midnight of the day picked.
         const QDateTime midnight(day, QTime(0, 0));
         (start ? self->m_input.startsAt : self->m_input.endsAt) = midnight;
-        self->m_formError->hide();
+        clearFormMessage(self->m_formError);
         self->showDates();
     });
 }
@@ -312,20 +308,18 @@ CoinPromotionInput CoinPromotionForm::input() const
 void CoinPromotionForm::submit()
 {
     const CoinPromotionInput in = input();
-    const std::optional<const char *> error = coinPromotionError(in);
-    const bool amountRefused = error && std::string_view(*error) == "coin.promotion_form.amount_invalid";
-    m_amountError->setVisible(amountRefused);
-    m_formError->setVisible(error && !amountRefused);
-    if (error) {
-        if (amountRefused) {
-            m_amount->setFocus();
-            return;
-        }
-        m_formError->setText(t(*error));
-        if (std::string_view(*error) == "coin.promotion_form.limit_invalid")
-            (coinPromotionLimitValid(in.stockLimit) ? m_perUser : m_stock)->setFocus();
+    // Every problem at once, the first in view with the focus.
+    QList<FormProblem> problems;
+    if (!coinPromotionAmountOf(in.amount))
+        problems.append({m_amount, m_amountError, t("coin.promotion_form.amount_invalid")});
+    if (!coinPromotionLimitValid(in.stockLimit))
+        problems.append({m_stock, m_formError, t("coin.promotion_form.limit_invalid")});
+    if (!coinPromotionLimitValid(in.perUserLimit))
+        problems.append({m_perUser, m_formError, t("coin.promotion_form.limit_invalid")});
+    if (in.startsAt && in.endsAt && *in.endsAt < *in.startsAt)
+        problems.append({m_end, m_formError, t("coin.promotion_form.dates_invalid")});
+    if (!showFormProblems({m_amountError, m_formError}, problems) || coinPromotionError(in))
         return;
-    }
     std::optional<json::OrderedObject> body = coinPromotionBody(in, isEdit());
     if (!body)
         return;

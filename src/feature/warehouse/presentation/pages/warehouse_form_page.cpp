@@ -16,6 +16,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -290,6 +291,7 @@ WarehouseFormPage::WarehouseFormPage(std::optional<Warehouse> warehouse, Warehou
     column->addSpacing(8);
     column->addWidget(m_d->submit);
     column->addStretch();
+    submitOnEnter(content, m_d->submit);
     scroll->setWidget(content);
 
     auto *layout = new QVBoxLayout(this);
