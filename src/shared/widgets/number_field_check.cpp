@@ -103,13 +103,6 @@ NumberRule numberRule(NumberKind kind, bool required)
     return rule;
 }
 
-NumberRule numberRule(NumberKind kind, double minimum, bool required)
-{
-    NumberRule rule = numberRule(kind, required);
-    rule.minimum = minimum;
-    return rule;
-}
-
 VersionReading readVersion(const QString &typed)
 {
     const QString text = latinDigits(typed.trimmed());

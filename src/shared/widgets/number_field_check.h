@@ -23,6 +23,14 @@ struct NumberRule {
     bool required = true;
     // The most decimals a number may have (money: 2); below 0, any.
     int decimals = -1;
+
+    // The same rule with its lower bound moved (a count of 1 or more, a weight above 0).
+    NumberRule atLeast(double lowest) const
+    {
+        NumberRule out = *this;
+        out.minimum = lowest;
+        return out;
+    }
 };
 
 // What a field's number means; each kind has its sign, its fraction and its sane upper bound.
@@ -37,8 +45,6 @@ enum class NumberKind {
 };
 // The rule of a kind, refusing an empty field unless `required` is false.
 NumberRule numberRule(NumberKind kind, bool required = true);
-// The same rule with its lower bound moved (a count that may be 1 or more, a weight above 0).
-NumberRule numberRule(NumberKind kind, double minimum, bool required = true);
 
 // An application version as typed: "1.4.2" (one to four whole parts). None with the message that
 // refuses it.

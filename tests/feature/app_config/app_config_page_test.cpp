@@ -196,8 +196,10 @@ TEST_F(AppConfigPageTest, ValidationRunsOnlyOnSave)
         {"latestVersionField", QStringLiteral("1..2"), versionMessage},
         {"minSupportedVersionField", QStringLiteral("v1"), versionMessage},
         {"minSupportedVersionField", QStringLiteral("១.២"), versionMessage},
+        {"minSupportedVersionField", QStringLiteral("9.9.9"), QStringLiteral("Must not be newer than the latest version")},
     };
     openLoaded();
+    field(QStringLiteral("latestVersionField"))->setText(QStringLiteral("0.1.0"));
     for (const auto &row : rows) {
         CustomTextField *f = field(QString::fromLatin1(row.field));
         const QString before = f->text();
@@ -210,6 +212,7 @@ TEST_F(AppConfigPageTest, ValidationRunsOnlyOnSave)
         EXPECT_EQ(f->errorText(), row.message) << row.field << " " << row.text.toStdString();
         f->setText(before);
     }
+    field(QStringLiteral("latestVersionField"))->setText(QString());
     save();
     ASSERT_EQ(repo->savedBodies.size(), 1);
     EXPECT_EQ(lastBody().value(QStringLiteral("version_config")).toObject(), (QJsonObject{{QStringLiteral("force_update"), false}}));

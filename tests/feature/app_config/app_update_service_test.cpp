@@ -58,7 +58,10 @@ TEST_F(AppUpdateServiceTest, DecidesFromInstalledLatestMinimumForceAndSkipped)
         {"1.10.0", obj(R"({"latest_version":"1.9.9"})"), "", UpdateDecision::none},
         {"1.9.9", obj(R"({"latest_version":"1.10.0"})"), "", UpdateDecision::optional},
         {"v2.1", obj(R"({"latest_version":"2.1"})"), "", UpdateDecision::none},
-        {" 1.1.9 ", obj(R"({"latest_version":"1.1.9","min_supported_version":"1.2.0"})"), "", UpdateDecision::force},
+        // A minimum above the latest counts as the latest: a console at the latest is not held.
+        {" 1.1.9 ", obj(R"({"latest_version":"1.1.9","min_supported_version":"1.2.0"})"), "", UpdateDecision::none},
+        {"0.1.0", obj(R"({"latest_version":"0.1.0","min_supported_version":"9.9.9"})"), "", UpdateDecision::none},
+        {"0.0.9", obj(R"({"latest_version":"0.1.0","min_supported_version":"9.9.9"})"), "", UpdateDecision::force},
         {"1.2.0", obj(R"({"latest_version":"1.3.0","min_supported_version":""})"), "", UpdateDecision::optional},
         {"1.2.0", obj(R"({"latest_version":"1.3.1"})"), "1.3.1", UpdateDecision::none},
         {"1.2.0", obj(R"({"latest_version":"1.3.2"})"), "1.3.1", UpdateDecision::optional},

@@ -190,11 +190,11 @@ TEST_F(AdminCoinPageTest, MintAndBurnCheckConfirmSendOnceAndClearTheAmount)
 
     const QString id(24, u'b');
     user->setText(QStringLiteral(" ") + id + QStringLiteral(" "));
-    auto dialog = [this] { return page->findChild<QDialog *>(QStringLiteral("coinMintConfirm")); };
+    auto dialog = [this] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
     issue->click();
     ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_FALSE(burn->isEnabled());
-    dialog()->findChild<QPushButton *>(QStringLiteral("coinMintCancel"))->click();
+    dialog()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return !dialog() && issue->isEnabled(); }));
     EXPECT_TRUE(fake->calls.filter(QStringLiteral("issueCoins")).isEmpty());
 
@@ -202,7 +202,7 @@ TEST_F(AdminCoinPageTest, MintAndBurnCheckConfirmSendOnceAndClearTheAmount)
     issue->click();
     ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
     burn->click(); // disabled while one runs
-    dialog()->findChild<QPushButton *>(QStringLiteral("coinMintConfirmButton"))->click();
+    dialog()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("coin.admin.mint_burn.done", {{"balance", QStringLiteral("1500")}})); }));
     EXPECT_EQ(fake->calls.filter(QStringLiteral("issueCoins")), QStringList{QStringLiteral("issueCoins ") + id + QStringLiteral(" 10 gift")});
     EXPECT_EQ(fake->count(QStringLiteral("getEconomy")), economyReads + 1);
@@ -216,7 +216,7 @@ TEST_F(AdminCoinPageTest, MintAndBurnCheckConfirmSendOnceAndClearTheAmount)
     fake->failing = {QStringLiteral("burnCoins")};
     burn->click();
     ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
-    dialog()->findChild<QPushButton *>(QStringLiteral("coinMintConfirmButton"))->click();
+    dialog()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(errorMessage(UnknownException(fake->failure))); }));
     EXPECT_EQ(coins->text(), QStringLiteral("99999"));
     EXPECT_EQ(fake->count(QStringLiteral("getEconomy")), economyReads + 1);
@@ -417,9 +417,9 @@ TEST_F(AdminCoinPageTest, ClosingThePageWhileItsRequestsAreInFlightDropsTheirAns
         page->findChild<QLineEdit *>(QStringLiteral("coinMintCoins"))->setText(QStringLiteral("10"));
         page->findChild<QLineEdit *>(QStringLiteral("coinMintReason"))->setText(QStringLiteral("gift"));
         page->findChild<QPushButton *>(QLatin1String(button))->click();
-        ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<QDialog *>(QStringLiteral("coinMintConfirm")); }));
+        ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); }));
         fake->gate.open = false;
-        page->findChild<QDialog *>(QStringLiteral("coinMintConfirm"))->findChild<QPushButton *>(QStringLiteral("coinMintConfirmButton"))->click();
+        page->findChild<QDialog *>(QStringLiteral("confirmAction"))->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     };
     const std::pair<const char *, std::function<void()>> requests[] = {
         {"opening loads", [this] { fake->gate.open = false; }},

@@ -73,6 +73,11 @@ TEST(CoinAdminRulesTest, FlowShapesStatusesAndMintInput)
     EXPECT_FALSE(coinMintInput(QString(25, u'a'), QStringLiteral("5"), QStringLiteral("r")));
     EXPECT_FALSE(coinMintInput(id, QStringLiteral("10.5"), QStringLiteral("r")));
     EXPECT_FALSE(coinMintInput(id, QStringLiteral("abc"), QStringLiteral("r")));
+    EXPECT_FALSE(coinMintInput(id, QStringLiteral("99999999999"), QStringLiteral("r")));
+    EXPECT_FALSE(coinMintInput(id, QStringLiteral("-5"), QStringLiteral("r")));
+    EXPECT_EQ(coinStoreLimit(QStringLiteral("-3000")), std::nullopt);
+    EXPECT_EQ(coinStoreLimit(QStringLiteral("3,000")), 3000);
+    EXPECT_EQ(coinStoreLimit(QStringLiteral("x-3")), std::nullopt);
     EXPECT_FALSE(coinMintInput(id, QStringLiteral("5"), QStringLiteral("  ")));
     const std::optional<CoinMintInput> ok = coinMintInput(QStringLiteral("  ") + id + QStringLiteral(" "), QStringLiteral("25"), QStringLiteral(" gift "));
     ASSERT_TRUE(ok);

@@ -148,8 +148,8 @@ TEST_F(CoinScreenshots, TheAdministratorsConsoleTabsRetryAndDialogs)
         page->findChild<QLineEdit *>(QStringLiteral("coinMintCoins"))->setText(QStringLiteral("500"));
         page->findChild<QLineEdit *>(QStringLiteral("coinMintReason"))->setText(QStringLiteral("Khmer New Year gift · អំណោយចូលឆ្នាំ"));
         page->findChild<QPushButton *>(QStringLiteral("coinMintIssue"))->click();
-        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("coinMintConfirm")); }));
-        auto *confirm = page->findChild<QDialog *>(QStringLiteral("coinMintConfirm"));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); }));
+        auto *confirm = page->findChild<QDialog *>(QStringLiteral("confirmAction"));
         shoot(confirm, QStringLiteral("coin_admin_mint_confirm") + suffix);
         confirm->reject();
         QPointer<QWidget> gone(page);

@@ -410,12 +410,25 @@ TEST_F(SpinPagesTest, SettingsWithABlankNameOrAFractionSendNothing)
     testing::spinFor(50);
     EXPECT_FALSE(repo->calls.contains(QStringLiteral("update g1")));
 
-    retype(cost, QStringLiteral("-3"));
+    // A cost below 0 or free spins past any day's count are refused, and never stored.
+    retype(cost, QStringLiteral("-5"));
+    EXPECT_EQ(cost->errorText(), QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(page->cubit().state().game->costPerSpin, 20);
+    auto *free = find<CustomTextField>(page.get(), QStringLiteral("spinFreePerDay"));
+    const QString freeBefore = free->text();
+    retype(free, QStringLiteral("99999999999"));
+    EXPECT_FALSE(free->errorText().isEmpty());
+    QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("spinSaveSettings")), Qt::LeftButton);
+    testing::spinFor(50);
+    EXPECT_FALSE(repo->calls.contains(QStringLiteral("update g1")));
+    retype(free, freeBefore);
+
+    retype(cost, QStringLiteral("3"));
     EXPECT_TRUE(cost->errorText().isEmpty());
     QTest::keyClick(lineOf(cost), Qt::Key_Return);
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("spin_admin.saved")); }));
     ASSERT_EQ(repo->bodies.size(), 1);
-    EXPECT_EQ(repo->bodies[0].value(QStringLiteral("cost_per_spin")).toInteger(), -3);
+    EXPECT_EQ(repo->bodies[0].value(QStringLiteral("cost_per_spin")).toInteger(), 3);
 }
 
 TEST_F(SpinPagesTest, DraggingAHandleReordersAndRepaintsTheChips)

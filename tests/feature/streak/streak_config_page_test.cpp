@@ -221,15 +221,27 @@ TEST_F(StreakConfigPageTest, AFailedLoadOffersARetryAndFailedStatisticsOnlyHideT
     EXPECT_EQ(visible("streakDayRow").size(), 7);
 }
 
-TEST_F(StreakConfigPageTest, TypingRedrawsTheCurveAndOnlyDigitsGoIn)
+TEST_F(StreakConfigPageTest, TypingRedrawsTheCurveAndWhatIsNoCoinCountIsRefusedUnderItsField)
 {
     open();
     QList<QLineEdit *> coins = visible<QLineEdit>("streakCoins");
     ASSERT_EQ(coins.size(), 7);
     ASSERT_EQ(visible<QLineEdit>("streakBonus").size(), 1);
     QLineEdit *bonus = visible<QLineEdit>("streakBonus")[0];
+    // Kept as typed and refused on Save, never trimmed to digits behind the user's back.
+    for (const char *typed : {"5a-0", "-5", "999,999,999"}) {
+        bonus->selectAll();
+        QTest::keyClicks(bonus, QString::fromLatin1(typed));
+        EXPECT_EQ(bonus->text(), QString::fromLatin1(typed));
+        QTest::mouseClick(find<QPushButton>("streakSave"), Qt::LeftButton);
+        testing::spinFor(20);
+        EXPECT_FALSE(repo->calls.contains(QStringLiteral("save"))) << typed;
+        auto *message = page->findChild<QLabel *>(QStringLiteral("streakBonusMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisibleTo(page.get())) << typed;
+    }
     bonus->selectAll();
-    QTest::keyClicks(bonus, QStringLiteral("5a-0"));
+    QTest::keyClicks(bonus, QStringLiteral("50"));
     EXPECT_EQ(bonus->text(), QStringLiteral("50"));
     EXPECT_EQ(page->cubit().state().config->days[6].bonusCoins, 50);
     EXPECT_EQ(find<StreakRewardCurve>("streakRewardCurve")->bars().last().total, 120);
@@ -260,8 +272,8 @@ TEST_F(StreakConfigPageTest, SixDaysOrANegativeCountAreRefusedBeforeSending)
     repo->config.days[2].coins = -4;
     open();
     QTest::mouseClick(find<QPushButton>("streakSave"), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([this] { return !snackText().isEmpty(); }));
-    EXPECT_EQ(snackText(), t("streak_admin.coins_invalid"));
+    testing::spinFor(20);
+    EXPECT_TRUE(visible<QLabel>("streakCoinsMessage").size() == 1);
     EXPECT_FALSE(repo->calls.contains(QStringLiteral("save")));
 }
 

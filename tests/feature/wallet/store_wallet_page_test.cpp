@@ -115,6 +115,15 @@ protected:
         find<QTabBar>("storeWalletTabs")->setCurrentIndex(1);
         settle();
     }
+    // The withdrawal's one confirmation: shown with the amount, answered with its button.
+    QDialog *confirmation() const { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); }
+    void answerConfirmation(bool yes)
+    {
+        ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+        QTest::mouseClick(confirmation()->findChild<QPushButton *>(yes ? QStringLiteral("confirmActionConfirm")
+                                                                       : QStringLiteral("confirmActionCancel")),
+                          Qt::LeftButton);
+    }
     // Lets the posted layout requests run, so widgets have their sizes before they are clicked.
     static void settle()
     {
@@ -185,6 +194,7 @@ TEST_F(StoreWalletPageTest, AmountsAreCheckedInWholeCentsBeforeAnythingIsSent)
         QTest::mouseClick(find<QPushButton>("walletSubmitButton"), Qt::LeftButton);
         const QString outcome = QString::fromLatin1(c.outcome);
         if (outcome.startsWith(u'{')) {
+            answerConfirmation(true);
             ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.requested")); })) << c.typed;
             ASSERT_EQ(count("POST", "my/wallet/withdrawals"), 1);
             EXPECT_EQ(service.requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"))[0].body,
@@ -232,6 +242,7 @@ TEST_F(StoreWalletPageTest, ARefusedRequestKeepsTheFieldsAndANoteIsSentTrimmed)
     find<QLineEdit>("walletAmountField")->setText(QStringLiteral("12.5"));
     find<QLineEdit>("walletNoteField")->setText(QStringLiteral("  rent  "));
     QTest::keyClick(find<QLineEdit>("walletNoteField"), Qt::Key_Return);
+    answerConfirmation(true);
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(QStringLiteral("Amount exceeds the available balance")); }));
     EXPECT_EQ(service.requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"))[0].body,
               QByteArray(R"({"amount":12.5,"note":"rent"})"));
@@ -247,9 +258,18 @@ TEST_F(StoreWalletPageTest, ARequestGoesOutOncePerPress)
     testing::ToastRecorder toasts(page.get());
     find<QLineEdit>("walletAmountField")->setText(QStringLiteral("12.5"));
     auto *submit = find<QPushButton>("walletSubmitButton");
+    // Enter asks first; declined, nothing is sent.
+    QTest::keyClick(find<QLineEdit>("walletAmountField"), Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    EXPECT_EQ(confirmation()->findChild<QLabel *>(QStringLiteral("confirmActionAmount"))->text(), QStringLiteral("$12.50"));
+    answerConfirmation(false);
+    testing::spinFor(30);
+    EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 0);
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_FALSE(submit->isEnabled());
     QTest::mouseClick(submit, Qt::LeftButton);
+    answerConfirmation(true);
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cubit().state().submitting; }));
     QTest::keyClick(find<QLineEdit>("walletAmountField"), Qt::Key_Return);
     const QList<QWidget *> cancels = visibleNamed("walletCancelRequest");
     ASSERT_EQ(cancels.size(), 1);
@@ -271,6 +291,7 @@ TEST_F(StoreWalletPageTest, ARequestWhoseConnectionDropsReloadsBothLists)
     testing::ToastRecorder toasts(page.get());
     find<QLineEdit>("walletAmountField")->setText(QStringLiteral("12.5"));
     QTest::mouseClick(find<QPushButton>("walletSubmitButton"), Qt::LeftButton);
+    answerConfirmation(true);
     ASSERT_TRUE(testing::waitUntil([this] {
         return count("GET", "my/wallet/store") == 2 && count("GET", "my/wallet/withdrawals") == 2 && !page->cubit().state().loading();
     }));
@@ -387,6 +408,12 @@ TEST_F(StoreWalletPageTest, AnAnswerAfterThePageWentShowsNothing)
              r->gate.open = false;
              shown->findChild<QLineEdit *>(QStringLiteral("walletAmountField"))->setText(QStringLiteral("12.5"));
              shown->findChild<QPushButton *>(QStringLiteral("walletSubmitButton"))->click();
+             // The withdrawal's confirmation, answered yes.
+             QDialog *ask = nullptr;
+             testing::waitUntil([&] { return (ask = shown->findChild<QDialog *>(QStringLiteral("confirmAction"))) && ask->isVisible(); });
+             if (ask)
+                 ask->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
+             testing::waitUntil([&] { return !r->gate.waiting.empty(); });
              return shown;
          }},
         {"approve", "approve",

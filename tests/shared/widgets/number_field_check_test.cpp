@@ -143,7 +143,7 @@ TEST(NumberFieldRule, EachKindTakesOnlyWhatItCanMean)
         EXPECT_EQ(reading.ok(), c.value.has_value()) << int(c.kind) << " " << c.typed;
     }
     // A weight above 0, not 0 or less.
-    EXPECT_FALSE(readNumber(QStringLiteral("-0.6"), numberRule(NumberKind::money, 0.001)).ok());
+    EXPECT_FALSE(readNumber(QStringLiteral("-0.6"), numberRule(NumberKind::money).atLeast(0.001)).ok());
 }
 
 TEST(NumberFieldRule, VersionsReadAsWholePartsAndCompareAsTheStoreDoes)

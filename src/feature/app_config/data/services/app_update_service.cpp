@@ -73,6 +73,12 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForSellerUpdate()
     if (!latest || latest->isEmpty())
         co_return none;
 
+    // A minimum newer than the latest version cannot be met by any update: it counts as the latest.
+    if (minimum && !minimum->isEmpty() && compareVersions(*minimum, *latest) > 0) {
+        qWarning().noquote() << QStringLiteral("[AppUpdateService] minimum version %1 is above the latest %2; the latest is used")
+                                    .arg(*minimum, *latest);
+        minimum = latest;
+    }
     UpdateCheckResult result{UpdateDecision::optional, none.currentVersion, latest, notes};
     const bool belowMinimum = minimum && !minimum->isEmpty() && compareVersions(none.currentVersion, *minimum) < 0;
     if (belowMinimum || force.toBool(false)) {

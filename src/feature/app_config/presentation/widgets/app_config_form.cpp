@@ -5,6 +5,7 @@
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QButtonGroup>
@@ -139,6 +140,16 @@ CustomTextField *textField(const QString &text, const QString &name, const QStri
     if (!hint.isEmpty())
         f->setHint(hint);
     return f;
+}
+
+// The minimum supported version may not be newer than the latest one.
+std::optional<QString> minimumVersionProblem(const QString &minimum, const QString &latest)
+{
+    const VersionReading low = readVersion(minimum);
+    const VersionReading high = readVersion(latest);
+    if (low.ok() && high.ok() && compareVersions(low.parts, high.parts) > 0)
+        return QStringLiteral("Must not be newer than the latest version");
+    return std::nullopt;
 }
 
 CustomTextField::Validator versionValidator()
@@ -298,6 +309,12 @@ AppConfigForm::AppConfigForm(QString target, std::function<void()> onSave, QWidg
         f->setKeyboardType(Qt::ImhFormattedNumbersOnly);
         f->setValidator(versionValidator());
     }
+    // A minimum above the latest version would send every user to an update that does not exist.
+    m_minimum->setValidator([latest = m_latest](const QString &text) -> std::optional<QString> {
+        if (!appconfig::isValidVersion(text))
+            return versionMessage;
+        return minimumVersionProblem(text, latest->text());
+    });
     m_notes = textField(QStringLiteral("What's New (optional)"), QStringLiteral("releaseNotesField"),
                         QStringLiteral("Shown in the update dialog body"), this, 3);
     m_androidUrl = textField(QStringLiteral("Play Store URL (Android)"), QStringLiteral("androidStoreUrlField"),

@@ -18,6 +18,7 @@
 #include "feature/coin/presentation/widgets/coin_responsive_layout.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -583,41 +584,21 @@ Job<> AdminCoinPage::Parts::runMint(bool issue)
     // One press, one money movement: neither button answers until this one is done.
     issueButton->setEnabled(false);
     burnButton->setEnabled(false);
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("coinMintConfirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(14);
-    auto *heading = plainLabel(t(issue ? "coin.admin.mint_burn.issue_confirm_title" : "coin.admin.mint_burn.burn_confirm_title"), dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
-    column->addWidget(heading);
-    auto *text = plainLabel(t("coin.admin.mint_burn.confirm_body",
-                              {{"coins", QString::number(input->coins)},
-                               {"direction", t(issue ? "coin.admin.mint_burn.direction_to" : "coin.admin.mint_burn.direction_from")},
-                               {"userId", input->userId},
-                               {"reason", input->reason}}),
-                            dialog);
-    text->setObjectName(QStringLiteral("coinMintConfirmText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("coinMintCancel"));
-    cancel->setFlat(true);
-    cancel->setAutoDefault(false);
-    auto *confirm = new QPushButton(t("coin.confirm"), dialog);
-    confirm->setObjectName(QStringLiteral("coinMintConfirmButton"));
-    confirm->setProperty("variant", QStringLiteral("filled"));
-    confirm->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(cancel);
-    row->addWidget(confirm);
-    column->addLayout(row);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted) {
+    // The one confirmation: the coins grouped, the user they reach and the reason given.
+    ConfirmRequest ask;
+    ask.title = t(issue ? "coin.admin.mint_burn.issue_confirm_title" : "coin.admin.mint_burn.burn_confirm_title");
+    ask.message = t("coin.admin.mint_burn.confirm_body",
+                    {{"coins", money::groupedWhole(input->coins)},
+                     {"direction", t(issue ? "coin.admin.mint_burn.direction_to" : "coin.admin.mint_burn.direction_from")},
+                     {"userId", input->userId},
+                     {"reason", input->reason}});
+    ask.amount = confirmCoins(input->coins);
+    ask.affects = {QStringLiteral("User: ") + input->userId};
+    ask.confirmText = t("coin.confirm");
+    // Burning takes coins away for good: Enter keeps them.
+    ask.destructive = !issue;
+    const ConfirmAnswer confirmed = co_await confirmAction(page, ask);
+    if (!confirmed.confirmed) {
         issueButton->setEnabled(true);
         burnButton->setEnabled(true);
         co_return;

@@ -1,5 +1,7 @@
 #include "feature/coin/presentation/widgets/coin_admin_rules.h"
 
+#include "shared/widgets/number_field_check.h"
+
 #include "core/services/translator.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 
@@ -211,17 +213,17 @@ QString coinDeviceLine(const std::optional<QString> &deviceId, const std::option
 
 std::optional<qint64> coinStoreLimit(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    for (const QChar c : text)
-        if (!c.isDigit() && c != u'-' && c != u'+')
-            return std::nullopt;
-    return parseCoinInteger(text);
+    // Whole coins, never below 0 or past the coins' sane bound.
+    const NumberReading reading = readNumber(typed, numberRule(NumberKind::coins));
+    if (!reading.ok() || !reading.value)
+        return std::nullopt;
+    return qint64(*reading.value);
 }
 
 std::optional<CoinMintInput> coinMintInput(const QString &userId, const QString &coins, const QString &reason)
 {
-    const std::optional<qint64> count = parseCoinInteger(coins);
-    CoinMintInput input{userId.trimmed(), count.value_or(0), reason.trimmed()};
+    const NumberReading count = readNumber(coins, numberRule(NumberKind::coins).atLeast(1));
+    CoinMintInput input{userId.trimmed(), count.value ? qint64(*count.value) : 0, reason.trimmed()};
     if (input.userId.size() != 24 || input.coins < 1 || input.reason.isEmpty())
         return std::nullopt;
     return input;

@@ -5,6 +5,7 @@
 #include "core/utils/job.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -115,14 +116,10 @@ QScrollArea *scrolling(QWidget *content, QWidget *parent)
     return scroll;
 }
 
-// A rate is usable only when it is a finite number above 0.
+// A rate is usable only when the rate rule reads it: above 0 and within a sane bound.
 std::optional<double> usableRate(const QString &text)
 {
-    bool ok = false;
-    const double rate = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(rate) || rate <= 0)
-        return std::nullopt;
-    return rate;
+    return readNumber(text, numberRule(NumberKind::rate)).value;
 }
 
 QWidget *AuditLogTile(const CurrencyAuditLogEntry &entry, QWidget *parent)
@@ -327,6 +324,8 @@ void CurrencySettingsPage::rateEdited(const QString &text)
 {
     // What cannot be used as a rate changes nothing; the last usable one stays.
     const std::optional<double> rate = usableRate(text);
+    const NumberReading reading = readNumber(text, numberRule(NumberKind::rate));
+    m_rateHint->setText(reading.ok() ? QString() : reading.problem);
     m_rateHint->setVisible(!rate);
     if (rate) {
         CurrencySettingsChanges changes;

@@ -6,6 +6,7 @@
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/app_network_image.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -146,13 +147,15 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     currency = new QToolButton(this);
     currency->setObjectName(QStringLiteral("variantRowCurrency"));
     currency->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto *priceLine = new QHBoxLayout;
+    auto *priceBox = new QWidget(this);
+    auto *priceLine = new QHBoxLayout(priceBox);
+    priceLine->setContentsMargins(0, 0, 0, 0);
     priceLine->addWidget(price, 1);
     priceLine->addWidget(currency);
     coins = plainLabel(this);
     coins->setObjectName(QStringLiteral("variantRowCoins"));
     priceColumn->addWidget(priceLabel);
-    priceColumn->addLayout(priceLine);
+    priceColumn->addWidget(priceBox);
     priceColumn->addWidget(coins, 0, Qt::AlignLeft);
     auto *stockColumn = new QVBoxLayout;
     auto *stockLabel = plainLabel(t("product.edit.variants.field_stock"), this);
@@ -163,6 +166,9 @@ VariantRow::VariantRow(VariantManagementSection *owner, const VariantEditModel &
     stock->installEventFilter(this);
     stockColumn->addWidget(stockLabel);
     stockColumn->addWidget(stock);
+    // Letters, a sign or a number past the bound are refused under the field, never ignored.
+    priceCheck = new NumberFieldCheck(price, NumberRule{0, 1e12, false, true}, priceBox);
+    stockCheck = new NumberFieldCheck(stock, numberRule(NumberKind::quantity));
     stockColumn->addStretch(1);
     lower->addLayout(priceColumn, 1);
     lower->addLayout(stockColumn, 1);

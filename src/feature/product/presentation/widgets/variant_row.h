@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace zv {
 
+class NumberFieldCheck;
 class VariantManagementSection;
 
 
@@ -47,6 +48,8 @@ public:
     QToolButton *remove = nullptr;
     QLineEdit *price = nullptr;
     QLineEdit *stock = nullptr;
+    NumberFieldCheck *priceCheck = nullptr;
+    NumberFieldCheck *stockCheck = nullptr;
     QToolButton *currency = nullptr;
     QLabel *coins = nullptr;
 };

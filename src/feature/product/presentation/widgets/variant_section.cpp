@@ -9,6 +9,7 @@
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "feature/product/presentation/widgets/variant_row.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
@@ -500,6 +501,8 @@ void VariantManagementSection::dropRow(const QString &localId)
 void VariantManagementSection::priceEdited(const QString &localId, const QString &text)
 {
     const qsizetype i = indexOf(localId);
+    if (VariantRow *row = m_rows.value(localId); row && row->priceCheck && !row->priceCheck->check().ok())
+        return;
     const std::optional<double> usd = priceToUsd(text);
     if (i < 0 || !usd)
         return;
@@ -513,6 +516,9 @@ void VariantManagementSection::stockEdited(const QString &localId, const QString
     VariantRow *row = m_rows.value(localId);
     if (i < 0 || (row && row->stock->isReadOnly()))
         return;
+    // A refused stock (a sign, a fraction, letters) is shown as refused and never stored.
+    if (row && row->stockCheck && !row->stockCheck->check().ok())
+        return;
     const std::optional<double> stock = money::readTypedNumber(text);
     if (!stock)
         return;
@@ -525,6 +531,9 @@ void VariantManagementSection::commitPrice(const QString &localId)
     const qsizetype i = indexOf(localId);
     VariantRow *row = m_rows.value(localId);
     if (i < 0 || !row)
+        return;
+    // Enter on a price it cannot read says so under the field.
+    if (row->priceCheck && !row->priceCheck->check().ok())
         return;
     const std::optional<double> usd = priceToUsd(row->price->text().trimmed());
     if (!usd)

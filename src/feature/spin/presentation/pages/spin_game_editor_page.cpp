@@ -8,6 +8,7 @@
 #include "feature/spin/presentation/widgets/spin_shared.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -91,6 +92,22 @@ std::optional<QString> spinWholeNumberProblem(const QString &text)
     return t("spin_admin.whole_number");
 }
 
+bool spinHasPrize(const SpinGameDetail &game)
+{
+    for (const auto &item : game.items)
+        if (item.isEnabled && item.weight > 0)
+            return true;
+    return false;
+}
+
+std::optional<QString> spinNumberProblem(const QString &text, const NumberRule &rule)
+{
+    if (!spinParseWhole(text))
+        return t("spin_admin.whole_number");
+    const NumberReading reading = readNumber(text, rule);
+    return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+}
+
 QString spinShown(const QString &message)
 {
     return message.startsWith(QLatin1String("spin_admin.")) ? t(message) : message;
@@ -126,8 +143,14 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
         // The switch shows the game's flag, never its own click.
         if (m_cubit->state().game)
             m_liveSwitch->setChecked(m_cubit->state().game->isActive);
-        if (!m_cubit->state().busyItems)
-            (void)runToggle();
+        if (m_cubit->state().busyItems)
+            return;
+        // A wheel with nothing to win cannot go live.
+        if (const auto &game = m_cubit->state().game; game && !game->isActive && !spinHasPrize(*game)) {
+            AppMessage::error(this, QStringLiteral("Add at least one enabled item with a weight before going live"));
+            return;
+        }
+        (void)runToggle();
     });
 
     m_body = new QStackedWidget(this);
@@ -298,14 +321,32 @@ void SpinGameEditorPage::buildGeneralCard(QWidget *card, QVBoxLayout *column)
         {"spin_admin.priority", [](SpinGameDetail &g, qint64 v) { g.priority = v; }}};
     const QString names[] = {QStringLiteral("spinCostPerSpin"), QStringLiteral("spinFreePerDay"), QStringLiteral("spinMaxPerDay"),
                              QStringLiteral("spinPriority")};
+    // Cost in coins, free and most spins a day as counts, priority a whole number either way.
+    const NumberRule rules[] = {numberRule(NumberKind::coins), numberRule(NumberKind::count),
+                                numberRule(NumberKind::count), NumberRule{-1'000'000, 1'000'000, true, true}};
     for (int i = 0; i < 4; ++i) {
         CustomTextField *field = textField(names[i], numbers[i].first);
         field->setKeyboardType(Qt::ImhPreferNumbers);
-        field->setValidator(&spinWholeNumberProblem);
+        const NumberRule rule = rules[i];
+        if (i == 1) {
+            // The free spins of a day are some of its spins: never more than the most a day.
+            field->setValidator([this, rule](const QString &text) -> std::optional<QString> {
+                if (const std::optional<QString> problem = spinNumberProblem(text, rule))
+                    return problem;
+                const NumberReading most = readNumber(m_numbers.value(2) ? m_numbers.value(2)->text() : QString(),
+                                                      numberRule(NumberKind::count));
+                const NumberReading free = readNumber(text, rule);
+                if (most.value && free.value && *most.value > 0 && *free.value > *most.value)
+                    return QStringLiteral("Must not be above the most spins a day (%1)").arg(qint64(*most.value));
+                return std::nullopt;
+            });
+        } else {
+            field->setValidator([rule](const QString &text) { return spinNumberProblem(text, rule); });
+        }
         const Setter set = numbers[i].second;
         connect(field, &CustomTextField::textChanged, this, [write, field, set](const QString &text) {
             // A text that is no whole number is shown as such and never stored.
-            if (const std::optional<qint64> value = spinParseWhole(text))
+            if (const std::optional<qint64> value = spinParseWhole(text); value && field->validate())
                 write([&](SpinGameDetail &g) { set(g, *value); });
             field->validate();
         });

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace zv {
 
 class ArcSpinner;
+struct NumberRule;
 class CustomAppBar;
 class CustomTextField;
 class SpinAdminRepository;
@@ -32,6 +33,10 @@ class SpinResponsiveRow;
 QString spinSliceText(qint64 count, qint64 totalSpins);
 // A whole-number field's message: none when the text is an optional sign and digits.
 std::optional<QString> spinWholeNumberProblem(const QString &text);
+// A whole number within the rule, or the message that refuses it.
+std::optional<QString> spinNumberProblem(const QString &text, const NumberRule &rule);
+// Whether the wheel has an enabled item with a weight, something to win.
+bool spinHasPrize(const SpinGameDetail &game);
 // A "spin_admin." key translated; a failure's text as it is.
 QString spinShown(const QString &message);
 

@@ -12,6 +12,7 @@
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -215,6 +216,11 @@ SpinItemEditorSheet::SpinItemEditorSheet(bool isNew, SpinItemData item, bool dia
 
     auto *weight = spinSheetField(QStringLiteral("spinItemWeight"), t("spin_admin.weight"), QString::number(m_it.weight), this);
     weight->setKeyboardType(Qt::ImhDigitsOnly);
+    // A share of the wheel: whole, 0 to 10,000; a larger weight is refused, not saved.
+    weight->setValidator([](const QString &text) -> std::optional<QString> {
+        const NumberReading reading = readNumber(text, NumberRule{0, 10'000, true, true});
+        return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+    });
     connect(weight, &CustomTextField::textChanged, this, [this](const QString &text) {
         m_it.weight = spinParseWhole(text).value_or(0);
     });
@@ -533,6 +539,8 @@ Job<> SpinItemEditorSheet::upload(QString path)
 void SpinItemEditorSheet::save()
 {
     // The editor checks again before sending; refusing here keeps what was typed.
+    if (auto *weight = findChild<CustomTextField *>(QStringLiteral("spinItemWeight")); weight && !weight->validate())
+        return;
     if (const std::optional<QString> broken = validateSpinItem(m_it)) {
         AppMessage::error(this, t(*broken));
         return;

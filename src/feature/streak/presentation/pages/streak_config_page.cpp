@@ -3,11 +3,13 @@
 #include "core/di/service_locator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "feature/streak/domain/repositories/streak_admin_repository.h"
 #include "feature/streak/presentation/cubit/streak_config_cubit.h"
 #include "feature/streak/presentation/widgets/streak_reward_curve.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -25,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -102,7 +103,8 @@ protected:
     }
 };
 
-// Digits only; an empty field counts as 0.
+// Whole coins; an empty field counts as 0. A sign, letters or a number past the coins' bound stay
+// as typed and are refused under the field on Save.
 QLineEdit *streakNumField(const QString &name, const QString &label, qint64 value, QWidget *parent,
                           std::function<void(qint64)> onChange)
 {
@@ -110,7 +112,7 @@ QLineEdit *streakNumField(const QString &name, const QString &label, qint64 valu
     field->setObjectName(name);
     field->setPlaceholderText(label);
     field->setToolTip(label);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), field));
+    new NumberFieldCheck(field, numberRule(NumberKind::coins, false));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     QFont bold = field->font();
     bold.setBold(true);
@@ -119,9 +121,8 @@ QLineEdit *streakNumField(const QString &name, const QString &label, qint64 valu
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D0D0D0; border-radius: 8px; padding: 4px 8px; }"
                                         "QLineEdit:focus { border: 2px solid #FFB300; }"));
     QObject::connect(field, &QLineEdit::textChanged, field, [onChange = std::move(onChange)](const QString &text) {
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        onChange(ok ? number : 0);
+        const std::optional<double> number = money::readTypedNumber(text);
+        onChange(number ? money::roundHalfUp(*number) : 0);
     });
     return field;
 }
@@ -446,8 +447,15 @@ void StreakConfigPage::snack(const QString &text, const QColor &background)
 
 void StreakConfigPage::save()
 {
-    if (!m_cubit->state().saving)
-        (void)runSave();
+    if (m_cubit->state().saving)
+        return;
+    QList<NumberFieldCheck *> checks;
+    for (NumberFieldCheck *check : findChildren<NumberFieldCheck *>())
+        if (check->field() && check->field()->isVisibleTo(this))
+            checks.append(check);
+    if (!checkNumberFields(checks))
+        return;
+    (void)runSave();
 }
 
 Job<> StreakConfigPage::runSave()

@@ -12,6 +12,7 @@
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
 #include "feature/wallet/presentation/widgets/withdrawal_status_chip.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
@@ -491,6 +492,23 @@ Job<> StoreWalletPage::submit()
     }
     const QString trimmed = m_note->text().trimmed();
     const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    // Money leaves the store only once asked: one press, one question, one request.
+    if (m_asking)
+        co_return;
+    m_asking = true;
+    m_submit->setEnabled(false);
+    ConfirmRequest ask;
+    ask.title = QStringLiteral("Request withdrawal");
+    ask.message = QStringLiteral("This amount leaves the store's available balance and is paid out once approved.");
+    ask.amount = confirmUsd(amount);
+    if (note)
+        ask.affects = {QStringLiteral("Note: ") + *note};
+    ask.confirmText = QStringLiteral("Request withdrawal");
+    const ConfirmAnswer answer = co_await confirmAction(this, ask);
+    m_asking = false;
+    m_submit->setEnabled(!m_cubit->state().submitting);
+    if (!answer.confirmed)
+        co_return;
     try {
         const std::optional<StoreWithdrawal> created = co_await m_cubit->requestWithdrawal(amount, note);
         if (!created)

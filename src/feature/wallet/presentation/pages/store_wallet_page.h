@@ -84,6 +84,8 @@ private:
     QList<QPushButton *> m_cancelButtons;
     QList<StoreWithdrawal> m_shownRequests;
     bool m_requestsBuilt = false;
+    // A withdrawal's confirmation is open.
+    bool m_asking = false;
 };
 
 } // namespace zv

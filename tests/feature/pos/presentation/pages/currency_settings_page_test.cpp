@@ -98,17 +98,17 @@ TEST_F(CurrencySettingsPageTest, WithoutTheSettingsPairTheRatesAreReadOnly)
     EXPECT_EQ(repository->saves, 0) << "nothing is saved";
 }
 
-TEST_F(CurrencySettingsPageTest, OnlyAFiniteRateAboveZeroChangesTheSettings)
+TEST_F(CurrencySettingsPageTest, OnlyARateAboveZeroWithinItsBoundChangesTheSettings)
 {
     open();
     auto *hint = page->findChild<QLabel *>(QStringLiteral("currencyRateHint"));
-    for (const char *text : {"4,200", "0", "-5", "nan", "inf", "1e999", "abc"}) {
+    for (const char *text : {"999999999999", "0", "-5", "nan", "inf", "1e999", "abc", "4,2"}) {
         type(QString::fromLatin1(text));
         EXPECT_FALSE(button("currencySaveRates")->isEnabled()) << text;
         // The disabled button says what it waits for, never "No Changes".
         EXPECT_EQ(button("currencySaveRates")->text(), CurrencySettingsPage::invalidRateButtonText) << text;
         EXPECT_TRUE(hint->isVisible()) << text;
-        EXPECT_EQ(hint->text(), QStringLiteral("Enter a rate above 0"));
+        EXPECT_FALSE(hint->text().isEmpty()) << text;
     }
     type(QStringLiteral(" 4200 "));
     EXPECT_FALSE(hint->isVisible());

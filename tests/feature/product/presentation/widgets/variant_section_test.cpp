@@ -368,6 +368,32 @@ TEST_F(VariantSectionTest, StockOfAStoredVariantIsLockedUnderAProductId)
     EXPECT_EQ(section->variants()[1].stock, 3);
 }
 
+// A row's stock or price that cannot be meant is refused under its field and never stored.
+TEST_F(VariantSectionTest, ARowsNegativeStockOrUnreadablePriceIsRefusedUnderItsField)
+{
+    make({variantSectionLocal(QStringLiteral("l1"), QStringLiteral("M"))});
+    const double stockBefore = section->variants()[0].stock;
+    const double priceBefore = section->variants()[0].price;
+    QLineEdit *stock = section->stockField(QStringLiteral("l1"));
+    stock->selectAll();
+    QTest::keyClicks(stock, QStringLiteral("-4"));
+    EXPECT_EQ(stock->text(), QStringLiteral("-4"));
+    EXPECT_EQ(section->variants()[0].stock, stockBefore);
+    auto *stockMessage = section->findChild<QLabel *>(QStringLiteral("variantRowStockMessage"));
+    ASSERT_NE(stockMessage, nullptr);
+    EXPECT_FALSE(stockMessage->text().isEmpty());
+
+    QLineEdit *price = section->priceField(QStringLiteral("l1"));
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("abc"));
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_EQ(price->text(), QStringLiteral("abc"));
+    EXPECT_EQ(section->variants()[0].price, priceBefore);
+    auto *priceMessage = section->findChild<QLabel *>(QStringLiteral("variantRowPriceMessage"));
+    ASSERT_NE(priceMessage, nullptr);
+    EXPECT_FALSE(priceMessage->text().isEmpty());
+}
+
 TEST_F(VariantSectionTest, CurrencySwitchSavesAndRewritesEveryPrice)
 {
     VariantEditModel a = variantSectionLocal(QStringLiteral("a"), QStringLiteral("S"));

@@ -5,6 +5,7 @@
 #include "core/utils/async.h"
 #include "feature/printing/domain/repositories/printer_profile_repository.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/widget_rebuild.h"
 
@@ -281,8 +282,10 @@ LabelPrinterStatusCard::LabelPrinterStatusCard(PrinterCubit *printer, std::funct
     m_port = new QLineEdit(network);
     m_port->setObjectName(QStringLiteral("labelPrinterPort"));
     m_port->setPlaceholderText(QStringLiteral("9100"));
-    m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_port));
     networkLayout->addWidget(m_port);
+    // A port out of range or with letters is refused under the field, never replaced by 9100;
+    // an empty one is the standard port.
+    m_portCheck = new NumberFieldCheck(m_port, numberRule(NumberKind::port, false));
     m_panels->addWidget(network);
     // USB panel.
     auto *usb = new QWidget(m_panels);
@@ -456,6 +459,8 @@ PrinterConfig LabelPrinterStatusCard::editedConfig() const
 
 Job<> LabelPrinterStatusCard::saveAndTest()
 {
+    if (m_editType == PrinterConnectionType::network && m_portCheck && !checkNumberFields({m_portCheck}))
+        co_return;
     const PrinterConfig config = editedConfig();
     m_saving = true;
     try {

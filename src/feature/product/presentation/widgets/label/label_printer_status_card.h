@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace zv {
 
+class NumberFieldCheck;
+
 class PrinterCubit;
 class PrinterProfileRepository;
 
@@ -100,6 +102,7 @@ private:
     QStackedWidget *m_panels = nullptr;
     QLineEdit *m_address = nullptr;
     QLineEdit *m_port = nullptr;
+    NumberFieldCheck *m_portCheck = nullptr;
     QPushButton *m_usbRefresh = nullptr;
     QWidget *m_usbList = nullptr;
     QVBoxLayout *m_usbListLayout = nullptr;

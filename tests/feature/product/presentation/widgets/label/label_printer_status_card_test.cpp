@@ -102,11 +102,22 @@ TEST_F(LabelPrinterStatusCardTest, AnAddressOfBlanksCannotBeSavedAndAnEmptyPortI
     saveAndWaitForTest();
     EXPECT_EQ(storedConfig().value(QStringLiteral("port")).toInt(), 9100);
 
+    // A port that cannot be one is refused under the field, never stored as 9100 in silence.
     click("labelPrinterConfigure");
-    typeInto("labelPrinterPort", QStringLiteral("99999"));
+    for (const char *typed : {"70000", "abc-5"}) {
+        typeInto("labelPrinterPort", QString::fromLatin1(typed));
+        EXPECT_EQ(find<QLineEdit>("labelPrinterPort")->text(), QString::fromLatin1(typed));
+        click("labelPrinterSave");
+        testing::spinFor(30);
+        EXPECT_TRUE(card->isEditing()) << typed;
+        auto *message = card->findChild<QLabel *>(QStringLiteral("labelPrinterPortMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible()) << typed;
+    }
+    typeInto("labelPrinterPort", QStringLiteral("9101"));
     saveAndWaitForTest();
-    EXPECT_EQ(storedConfig().value(QStringLiteral("port")).toInt(), 9100);
-    EXPECT_TRUE(text("labelPrinterSubtitle").endsWith(QStringLiteral("127.0.0.1:9100")));
+    EXPECT_EQ(storedConfig().value(QStringLiteral("port")).toInt(), 9101);
+    EXPECT_TRUE(text("labelPrinterSubtitle").endsWith(QStringLiteral("127.0.0.1:9101")));
 }
 
 TEST_F(LabelPrinterStatusCardTest, SavingTestsThePrinterAndShowsWhetherItAnswered)
