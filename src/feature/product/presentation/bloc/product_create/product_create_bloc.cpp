@@ -650,6 +650,13 @@ void ProductCreateBloc::onImagePicked(PickSource source)
             s.isAnalyzing = true;
             createBlocClearAnalysis(s);
         });
+        // With no photo yet the analysed one is the product's first: "Product Images" shows
+        // it as the cover it will be, and it counts there.
+        if (self->state().imagesRaw().isEmpty()) {
+            self->update([&](ProductCreateState &s) { s.productData.insert(kCreateImages, QVariantList{QVariant::fromValue(file)}); });
+            if (self->state().draftId)
+                self->add(MediaChunkedUploadRequested{file, QStringLiteral("cover"), true, 0});
+        }
         self->runAnalysisStream(file);
     });
 }
