@@ -716,6 +716,45 @@ TEST_F(ProductCreateBlocTest, TheCreateNamesTheKeptPhotosInOrderAndNotTheRemoved
     EXPECT_EQ(body.value(QStringLiteral("image")).toString(), QStringLiteral("http://127.0.0.1/media/b.jpg"));
 }
 
+TEST_F(ProductCreateBlocTest, APhotoRemovedAfterItsUploadIsTakenOffTheDraftToo)
+{
+    QList<QJsonObject> patches;
+    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("products/*"), [&](const FakeRequest &r) {
+        patches.append(r.jsonObject());
+        QJsonObject after = draft;
+        after.insert(QStringLiteral("images"), r.jsonObject().value(QStringLiteral("images")));
+        return FakeResponse::ok(after);
+    });
+    make();
+    openDraft();
+    const PickedFile a = file(QStringLiteral("a.jpg"), 10), b = file(QStringLiteral("b.jpg"), 10);
+    set(QStringLiteral("images"), QVariantList{QVariant::fromValue(a), QVariant::fromValue(b)});
+    bloc->add(MediaChunkedUploadRequested{a, QStringLiteral("cover"), true, 0});
+    bloc->add(MediaChunkedUploadRequested{b, QStringLiteral("gallery"), {}, 1});
+    ASSERT_TRUE(waitUntil([&] { return completions.size() == 2 && idle(); }));
+    EXPECT_TRUE(patches.isEmpty());
+    bloc->add(ImageRemoved{0});
+    ASSERT_TRUE(waitUntil([&] { return patches.size() == 1; }));
+    EXPECT_EQ(patches.first().value(QStringLiteral("images")).toArray(), (QJsonArray{QStringLiteral("http://127.0.0.1/media/b.jpg")}));
+    EXPECT_EQ(patches.first().value(QStringLiteral("image")).toString(), QStringLiteral("http://127.0.0.1/media/b.jpg"));
+}
+
+TEST_F(ProductCreateBlocTest, DiscardingTheWorkRemovesTheDraftWithWhatItMadeOnTheService)
+{
+    QStringList deleted;
+    service.onHandler(QStringLiteral("DELETE"), QStringLiteral("products/*"), [&](const FakeRequest &r) {
+        deleted.append(r.path);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("D1")}});
+    });
+    make();
+    openDraft();
+    set(QStringLiteral("name"), QStringLiteral("Krama"));
+    bloc->forgetTypedWork();
+    bloc.reset(); // the page closes at once; the request goes on
+    ASSERT_TRUE(waitUntil([&] { return deleted.size() == 1; }));
+    EXPECT_EQ(deleted.first(), QStringLiteral("products/D1"));
+}
+
 TEST_F(ProductCreateBlocTest, VariantsStoredOnTheDraftAreSentByIdWithTheirOpeningStock)
 {
     VariantEditModel stored{QStringLiteral("dv1")};
