@@ -353,6 +353,14 @@ void installProductRoutes(zv::testing::FakeService &service)
         } else {
             QJsonArray images = product.value(QStringLiteral("images")).toArray();
             const bool cover = r.jsonObject().value(QStringLiteral("is_cover")).toBool(upload.purpose == u"cover");
+            // A product has one cover: a new one takes the mark from the others.
+            if (cover) {
+                for (qsizetype k = 0; k < images.size(); ++k) {
+                    QJsonObject other = images[k].toObject();
+                    other.insert(QStringLiteral("is_cover"), false);
+                    images[k] = other;
+                }
+            }
             images.append(QJsonObject{{QStringLiteral("image_id"), fileId}, {QStringLiteral("url"), url},
                                       {QStringLiteral("sort_order"), r.jsonObject().value(QStringLiteral("sort_order")).toInt(int(images.size()))},
                                       {QStringLiteral("is_cover"), cover}});

@@ -1,3 +1,4 @@
+#include "feature/product/presentation/bloc/product_detail/product_edit_payload.h"
 #include "feature/product/presentation/pages/edit_product_wizard.h"
 
 #include "core/di/service_locator.h"
@@ -518,6 +519,12 @@ void EditProductWizard::next()
     if (!m_next->isEnabled())
         return;
     const int step = m_state.currentEditStep;
+    // The name's step holds its rule: a blank name shows its message and goes no further.
+    if (step == 0 && productEditNameBlank(m_state.editData)) {
+        if (m_callbacks.onFieldWritten)
+            m_callbacks.onFieldWritten(QStringLiteral("name_missing"), true);
+        return;
+    }
     if (step >= edit_wizard::stepCount - 1) {
         if (m_callbacks.onSave)
             m_callbacks.onSave();

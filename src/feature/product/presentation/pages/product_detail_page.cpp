@@ -104,7 +104,16 @@ void ProductDetailPage::showEvent(QShowEvent *event)
     // The page joins its navigator's stack only after it is built.
     if (!m_guardSet && m_navigator && m_navigator->contains(this)) {
         m_guardSet = true;
-        m_navigator->setBackGuard(this, [this] { return guardLeave([this] { closeWith(QVariant()); }); });
+        // A page whose edit left changes on the service tells the list to read again.
+        m_navigator->setBackGuard(this, [this] {
+            const bool changed = m_changedOnService || !keptOnService().isEmpty();
+            const auto leave = [this, changed] { closeWith(changed ? QVariant(true) : QVariant()); };
+            if (changed && !m_bloc->state().hasUnsavedChanges) {
+                leave();
+                return false;
+            }
+            return guardLeave(leave);
+        });
         // A rail entry or any other move that takes the page off with others asks the same.
         setLeaveGuard(this, [this](std::function<void()> proceed) { return guardLeave(std::move(proceed)); });
     }
@@ -174,13 +183,29 @@ bool ProductDetailPage::guardLeave(std::function<void()> leave)
     return false;
 }
 
+QString ProductDetailPage::keptOnService() const
+{
+    QStringList kept;
+    for (const QString &kind : m_bloc->state().editData.value(QStringLiteral("edit_saved_at_once")).toStringList())
+        kept.append(t(kind == u"photos" ? "product.detail.discard.kept_photos" : "product.detail.discard.kept_variants"));
+    return kept.join(QStringLiteral(", "));
+}
+
 void ProductDetailPage::discardFromEditor()
 {
-    const auto discard = [this] { m_bloc->add(ProductDetailDiscarded{}); };
-    if (m_bloc->state().hasUnsavedChanges)
-        confirmDiscard(discard);
-    else
+    const QString kept = keptOnService();
+    const auto discard = [this, kept] {
+        if (!kept.isEmpty())
+            m_changedOnService = true;
+        m_bloc->add(ProductDetailDiscarded{});
+    };
+    if (m_bloc->state().hasUnsavedChanges) {
+        confirmDiscard(discard, kept);
+    } else {
         discard();
+        if (!kept.isEmpty())
+            AppMessage::info(this, t("product.detail.discard.kept_only", {{QStringLiteral("kept"), kept}}));
+    }
 }
 
 void ProductDetailPage::switchMode(bool editing)
@@ -502,12 +527,15 @@ void ProductDetailPage::confirmDelete()
     });
 }
 
-void ProductDetailPage::confirmDiscard(std::function<void()> onDiscard)
+void ProductDetailPage::confirmDiscard(std::function<void()> onDiscard, const QString &kept)
 {
-    askDiscardChanges(this, [onDiscard = std::move(onDiscard)](bool discard) {
-        if (discard && onDiscard)
-            onDiscard();
-    });
+    askDiscardChanges(
+        this,
+        [onDiscard = std::move(onDiscard)](bool discard) {
+            if (discard && onDiscard)
+                onDiscard();
+        },
+        kept.isEmpty() ? keptOnService() : kept);
 }
 
 } // namespace zv

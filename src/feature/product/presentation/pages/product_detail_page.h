@@ -74,7 +74,9 @@ private:
     void toggleDescription();
     void openStatusSheet();
     void confirmDelete();
-    void confirmDiscard(std::function<void()> onDiscard);
+    void confirmDiscard(std::function<void()> onDiscard, const QString &kept = QString());
+    // What the edit under way saved as it was made, as the discard names it; empty when nothing.
+    QString keptOnService() const;
     void discardFromEditor();
     bool windowIsWide() const;
     Job<> loadCurrency(std::shared_ptr<CurrencyRepository> repository);
@@ -87,6 +89,8 @@ private:
     std::unique_ptr<CurrencySettingsEntity> m_currency;
     ProductDetailState m_shown;
     bool m_closed = false;
+    // An edit was discarded after some of it reached the service: the list reads again.
+    bool m_changedOnService = false;
     bool m_guardSet = false;
     std::optional<bool> m_renderedWide;
     int m_headerPage = 0;

@@ -404,6 +404,10 @@ QWidget *detailMediaSection(const Product &product, int &selectedIndex, QWidget 
         selected->setMinimumHeight(180);
         card.body->addWidget(selected);
         FlowLayout *thumbs = detailWrapRow(card.body, QStringLiteral("productMediaThumbs"));
+        // One cover, whatever the answer marks: the first picture marked so.
+        const auto cover = std::find_if(images.cbegin(), images.cend(),
+                                        [](const ImageEmbed &image) { return image.isCover.value_or(false); });
+        const qsizetype coverAt = cover == images.cend() ? -1 : qsizetype(cover - images.cbegin());
         for (qsizetype i = 0; i < images.size(); ++i) {
             auto *thumb = new QPushButton;
             thumb->setObjectName(QStringLiteral("productMediaThumb%1").arg(i));
@@ -415,7 +419,7 @@ QWidget *detailMediaSection(const Product &product, int &selectedIndex, QWidget 
             auto *picture = new AppNetworkImage(images.at(i).url, 60, 60, ImageFit::cover);
             picture->setAttribute(Qt::WA_TransparentForMouseEvents);
             thumbLayout->addWidget(picture);
-            if (images.at(i).isCover.value_or(false))
+            if (i == coverAt)
                 thumbLayout->addWidget(detailLabel(t("product.edit.media.cover_badge"), QStringLiteral("productMediaCover"), thumb,
                                                    QStringLiteral("color:white;background:rgba(0,0,0,140);font-size:9px;")));
             const int index = int(i);

@@ -11,7 +11,7 @@
 
 namespace zv {
 
-void askDiscardChanges(QWidget *parent, std::function<void(bool discard)> answered)
+void askDiscardChanges(QWidget *parent, std::function<void(bool discard)> answered, const QString &kept)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("productDiscardDialog"));
@@ -24,6 +24,11 @@ void askDiscardChanges(QWidget *parent, std::function<void(bool discard)> answer
     PlainLook message;
     message.wrap = true;
     column->addWidget(plainLabel(t("product.detail.discard.message"), message, dialog));
+    if (!kept.isEmpty()) {
+        QLabel *keptLine = plainLabel(t("product.detail.discard.kept", {{QStringLiteral("kept"), kept}}), message, dialog);
+        keptLine->setObjectName(QStringLiteral("productDiscardKept"));
+        column->addWidget(keptLine);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *keep = new QPushButton(t("product.detail.discard.keep_editing"), dialog);

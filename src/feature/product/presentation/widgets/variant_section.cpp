@@ -554,6 +554,14 @@ void VariantManagementSection::notify(AppMessageType type, const QString &text)
     m_deps.notify(this, type, text);
 }
 
+void VariantManagementSection::savedOnService(bool quiet)
+{
+    if (!quiet)
+        notify(AppMessageType::success, t("product.edit.variants.saved_now"));
+    if (m_deps.savedOnService)
+        m_deps.savedOnService();
+}
+
 void VariantManagementSection::setUploadingMark(const QString &localId, bool on)
 {
     if (on)
@@ -579,6 +587,8 @@ Job<> VariantManagementSection::updatePriceOnService(QString localId, QString ba
     setUploadingMark(localId, false);
     if (failure)
         notify(AppMessageType::error, t("product.edit.variants.price_update_failed", {{"error", variantFailureText(failure)}}));
+    else
+        savedOnService();
 }
 
 Job<> VariantManagementSection::loadCurrencySettings()

@@ -75,6 +75,9 @@ struct VariantSectionDeps {
     std::function<void(QWidget *, AppMessageType, const QString &)> notify;
     // Microseconds since the epoch, for new local ids.
     std::function<qint64()> nowMicros;
+    // Told after each change the service took as it was made (with a product id only), so that
+    // the owner knows what a later discard cannot undo.
+    std::function<void()> savedOnService;
 };
 
 // The block of a product form that holds its variants: one row each with attributes, codes,
@@ -175,6 +178,9 @@ private:
     Job<> updatePriceOnService(QString localId, QString backendId, double price);
     void setUploadingMark(const QString &localId, bool on);
     void notify(AppMessageType type, const QString &text);
+    // A change the service took: "Saved" where it happened (unless `quiet`: its own message
+    // says so), and the owner is told.
+    void savedOnService(bool quiet = false);
     QHash<QString, double> &progressMarks();
     QHash<QString, bool> &uploadingMarks();
     QHash<QString, bool> &failedMarks();

@@ -81,6 +81,7 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
     m_generateTotal = int(fresh.size());
     render();
     int unreported = 0;
+    bool madeAny = false;
     for (const OrderedVariantMap &combo : fresh) {
         if (m_stopGenerating)
             break;
@@ -101,6 +102,7 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
             continue;
         }
         const VariantEditModel record = variantFromCreated(*created, combo, choice.defaultStock);
+        madeAny = true;
         m_committedCents.insert(record.localId, money::centsFromDollars(record.price));
         m_variants.append(record);
         // Only the new row is drawn; the others have not changed.
@@ -118,6 +120,8 @@ Job<> VariantManagementSection::generateVariants(VariantAxisChoice choice)
     render();
     if (unreported > 0)
         propagate();
+    if (madeAny)
+        savedOnService(true);
 }
 
 Job<> VariantManagementSection::openAxisSheet()
@@ -160,6 +164,7 @@ Job<> VariantManagementSection::bulkDeleteSelected()
     const QString productId = m_productId;
     m_bulkBusy = true;
     render();
+    bool deletedAny = false;
     for (const auto &[localId, id] : remote) {
         std::exception_ptr failure;
         try {
@@ -175,8 +180,11 @@ Job<> VariantManagementSection::bulkDeleteSelected()
         m_variants.removeIf([&gone](const VariantEditModel &v) { return v.localId == gone; });
         dropRow(gone);
         render();
+        deletedAny = true;
     }
     propagate();
+    if (deletedAny)
+        savedOnService();
     m_bulkBusy = false;
     render();
 }
@@ -221,6 +229,7 @@ Job<> VariantManagementSection::bulkEditSku()
     m_bulkBusy = false;
     if (failed == 0) {
         notify(AppMessageType::success, t("product.edit.variants.skus_updated", {{"count", QString::number(m_selected.size())}}));
+        savedOnService(true);
         m_selected.clear();
     } else {
         // The ones that failed stay selected, for another try.
@@ -277,6 +286,7 @@ Job<> VariantManagementSection::bulkEditPrice()
     }
     if (failed == 0) {
         notify(AppMessageType::success, t("product.edit.variants.prices_updated"));
+        savedOnService(true);
         m_selected.clear();
     } else {
         m_selected = failedIds;
@@ -323,6 +333,8 @@ Job<> VariantManagementSection::deleteVariant(QString localId)
     dropRow(localId);
     render();
     propagate();
+    if (!id.isEmpty())
+        savedOnService();
 }
 
 Job<> VariantManagementSection::pickAndUploadImage(QString localId)
@@ -466,6 +478,8 @@ Job<> VariantManagementSection::openAddVariantSheet()
     m_variants.append(record);
     render();
     propagate();
+    if (apiEnabled())
+        savedOnService();
     const bool hasFile = variantSectionIsFile(record.imageFile);
     if (!hasFile)
         co_return;
@@ -527,6 +541,8 @@ Job<> VariantManagementSection::openEditVariantSheet(QString localId)
     }
     render();
     propagate();
+    if (apiEnabled())
+        savedOnService();
     // The picture the variant already had was handed on when it was picked: only a new one goes.
     if (!variantSectionIsFile(variant.imageFile) || variant.imageFile.value<PickedFile>().path == pictureBefore)
         co_return;

@@ -825,5 +825,94 @@ TEST_F(ProductDetailStandInTest, ARefusedSaveIsShownAgainAtEachPress)
     EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
 }
 
+TEST_F(ProductDetailStandInTest, ABlankNameStopsNextAndSaveWithTheRequiredMessage)
+{
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    typeName(QStringLiteral("   "));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().hasUnsavedChanges; }));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavNext")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(page->bloc().state().currentEditStep, 0);
+    EXPECT_EQ(find<edit_wizard::EField>(QStringLiteral("editBasicName"))->message(), t("common.required"));
+
+    page->bloc().add(ProductDetailStepChanged{6});
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == 6; }));
+    ToastRecorder toasts(page);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavNext")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().contains(t("product.create.validation.name_required")); }));
+    EXPECT_EQ(page->bloc().state().currentEditStep, 0);
+    EXPECT_FALSE(toasts.texts().contains(QStringLiteral("Product updated successfully")));
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *name = find<edit_wizard::EField>(QStringLiteral("editBasicName"));
+        return name && name->isVisible() && name->message() == t("common.required");
+    }));
+
+    // A name typed again clears the refusal and goes on.
+    typeName(QStringLiteral("Orange Juice 1L"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavNext")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == 1; }));
+}
+
+TEST_F(ProductDetailStandInTest, AVariantPriceSentAtOnceSaysSavedAndDiscardNamesWhatItKeepsThenRereads)
+{
+    const QString id = QStringLiteral("660100000000000000000003");
+    VariantManagementSection *section = openVariants(id);
+    ASSERT_NE(section, nullptr);
+    ToastRecorder toasts(page);
+    const VariantEditModel first = section->variants().first();
+    QLineEdit *price = section->priceField(first.localId);
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2.75"));
+    QTest::keyClick(price, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().contains(t("product.edit.variants.saved_now")); }));
+    const qsizetype reads = service.countOf(QStringLiteral("GET"), QStringLiteral("products/detail"));
+
+    page->bloc().add(ProductDetailStepChanged{0});
+    typeName(QStringLiteral("Not kept"));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().hasUnsavedChanges; }));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavBack")), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    auto *kept = dialog->findChild<QLabel *>(QStringLiteral("productDiscardKept"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->text(), t("product.detail.discard.kept", {{"kept", t("product.detail.discard.kept_variants")}}));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
+    // The product is read again: the detail shows the price the service holds, not the old one.
+    ASSERT_TRUE(waitUntil([&] {
+        return service.countOf(QStringLiteral("GET"), QStringLiteral("products/detail")) > reads &&
+               page->bloc().state().status == ProductDetailStatus::loaded && !page->bloc().state().isEditing;
+    }));
+    const auto variants = page->bloc().state().product->variants.value_or(QList<ProductVariant>());
+    const auto shown = std::find_if(variants.cbegin(), variants.cend(),
+                                    [&](const ProductVariant &v) { return v.id == first.id.value_or(QString()); });
+    ASSERT_NE(shown, variants.cend());
+    EXPECT_DOUBLE_EQ(shown->price, 2.75);
+    EXPECT_NE(page->bloc().state().product->name, QStringLiteral("Not kept"));
+    EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/") + id), 0);
+
+    // Leaving now tells the list to read again.
+    EXPECT_FALSE(navigator->backAllowed(page));
+    ASSERT_TRUE(waitUntil([&] { return popped; }));
+    EXPECT_EQ(result, QVariant(true));
+}
+
+TEST_F(ProductDetailPageTest, TwoPicturesMarkedCoverShowOneCover)
+{
+    QJsonObject product = pageProductJson();
+    QJsonArray images = product.value(QStringLiteral("images")).toArray();
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        QJsonObject image = images[i].toObject();
+        image.insert(QStringLiteral("is_cover"), i < 2);
+        images[i] = image;
+    }
+    product.insert(QStringLiteral("images"), images);
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(product));
+    open(1366);
+    EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("productMediaCover")).size(), 1);
+    EXPECT_NE(find<QWidget>(QStringLiteral("productMediaThumb0"))->findChild<QLabel *>(QStringLiteral("productMediaCover")), nullptr);
+}
+
 } // namespace
 } // namespace zv::testing

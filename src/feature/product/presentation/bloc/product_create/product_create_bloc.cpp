@@ -1,6 +1,7 @@
 #include "feature/product/presentation/bloc/product_create/product_create_bloc.h"
 
 #include "core/network/stream.h"
+#include "core/utils/async.h"
 #include "core/services/device_id_service.h"
 #include "feature/product/data/services/chunked_upload.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -137,6 +138,15 @@ void ProductCreateBloc::forgetTypedWork()
         m_draftsTimer->stop();
     if (m_services.drafts && !m_services.draftsKey.isEmpty())
         m_services.drafts->remove(m_services.draftsKey);
+    // What the draft made on the service (its photos, the variants generated, also those made
+    // before a Stop) goes with it: the next opening starts from a new draft. The request
+    // outlives the page that closes now.
+    if (const std::optional<QString> id = state().draftId; id && m_repository) {
+        auto removeDraft = [](std::shared_ptr<ProductRepository> repository, QString draftId) -> QCoro::Task<> {
+            co_await repository->deleteProduct(draftId);
+        };
+        detach(removeDraft(m_repository, *id), QStringLiteral("[ProductCreateBloc] discarding the draft"));
+    }
 }
 
 void ProductCreateBloc::saveDrafts()
@@ -239,6 +249,8 @@ void ProductCreateBloc::onImageRemoved(int index)
     if (index < 0 || index >= images.size())
         return;
     const auto file = pickedFileFrom(images.at(index));
+    // A photo the draft holds already (its address stands in the list) is taken off it too.
+    const bool onDraft = images.at(index).typeId() == QMetaType::QString;
     const bool wasAnalysisPhoto =
         file && state().productData.contains(kCreateAnalysisPath)
         && file->path == state().productData.value(kCreateAnalysisPath).toString();
@@ -251,6 +263,24 @@ void ProductCreateBloc::onImageRemoved(int index)
             createBlocClearAnalysis(s);
         }
     });
+    if (onDraft && state().draftId)
+        (void)sendDraftImages(*state().draftId);
+}
+
+Job<> ProductCreateBloc::sendDraftImages(QString draftId)
+{
+    QJsonArray urls;
+    for (const QVariant &entry : state().imagesRaw())
+        if (entry.typeId() == QMetaType::QString)
+            urls.append(entry.toString());
+    json::OrderedObject changes;
+    changes.insert(QStringLiteral("images"), urls);
+    changes.insert(QStringLiteral("image"), urls.isEmpty() ? QJsonValue(QJsonValue::Null) : urls.first());
+    try {
+        co_await m_repository->patchDraft(draftId, changes);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "[ProductCreateBloc] the draft's photos were not updated:" << e.what();
+    }
 }
 
 void ProductCreateBloc::enqueuePendingMediaUploads()
@@ -650,6 +680,13 @@ void ProductCreateBloc::onImagePicked(PickSource source)
             s.isAnalyzing = true;
             createBlocClearAnalysis(s);
         });
+        // With no photo yet the analysed one is the product's first: "Product Images" shows
+        // it as the cover it will be, and it counts there.
+        if (self->state().imagesRaw().isEmpty()) {
+            self->update([&](ProductCreateState &s) { s.productData.insert(kCreateImages, QVariantList{QVariant::fromValue(file)}); });
+            if (self->state().draftId)
+                self->add(MediaChunkedUploadRequested{file, QStringLiteral("cover"), true, 0});
+        }
         self->runAnalysisStream(file);
     });
 }

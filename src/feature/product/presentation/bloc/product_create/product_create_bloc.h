@@ -55,6 +55,9 @@ private:
     Job<> onCheckDrafts();
     void onDataUpdated(const OrderedVariantMap &data);
     void onImageRemoved(int index);
+    // Tells the service's draft which of its photos are left, so that a removed one does not
+    // come back with the draft.
+    Job<> sendDraftImages(QString draftId);
     Job<> onSubmitted();
     void coverStep(const PickedFile &photo);
     void enqueuePendingMediaUploads();

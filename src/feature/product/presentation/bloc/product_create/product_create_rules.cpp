@@ -295,6 +295,23 @@ OrderedVariantMap analysisPatchData(const ProductAnalysisResult &result)
     OrderedVariantMap out;
     for (const QString &key : patch.keys())
         out.insert(key, patch.value(key).toVariant());
+    // The pickers show the chosen records: a detected brand or category is given as one, so
+    // that what the page shows is what will be saved.
+    const ProductAnalysisAutoFill &found = result.autoFill;
+    if (out.contains(QStringLiteral("brand_id"))) {
+        Brand brand;
+        brand.id = out.value(QStringLiteral("brand_id")).toString();
+        brand.name = found.brandName.value_or(QString()).trimmed();
+        if (!brand.name.isEmpty())
+            out.insert(QStringLiteral("selected_brand"), QVariant::fromValue(brand));
+    }
+    if (out.contains(QStringLiteral("primary_category_id"))) {
+        CategoryModel category;
+        category.id = out.value(QStringLiteral("primary_category_id")).toString();
+        category.name = found.categoryName.value_or(QString()).trimmed();
+        if (!category.name.isEmpty())
+            out.insert(QStringLiteral("selected_primary_category"), QVariant::fromValue(category));
+    }
     return out;
 }
 

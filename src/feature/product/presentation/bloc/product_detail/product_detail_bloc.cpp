@@ -73,7 +73,7 @@ Job<> ProductDetailBloc::onEvent(ProductDetailEvent event)
     else if (std::holds_alternative<ProductDetailSaved>(event))
         co_await onSaved();
     else if (std::holds_alternative<ProductDetailDiscarded>(event))
-        onDiscarded();
+        co_await onDiscarded();
     else if (const auto *status = std::get_if<ProductDetailStatusChanged>(&event))
         co_await onStatusChanged(status->newStatus);
     else if (std::holds_alternative<ProductDetailDeleted>(event))
@@ -132,6 +132,16 @@ void ProductDetailBloc::onStepChanged(int step)
 void ProductDetailBloc::onFieldUpdated(const QString &key, const QVariant &value)
 {
     auto next = state();
+    if (key == QLatin1String("edit_saved_at_once")) {
+        // What the service took as it was made (a kind: "variants", "photos") is no unsaved
+        // change: it is gathered, so that a discard can say what it keeps.
+        QStringList kinds = next.editData.value(key).toStringList();
+        if (!kinds.contains(value.toString()))
+            kinds.append(value.toString());
+        next.editData.insert(key, kinds);
+        emit(std::move(next));
+        return;
+    }
     next.editData.insert(key, value);
     next.hasUnsavedChanges = true;
     emit(std::move(next));
@@ -141,6 +151,18 @@ Job<> ProductDetailBloc::onSaved()
 {
     if (!state().product)
         co_return;
+    // A cleared name would be left out of the update and the old one kept: refused on its step.
+    if (productEditNameBlank(state().editData)) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.currentEditStep = 0;
+        next.editData.insert(QStringLiteral("name_missing"), true);
+        next.errorMessage = t("product.create.validation.name_required");
+        ++next.failureCount;
+        next.successMessage.reset();
+        emit(std::move(next));
+        co_return;
+    }
     if (!productEditHasPrimaryCategory(state().editData)) {
         auto next = state();
         next.status = ProductDetailStatus::loaded;
@@ -192,14 +214,18 @@ Job<> ProductDetailBloc::onSaved()
     }
 }
 
-void ProductDetailBloc::onDiscarded()
+Job<> ProductDetailBloc::onDiscarded()
 {
     auto next = state();
+    // What the service took during the edit stays: the product is read again to show it.
+    const bool keptOnService = !next.editData.value(QStringLiteral("edit_saved_at_once")).toStringList().isEmpty();
     next.isEditing = false;
     next.editData = {};
     next.currentEditStep = 0;
     next.hasUnsavedChanges = false;
     emit(std::move(next));
+    if (keptOnService && state().product)
+        co_await onLoad(ProductDetailQuery{state().product->id, std::nullopt});
 }
 
 Job<> ProductDetailBloc::onStatusChanged(ProductStatus status)

@@ -33,7 +33,7 @@ private:
     void onStepChanged(int step);
     void onFieldUpdated(const QString &key, const QVariant &value);
     Job<> onSaved();
-    void onDiscarded();
+    Job<> onDiscarded();
     Job<> onStatusChanged(ProductStatus status);
     Job<> onDeleted();
     Job<> onMarketplaceListingRequested();

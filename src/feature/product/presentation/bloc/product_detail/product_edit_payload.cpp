@@ -332,6 +332,12 @@ OrderedVariantMap productEditDataFrom(const Product &p)
     return d;
 }
 
+bool productEditNameBlank(const OrderedVariantMap &editData)
+{
+    const QVariant name = editData.value(QStringLiteral("name"));
+    return name.typeId() == QMetaType::QString && name.toString().trimmed().isEmpty();
+}
+
 bool productEditHasPrimaryCategory(const OrderedVariantMap &editData)
 {
     const QVariant id = editData.value(QStringLiteral("primary_category_id"));

@@ -15,6 +15,10 @@ OrderedVariantMap productEditDataFrom(const Product &product);
 // Whether the edit data names a primary category (an id that is not blank, or a chosen record).
 bool productEditHasPrimaryCategory(const OrderedVariantMap &editData);
 
+// Whether the edit holds a product name that is blank after trimming (a name it never held is
+// not blank: the product keeps its own).
+bool productEditNameBlank(const OrderedVariantMap &editData);
+
 // Why the edit's prices cannot be saved, as the message to show; none when they can. A selling
 // price the edit changed must be above 0 (a product with variants is priced by them), no price may be below 0 or
 // be a text that could not be read as money.

@@ -111,7 +111,12 @@ EditBasicInfoStep::EditBasicInfoStep(std::optional<Product> product, const Order
     nameOptions.icon = QStringLiteral("label");
     nameOptions.validator = editBasicRequired;
     m_name = new EField(t("product.edit.basic.name_label"), editBasicText(m_data, "name"),
-                        [this](const QString &v) { send(QStringLiteral("name"), v); }, nameOptions, identity);
+                        [this](const QString &v) {
+                            send(QStringLiteral("name"), v);
+                            if (!v.trimmed().isEmpty() && m_data.value(QStringLiteral("name_missing")).toBool())
+                                send(QStringLiteral("name_missing"), QVariant());
+                        },
+                        nameOptions, identity);
     m_name->setObjectName(QStringLiteral("editBasicName"));
     identity->addChild(m_name);
     EFieldOptions skuOptions;
@@ -248,6 +253,15 @@ void EditBasicInfoStep::send(const QString &key, const QVariant &value)
 
 void EditBasicInfoStep::render()
 {
+    // A refused Next or Save shows the name's message even before the field was typed in.
+    if (m_data.value(QStringLiteral("name_missing")).toBool() && !m_nameChecked) {
+        m_nameChecked = true;
+        m_name->showCheck();
+        m_name->editor()->setFocus(Qt::OtherFocusReason);
+        ensureWidgetVisible(m_name);
+    } else if (!m_data.value(QStringLiteral("name_missing")).toBool()) {
+        m_nameChecked = false;
+    }
     m_sku->setText(editBasicText(m_data, "sku"));
     const std::optional<CategoryModel> category = editShownCategory(m_data, m_product);
     // Records built from the product carry the time they were built: compare what shows.

@@ -62,6 +62,7 @@ private:
     // What the selector was last given; unset before the first render.
     std::optional<QString> m_categoryShown;
     std::optional<std::optional<QString>> m_categoryError;
+    bool m_nameChecked = false;
     QPushButton *m_brandClear;
     QPushButton *m_brandBox;
     QWidget *m_brandLeading;

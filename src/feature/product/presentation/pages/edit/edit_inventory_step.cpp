@@ -173,6 +173,10 @@ void EditInventoryStep::render()
         VariantSectionDeps deps;
         deps.repository = m_repository;
         deps.currency = m_currency;
+        deps.savedOnService = [this] {
+            if (m_onChanged)
+                m_onChanged(QStringLiteral("edit_saved_at_once"), QStringLiteral("variants"));
+        };
         const QString productId = m_product && m_repository ? m_product->id : QString();
         m_variants = new VariantManagementSection(editVariantsOf(m_data.value(QStringLiteral("variants"))), productId, m_product,
                                                   std::move(deps), m_variantSlot);

@@ -181,6 +181,12 @@ void EField::setHelperText(const std::optional<QString> &helper)
     refreshMessage();
 }
 
+void EField::showCheck()
+{
+    m_interacted = true;
+    refreshMessage();
+}
+
 QString EField::message() const
 {
     return m_message->isVisibleTo(const_cast<EField *>(this)) ? m_message->text() : QString();

@@ -76,6 +76,8 @@ public:
     void setPrefixText(const QString &prefix);
     void setHelperText(const std::optional<QString> &helper);
     QString message() const;
+    // Runs the check now, as if the user had typed: a refused step shows its message.
+    void showCheck();
 
 private:
     void refreshMessage();

@@ -7,6 +7,7 @@
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/edit/edit_media_grid.h"
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
+#include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/plain_label.h"
@@ -282,6 +283,8 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
     addChild(video);
 
     connect(m_uploads.get(), &EditMediaUploads::changed, this, [this] { render(); });
+    connect(m_uploads.get(), &EditMediaUploads::savedOnService, this,
+            [this] { AppMessage::success(this, t("product.edit.variants.saved_now")); });
     render();
 }
 

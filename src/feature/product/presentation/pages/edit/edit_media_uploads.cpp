@@ -401,8 +401,12 @@ Job<> EditMediaUploads::uploadImage(EditableImage image)
             m_progress.insert(path, 1.0);
             m_failedPaths.removeAll(path);
         }
+        if (ok && m_onChanged)
+            m_onChanged(QStringLiteral("edit_saved_at_once"), QStringLiteral("photos"));
         Q_EMIT changed();
         publish();
+        if (ok)
+            Q_EMIT savedOnService();
     }
     m_activeUploads = std::max(0, m_activeUploads - 1);
     Q_EMIT changed();

@@ -99,6 +99,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A picture was attached to the product as its upload ended: a discard cannot undo it.
+    void savedOnService();
 
 private:
     void schedule(const EditableImage &image);

@@ -6,9 +6,11 @@
 #include "core/services/translator.h"
 #include "core/storage/box_store.h"
 #include "feature/brand/data/models/brand_model.h"
+#include "feature/category/data/models/category_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_rules.h"
+#include "feature/product/presentation/pages/create/create_rules.h"
 #include "shared/widgets/image_picker.h"
 
 #include <QFile>
@@ -714,6 +716,45 @@ TEST_F(ProductCreateBlocTest, TheCreateNamesTheKeptPhotosInOrderAndNotTheRemoved
     EXPECT_EQ(body.value(QStringLiteral("image")).toString(), QStringLiteral("http://127.0.0.1/media/b.jpg"));
 }
 
+TEST_F(ProductCreateBlocTest, APhotoRemovedAfterItsUploadIsTakenOffTheDraftToo)
+{
+    QList<QJsonObject> patches;
+    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("products/*"), [&](const FakeRequest &r) {
+        patches.append(r.jsonObject());
+        QJsonObject after = draft;
+        after.insert(QStringLiteral("images"), r.jsonObject().value(QStringLiteral("images")));
+        return FakeResponse::ok(after);
+    });
+    make();
+    openDraft();
+    const PickedFile a = file(QStringLiteral("a.jpg"), 10), b = file(QStringLiteral("b.jpg"), 10);
+    set(QStringLiteral("images"), QVariantList{QVariant::fromValue(a), QVariant::fromValue(b)});
+    bloc->add(MediaChunkedUploadRequested{a, QStringLiteral("cover"), true, 0});
+    bloc->add(MediaChunkedUploadRequested{b, QStringLiteral("gallery"), {}, 1});
+    ASSERT_TRUE(waitUntil([&] { return completions.size() == 2 && idle(); }));
+    EXPECT_TRUE(patches.isEmpty());
+    bloc->add(ImageRemoved{0});
+    ASSERT_TRUE(waitUntil([&] { return patches.size() == 1; }));
+    EXPECT_EQ(patches.first().value(QStringLiteral("images")).toArray(), (QJsonArray{QStringLiteral("http://127.0.0.1/media/b.jpg")}));
+    EXPECT_EQ(patches.first().value(QStringLiteral("image")).toString(), QStringLiteral("http://127.0.0.1/media/b.jpg"));
+}
+
+TEST_F(ProductCreateBlocTest, DiscardingTheWorkRemovesTheDraftWithWhatItMadeOnTheService)
+{
+    QStringList deleted;
+    service.onHandler(QStringLiteral("DELETE"), QStringLiteral("products/*"), [&](const FakeRequest &r) {
+        deleted.append(r.path);
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), QStringLiteral("D1")}});
+    });
+    make();
+    openDraft();
+    set(QStringLiteral("name"), QStringLiteral("Krama"));
+    bloc->forgetTypedWork();
+    bloc.reset(); // the page closes at once; the request goes on
+    ASSERT_TRUE(waitUntil([&] { return deleted.size() == 1; }));
+    EXPECT_EQ(deleted.first(), QStringLiteral("products/D1"));
+}
+
 TEST_F(ProductCreateBlocTest, VariantsStoredOnTheDraftAreSentByIdWithTheirOpeningStock)
 {
     VariantEditModel stored{QStringLiteral("dv1")};
@@ -749,6 +790,39 @@ TEST_F(ProductCreateBlocTest, PhotoRemovedMidUploadStaysOut)
     bloc->add(MediaChunkedUploadRequested{b, QStringLiteral("gallery"), {}, 0});
     ASSERT_TRUE(waitUntil([&] { return completions.size() == 2 && idle(); }));
     EXPECT_EQ(st().imagesRaw(), QVariantList{QStringLiteral("http://127.0.0.1/media/b.jpg")});
+}
+
+TEST_F(ProductCreateBlocTest, TheAnalysedPhotoIsTheFirstImageAndTheDetectedBrandAndCategoryAreChosen)
+{
+    make();
+    const PickedFile photo = file(QStringLiteral("kettle.jpg"), 100);
+    picker->next = {photo.path};
+    bloc->add(ImagePicked{PickSource::gallery});
+    ASSERT_TRUE(analysisRepo->sink);
+    // "Product Images" counts the photo analysed: it is the product's first, so no refusal.
+    ASSERT_EQ(st().images().size(), 1);
+    EXPECT_EQ(st().images().first().path, photo.path);
+    EXPECT_FALSE(create_page::step0FieldErrors(st().productData, st().images()).contains(QStringLiteral("images")));
+
+    ProductAnalysisResult result;
+    result.autoFill.name = QStringLiteral("កំសៀវ Kettle");
+    result.autoFill.brandId = QStringLiteral("b-7");
+    result.autoFill.brandName = QStringLiteral("Angkor Home");
+    result.autoFill.primaryCategoryId = QStringLiteral("c-3");
+    result.autoFill.categoryName = QStringLiteral("Kitchen · ផ្ទះបាយ");
+    analysisRepo->sink->add(AnalysisProgress{AnalysisStage::completed, 100, {}, result, {}});
+    const QVariant brand = st().productData.value(QStringLiteral("selected_brand"));
+    ASSERT_EQ(brand.metaType(), QMetaType::fromType<Brand>());
+    EXPECT_EQ(brand.value<Brand>().id, QStringLiteral("b-7"));
+    EXPECT_EQ(brand.value<Brand>().name, QStringLiteral("Angkor Home"));
+    const QVariant category = st().productData.value(QStringLiteral("selected_primary_category"));
+    ASSERT_EQ(category.metaType(), QMetaType::fromType<CategoryModel>());
+    EXPECT_EQ(category.value<CategoryModel>().id, QStringLiteral("c-3"));
+    EXPECT_EQ(category.value<CategoryModel>().name, QStringLiteral("Kitchen · ផ្ទះបាយ"));
+    // What is shown is what is sent.
+    const QJsonObject wire = buildPayload(st().productData).toJson().toObject();
+    EXPECT_EQ(wire.value(QStringLiteral("brand_id")).toString(), QStringLiteral("b-7"));
+    EXPECT_EQ(wire.value(QStringLiteral("primary_category_id")).toString(), QStringLiteral("c-3"));
 }
 
 TEST_F(ProductCreateBlocTest, AnalysisRunFillsEmptyFieldsAndEnds)
