@@ -1,6 +1,7 @@
 #include "fake_inventory_repository.h"
 
 #include "core/errors/app_exception.h"
+#include "core/services/change_notice.h"
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/stock_in/stock_in_cubit.h"
 #include "feature/inventory/presentation/bloc/stock_out/stock_out_cubit.h"
@@ -205,22 +206,29 @@ TEST_F(InventoryCubitTest, ASearchDuringTheFirstLoadShowsAndTheLateFirstAnswerIs
     EXPECT_EQ(cubit->state().status, InventoryLoadStatus::success);
 }
 
-TEST_F(InventoryCubitTest, ATransferCarriesItsSuccessThenReloadsEveryWarehouse)
+TEST_F(InventoryCubitTest, ATransferCarriesItsSuccessAndTheListFollowsItUnderTheSameQuery)
 {
     repo->onList = [](const InventoryListCall &) { return inventoryRows(3); };
+    // What the service's repository does once the transfer went through.
+    repo->onTransfer = [](const StockTransfer &t) {
+        announceChange(RecordKind::stock, t.sourceWarehouseId, ChangeType::updated, {QStringLiteral("quantity")});
+        announceChange(RecordKind::stock, t.destinationWarehouseId, ChangeType::updated, {QStringLiteral("quantity")});
+    };
     testing::await(cubit->loadInventory(false, QStringLiteral("w1")));
+    const auto calls = repo->listCalls.size();
     record();
     testing::await(cubit->submitTransfer(StockTransfer{QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("L1"),
                                                        {{QStringLiteral("p1"), 2, {}}}, {}}));
-    ASSERT_GE(seen.size(), 3);
+    ASSERT_GE(seen.size(), 2);
     EXPECT_TRUE(seen[0].isSubmitting);
     EXPECT_FALSE(seen[1].isSubmitting);
     EXPECT_EQ(seen[1].submitSuccess, QStringLiteral("Transfer submitted."));
-    EXPECT_EQ(seen[2].status, InventoryLoadStatus::loading);
-    EXPECT_FALSE(seen[2].submitSuccess);
-    EXPECT_FALSE(seen[2].warehouseId());
-    EXPECT_TRUE(seen[2].items().isEmpty());
-    EXPECT_FALSE(repo->listCalls.back().warehouseId);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->listCalls.size() == calls + 1 && !cubit->followingChange(); }));
+    EXPECT_EQ(repo->listCalls.back().warehouseId, std::optional<QString>(QStringLiteral("w1"))) << "the same warehouse, once";
+    for (const InventoryState &state : seen)
+        EXPECT_NE(state.status, InventoryLoadStatus::loading) << "the reread is quiet";
+    EXPECT_EQ(cubit->state().warehouseId(), std::optional<QString>(QStringLiteral("w1")));
+    EXPECT_EQ(cubit->state().items().size(), 3);
 }
 
 TEST_F(InventoryCubitTest, ARefusedSubmissionOnlySetsItsErrorAndKeepsTheEarlierOneWhileRunning)

@@ -1,5 +1,6 @@
 #include "fake_order_repository.h"
 
+#include "core/services/change_notice.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
@@ -366,7 +367,8 @@ TEST_F(OrderListPageTest, ARowTapPushesTheDetailRouteWithTheOrderId)
     EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("fakeOrderDetail"));
     const qsizetype asked = repo->orderQueries.size();
     navigator->pop();
-    ASSERT_TRUE(testing::waitUntil([&] { return repo->orderQueries.size() == asked + 1; }));
+    testing::spinFor(50);
+    EXPECT_EQ(repo->orderQueries.size(), asked) << "coming back from a detail that changed nothing reads nothing";
 }
 
 // An order changed from its detail or its card leaves or moves in every tab that has loaded,
@@ -380,6 +382,8 @@ TEST_F(OrderListPageTest, AChangedOrderIsReloadedInEveryTabThatHoldsIt)
 
     QTest::mouseClick(rows().first(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(testing::waitUntil([this] { return !detailArguments.isEmpty(); }));
+    // The detail's repository announces the status it moved.
+    announceChange(RecordKind::order, QStringLiteral("o1"), ChangeType::updated, {QStringLiteral("status")});
     navigator->pop();
     ASSERT_TRUE(testing::waitUntil([this] { return queriesOfTab(QStringLiteral("approved")) == 2; }));
     EXPECT_EQ(queriesOfTab(std::nullopt), 2);

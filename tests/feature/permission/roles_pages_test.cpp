@@ -406,7 +406,7 @@ TEST_F(RolesPageTest, TwoTapsCreateOnceAndTheListRefreshes)
               QByteArray(R"({"name":"Store Manager","code":"store_manager","status":"active"})"));
 }
 
-TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothing)
+TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothingButTheNoticeShowsTheRoleOnce)
 {
     open(manager());
     auto slow = FakeResponse::ok(testing::roleJson(hexId(50), QStringLiteral("Night")));
@@ -421,7 +421,8 @@ TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothing)
     ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("roles")) == 1; }));
     pagesFind<QDialog>(QStringLiteral("createRoleSheet"))->reject();
     testing::spinFor(400);
-    EXPECT_EQ(gets(), before);
+    // The sheet refreshes nothing itself; the role it made shows through the change notice, once.
+    EXPECT_EQ(gets(), before + 1);
 }
 
 // A long list takes the height of its rows: name and code apart, avatars whole.

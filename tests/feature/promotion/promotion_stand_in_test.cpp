@@ -59,8 +59,10 @@ TEST_F(PromotionStandIn, CouponsPageAndAnswerTheirWrites)
     EXPECT_EQ(codes.size(), 3);
     EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](const QString &c) { return c.startsWith(u"ZV") && c.size() == 8; }));
 
-    const CouponAnalytics analytics = testing::await(repo->getCouponAnalytics(coupons.coupons().last().id));
-    EXPECT_EQ(analytics.couponId, coupons.coupons().last().id);
+    // The list follows the bulk codes made meanwhile: the coupon asked about is taken once.
+    const QString last = coupons.coupons().last().id;
+    const CouponAnalytics analytics = testing::await(repo->getCouponAnalytics(last));
+    EXPECT_EQ(analytics.couponId, last);
     EXPECT_EQ(analytics.usageOverTime.size(), 14);
     EXPECT_EQ(analytics.customerSegments.size(), 3);
 }

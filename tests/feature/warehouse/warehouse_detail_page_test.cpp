@@ -3,6 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "shared/widgets/permission_guard.h"
+#include "core/services/change_notice.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_detail_page.h"
 #include "feature/warehouse/presentation/widgets/warehouse_zone_tree.h"
@@ -77,6 +78,9 @@ struct WarehouseDetailPageTest : ::testing::Test {
         };
         links.openForm = [this](QWidget *, std::optional<Warehouse> w) -> Job<bool> {
             formsOpened.append(w);
+            // A saved form's repository announces the change; the detail follows it.
+            if (formSaves && w)
+                announceChange(RecordKind::warehouse, w->id, ChangeType::updated);
             co_return formSaves;
         };
         page = new WarehouseDetailPage(QStringLiteral("w1"), links, std::make_shared<WarehouseDetailBloc>(repo));

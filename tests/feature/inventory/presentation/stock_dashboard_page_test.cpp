@@ -6,6 +6,7 @@
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
+#include "core/services/change_notice.h"
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/utils/async.h"
@@ -526,6 +527,8 @@ TEST_F(StockDashboardTest, TheSheetShowsOnlyPermittedActionsAndATruePageResultRe
     ASSERT_TRUE(waitUntil([&] { return (sheet = findTopLevel<QDialog>(QStringLiteral("stockActionSheet"))); }));
     sheet->findChild<QPushButton *>(QStringLiteral("stockActionTransfer"))->click();
     ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() && navigator->currentPage()->objectName() == u"fakeActionPage"; }));
+    // The action page's write went through: its repository announces the stock change.
+    announceChange(RecordKind::stock, QStringLiteral("w1"), ChangeType::updated, {QStringLiteral("quantity")});
     navigator->pop(true);
     ASSERT_TRUE(waitUntil([&] { return inventoryCalls().size() == 1; }));
     EXPECT_EQ(field(inventoryCalls().first(), "page"), QStringLiteral("1"));

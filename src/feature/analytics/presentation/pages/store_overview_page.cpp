@@ -52,6 +52,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -140,7 +142,7 @@ struct StoreOverviewView::Parts {
 
 StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
                                      std::function<void()> onRead, QWidget *parent, QString period,
-                                     SalesQueryType queryType)
+                                     SalesQueryType queryType, bool ordersChanged, bool stockChanged)
     : QWidget(parent), m_navigator(navigator), m_onRead(std::move(onRead)), m_period(std::move(period)),
       m_queryType(queryType), m_parts(std::make_unique<Parts>())
 {
@@ -247,10 +249,10 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     (void)m_revenue->load(m_period, m_queryType);
     (void)m_breakdown->load(m_period, m_queryType);
     (void)m_profitLoss->load(m_period, m_queryType);
-    (void)m_orders->load(m_period, m_queryType);
+    (void)m_orders->load(m_period, m_queryType, ordersChanged);
     m_orders->startAutoRefresh();
     (void)m_customers->load(m_period);
-    (void)m_stockLevel->load();
+    (void)m_stockLevel->load(stockChanged);
     if (m_onRead)
         m_onRead();
 }
@@ -639,7 +641,8 @@ StoreOverviewPage::StoreOverviewPage(Navigator *navigator, RepositoryProvider pr
                         m_readAt = StoreClock::now();
                     first = false;
                 },
-                nullptr, m_period, m_queryType);
+                nullptr, m_period, m_queryType, std::exchange(m_ordersChanged, false),
+                std::exchange(m_stockChanged, false));
         },
         [self](QWidget *, std::exception_ptr failure) -> QWidget * {
             auto *surface = new QWidget;

@@ -87,10 +87,12 @@ class StoreOverviewView final : public QWidget {
     Q_OBJECT
 public:
     // `onRead` is called whenever the view starts reading its sections; it starts on `period`
-    // and `queryType`.
+    // and `queryType`, its orders or stock section past the repository's cache when they changed
+    // while no view was there.
     StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> repository, Navigator *navigator,
                       std::function<void()> onRead = {}, QWidget *parent = nullptr,
-                      QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all);
+                      QString period = QStringLiteral("today"), SalesQueryType queryType = SalesQueryType::all,
+                      bool ordersChanged = false, bool stockChanged = false);
     ~StoreOverviewView() override;
 
     const QString &period() const { return m_period; }

@@ -147,6 +147,7 @@ Job<> InventoryCubit::submitWrite(std::function<QCoro::Task<void>()> request, co
     }
     InventoryState next = state();
     next.isSubmitting = false;
+    next.submitError = std::nullopt;
     next.submitSuccess = std::move(success);
     emit(std::move(next));
 }

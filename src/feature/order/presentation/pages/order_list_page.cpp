@@ -1,5 +1,6 @@
 #include "feature/order/presentation/pages/order_list_page.h"
 
+#include "core/services/change_notice.h"
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/routing/navigator.h"
@@ -72,6 +73,14 @@ constexpr std::array<OrderFilterOption, OrderListPage::tabCount> kOrderTabs{{
     {"completed", "order.status.completed"},
     {"cancelled", "order.status.cancelled"},
 }};
+
+// A card's change, or a refusal because the order moved on meanwhile: every tab that has loaded
+// reads its pages again through the change notice, together with the repository's own notice of
+// the same write (one reread, not two).
+void ordersMayHaveChanged()
+{
+    announceChange(RecordKind::order, {}, ChangeType::updated);
+}
 
 // A key of a status-dependent text ("order.empty." and "partially_shipped").
 QString orderKeyOf(const char *prefix, const QString &status)
@@ -315,8 +324,8 @@ private:
 
     Job<> openDetail(QString orderId)
     {
+        // Coming back reads nothing: what the detail changed came through the change notice.
         co_await pushOrderDetail(m_navigator ? m_navigator : QPointer<Navigator>(Navigator::holding(this)), orderId);
-        m_changed();
     }
 
     QWidget *buildCard(const SaleOrderEntity &order, bool compact)
@@ -411,12 +420,6 @@ struct OrderListPage::Parts {
     QLabel *chipLabel = nullptr;
 
     OrderListCubit *current() const { return cubits[size_t(tabBar->currentIndex())].get(); }
-
-    void refreshLoaded()
-    {
-        for (int i : std::as_const(loaded))
-            (void)cubits[size_t(i)]->refreshOrders();
-    }
 
     void ensureLoaded(int index)
     {
@@ -544,7 +547,7 @@ Job<> OrderListPage::Parts::printAllUnprinted()
             if (printed) {
                 co_await markOrdersPrinted(*repo, orders);
                 AppMessage::success(page, t("order.print.batch_printed", {{"0", orders.size()}}));
-                refreshLoaded();
+                ordersMayHaveChanged();
             }
         }
     } catch (const std::exception &e) {
@@ -637,7 +640,7 @@ OrderListPage::OrderListPage(Navigator *navigator, std::shared_ptr<OrderReposito
     for (int i = 0; i < tabCount; ++i) {
         m_d->tabBar->addTab(t(kOrderTabs[size_t(i)].labelKey));
         m_d->tabs[size_t(i)] = new OrderTabPage(i, m_d->cubits[size_t(i)].get(), m_d->navigator, m_d->repository,
-                                                [parts = m_d.get()] { parts->refreshLoaded(); }, m_d->stack);
+                                                [] { ordersMayHaveChanged(); }, m_d->stack);
         m_d->stack->addWidget(m_d->tabs[size_t(i)]);
     }
 
