@@ -239,6 +239,11 @@ void zv::registerConsolePages(ConsoleRoot &root)
         const auto &session = zv::sl().get<zv::AuthService>()->authResponse();
         return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
     });
+    // A store page pushed by name on the main window (the narrower layouts) is the shell's.
+    zv::AppRouter::shared().setShellRoutes([&root](const zv::RouteSettings &settings) -> QWidget * {
+        return zv::SellerRoutes::shared().build(settings.name, root.window ? &root.window->navigator() : nullptr,
+                                                settings.arguments);
+    });
     zv::registerStoreOverviewRoutes();
     zv::registerWarehouseRoutes([&root] { return root.permissionCubit.get(); });
     zv::registerDeliveryConfigRoutes();

@@ -86,8 +86,7 @@ const GuardedRoute kGuardedRoutes[] = {
      "អ្នកមិនមានសិទ្ធិដំណើរការការបញ្ជាទិញទេ"},
     {"PATCH", "sale-orders/*/status", "order.process|order.manage", "You do not have permission to process orders",
      "អ្នកមិនមានសិទ្ធិដំណើរការការបញ្ជាទិញទេ"},
-    {"POST", "sale-orders/mark-printed", "order.process", "You do not have permission to process orders",
-     "អ្នកមិនមានសិទ្ធិដំណើរការការបញ្ជាទិញទេ"},
+    // Not "sale-orders/mark-printed": an invoice any order reader prints is marked printed after it.
 
     {"POST", "coupons/**", "coupon.manage", "You do not have permission to manage coupons",
      "អ្នកមិនមានសិទ្ធិគ្រប់គ្រងគូប៉ុងទេ"},

@@ -3,6 +3,7 @@
 #include "core/session/user.h"
 
 #include <QLabel>
+#include <QStringList>
 
 namespace zv {
 
@@ -97,6 +98,17 @@ PageRequest resolveRoute(const RouteSettings &settings)
     return {AppPage::splash, {}};
 }
 
+bool isAppRouteName(const QString &name)
+{
+    static const QStringList names{QStringLiteral("/"), QStringLiteral("/splash"), QStringLiteral("/onboarding"),
+                                   QStringLiteral("/login"), QStringLiteral("/register"), QStringLiteral("/forgot-password"),
+                                   QStringLiteral("/otp"), QStringLiteral("/reset-otp"), QStringLiteral("/new-password"),
+                                   QStringLiteral("/mfa"), QStringLiteral("/profile-setup"), QStringLiteral("/language"),
+                                   QStringLiteral("/seller"), QStringLiteral("/pos-sale-detail"), QStringLiteral("/stock-in"),
+                                   QStringLiteral("/order-detail")};
+    return names.contains(name);
+}
+
 AppRouter &AppRouter::shared()
 {
     static AppRouter router;
@@ -110,6 +122,10 @@ void AppRouter::registerPage(AppPage page, PageBuilder builder)
 
 QWidget *AppRouter::onGenerateRoute(const RouteSettings &settings) const
 {
+    if (m_shellRoutes && !isAppRouteName(settings.name)) {
+        if (QWidget *page = m_shellRoutes(settings))
+            return page;
+    }
     const PageRequest request = resolveRoute(settings);
     if (const auto it = m_builders.constFind(request.page); it != m_builders.cend() && *it) {
         if (QWidget *page = (*it)(request.argument))

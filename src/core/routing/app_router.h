@@ -59,6 +59,9 @@ public:
 
     void registerPage(AppPage page, PageBuilder builder);
     bool hasPage(AppPage page) const { return m_builders.contains(page); }
+    // A name that is none of the application's own routes is first offered to the shell's
+    // routes (a store page pushed by name on the main window), which gate it as the rail does.
+    void setShellRoutes(std::function<QWidget *(const RouteSettings &settings)> build) { m_shellRoutes = std::move(build); }
 
     QWidget *onGenerateRoute(const RouteSettings &settings) const;
     // onGenerateRoute of this router, for a Navigator.
@@ -66,6 +69,10 @@ public:
 
 private:
     QHash<AppPage, PageBuilder> m_builders;
+    std::function<QWidget *(const RouteSettings &settings)> m_shellRoutes;
 };
+
+// Whether the route table names the route itself (anything else falls back to the splash page).
+bool isAppRouteName(const QString &name);
 
 } // namespace zv

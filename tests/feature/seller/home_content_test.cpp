@@ -136,7 +136,7 @@ protected:
             contexts.append(context);
         };
         content = std::make_unique<SellerHomeContent>(
-            actions, SellerHomeSources{analytics, holder.get(), [this] { return administrator; }});
+            actions, SellerHomeSources{analytics, holder.get(), [this] { return administrator; }, [this] { return hasStore; }});
         content->setColumnCounts(3, 4);
         content->resize(800, 1400);
         if (show)
@@ -170,6 +170,7 @@ protected:
     std::unique_ptr<PermissionCubit> holder;
     std::unique_ptr<SellerHomeContent> content;
     bool administrator = false;
+    bool hasStore = true;
     QStringList opened;
     QList<QWidget *> contexts;
 };
@@ -245,6 +246,21 @@ TEST_F(HomeContentTest, AdministratorsSeeThePlatformGridWhateverTheirSet)
     click(find(QStringLiteral("homeCard:/coin-streak")));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("/banners"), QStringLiteral("/coin-streak")}));
     testing::saveScreenshot(content.get(), QStringLiteral("seller_home_administrator"));
+}
+
+// An account without a store gets no card to a store page, whatever its set, nor the overview
+// card; the logout and the administrator's platform pages stay.
+TEST_F(HomeContentTest, WithoutAStoreNoCardLeadsToAStorePage)
+{
+    administrator = true;
+    hasStore = false;
+    grant({QStringLiteral("analytics.view"), QStringLiteral("order.view"), QStringLiteral("sale.create")});
+    build();
+    EXPECT_FALSE(find(QStringLiteral("homeCard:/orders")));
+    EXPECT_FALSE(find(QStringLiteral("homeCard:/pos")));
+    EXPECT_TRUE(find(QStringLiteral("homeCard:logout")));
+    EXPECT_TRUE(find(QStringLiteral("homeCard:/banners")));
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("homeOverviewCard")) && find<QWidget>(QStringLiteral("homeOverviewCard"))->isVisible());
 }
 
 TEST_F(HomeContentTest, WithoutAPermissionHolderTheGridsFailClosed)

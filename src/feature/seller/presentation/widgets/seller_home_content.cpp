@@ -1,5 +1,6 @@
 #include "feature/seller/presentation/widgets/seller_home_content.h"
 
+#include "core/routing/seller_routes.h"
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
@@ -143,6 +144,10 @@ SellerHomeSources registrySources()
         const auto &session = AuthService::shared()->authResponse();
         return session && session->user && session->user->userType == UserType::admin;
     };
+    sources.hasStore = [] {
+        const auto &session = AuthService::shared()->authResponse();
+        return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
+    };
     return sources;
 }
 
@@ -247,8 +252,10 @@ void SellerHomeContent::buildGuard()
 {
     auto *slot = static_cast<EntranceSlot *>(m_overviewSlot);
     PermissionGuard *old = m_guard;
+    // The overview is a store's: an account without one sees no card, as its page refuses it.
+    const bool hasStore = !m_sources.hasStore || m_sources.hasStore();
     m_guard = new PermissionGuard(m_card, PermissionGuardMode::hide, QStringLiteral("analytics"),
-                                  QStringLiteral("view"), m_permissions.data());
+                                  QStringLiteral("view"), hasStore ? m_permissions.data() : nullptr);
     slot->setChild(m_guard);
     slot->setVisible(slot->childShown());
     delete old;
@@ -361,7 +368,12 @@ void SellerHomeContent::rebuildGrids()
                 section);
             layout->addWidget(banner);
         }
-        const QList<FeatureEntry> kept = permittedEntries(entries, granted);
+        QList<FeatureEntry> kept = permittedEntries(entries, granted);
+        // A card leads where the rail's entry would: no store page for an account without a store.
+        if (m_sources.hasStore && !m_sources.hasStore())
+            kept.removeIf([](const FeatureEntry &entry) {
+                return entry.opens != FeatureEntry::Opens::logout && sellerRouteNeedsStore(entry.route);
+            });
         auto *grid = new FeatureGrid(kind, kept, columns, kind == FeatureCardKind::main ? 2.2 : 0.85, open, section);
         grid->setObjectName(QLatin1String(prefix) + QString::number(kept.size()));
         layout->addWidget(grid);

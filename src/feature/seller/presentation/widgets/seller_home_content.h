@@ -38,6 +38,8 @@ struct SellerHomeSources {
     std::shared_ptr<StoreAnalyticsRepository> analytics; // none: the card shows no figures
     PermissionCubit *permissions = nullptr;              // none: the grids fail closed
     std::function<bool()> isAdministrator;
+    // Whether the account has a store of its own; store pages refuse one without (none: it has).
+    std::function<bool()> hasStore;
 };
 
 // The home content reads the root permission holder (rootPermissionHolder) when the seller

@@ -70,6 +70,7 @@ protected:
                                {QStringLiteral("user_name"), QStringLiteral("sokha")},
                                {QStringLiteral("first_name"), QStringLiteral("Sokha")},
                                {QStringLiteral("last_name"), QStringLiteral("Chan")},
+                               {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")},
                                {QStringLiteral("user_type"), QStringLiteral("store")}};
         testing::await(auth->saveAuthResponse(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("access")},
                                                           {QStringLiteral("refresh_token"), QStringLiteral("refresh")},
@@ -80,7 +81,10 @@ protected:
         shift.cashierId = testing::kCashierId;
         shift.status = PosShiftStatus::open;
         auth->setPosShift(shift);
+        // A manager at the counter: every page the selling screen opens is open to them.
         permissionRepository->pairs = {{QStringLiteral("sale"), QStringLiteral("create")},
+                                       {QStringLiteral("sale"), QStringLiteral("refund")},
+                                       {QStringLiteral("settings"), QStringLiteral("manage")},
                                        {QStringLiteral("notification"), QStringLiteral("view")}};
         testing::await(permissions->load());
 
