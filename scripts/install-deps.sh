@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang-16 libclang-rt-16-dev llvm-16 mold lld-16 pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-websockets-dev qt6-httpserver-dev
   qt6-svg-dev qt6-charts-dev qt6-multimedia-dev qt6-positioning-dev qt6-tools-dev
-  libqt6opengl6-dev
+  libqt6opengl6-dev qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   libzint-dev libzxing-dev librlottie-dev libzip-dev libcups2-dev
   cups cups-daemon cups-client

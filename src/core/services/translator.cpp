@@ -7,11 +7,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QDebug>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -91,6 +94,25 @@ void applyLanguageToApplication(const QString &code)
         QLocale::setDefault(systemSpeaksIt ? system : QLocale(code));
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(code == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    // The toolkit's own dialogs (file, print, message box buttons) in the language where the
+    // system ships Qt's translation of them (Debian: Arabic, no Khmer); English otherwise.
+    static QString toolkitLanguage = QStringLiteral("en");
+    if (QCoreApplication *app = QCoreApplication::instance(); app && toolkitLanguage != code) {
+        toolkitLanguage = code;
+        static QTranslator *toolkit = nullptr;
+        if (toolkit) {
+            QCoreApplication::removeTranslator(toolkit);
+            delete toolkit;
+            toolkit = nullptr;
+        }
+        auto next = std::make_unique<QTranslator>(app);
+        if (code != u"en"
+            && next->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            toolkit = next.release();
+            QCoreApplication::installTranslator(toolkit);
+        }
+    }
 }
 } // namespace
 

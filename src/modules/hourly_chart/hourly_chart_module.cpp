@@ -1,6 +1,7 @@
 // The hourly bar chart of the shift close screen, in a module of its own (see hourly_chart_module.h).
 #include "modules/hourly_chart/hourly_chart_module.h"
 
+#include <QGuiApplication>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -45,8 +46,11 @@ extern "C" Q_DECL_EXPORT QWidget *zvHourlyChartView(QWidget *parent, const zv::H
     yAxis->setGridLineVisible(false);
     yAxis->setLineVisible(false);
     yAxis->setLabelsVisible(false);
+    // A right-to-left interface reads the hours from right to left.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    xAxis->setReverse(rightToLeft);
     chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
+    chart->addAxis(yAxis, rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
 

@@ -2,6 +2,7 @@
 #include "modules/revenue_chart/revenue_chart_module.h"
 
 #include <QtCharts/QAreaSeries>
+#include <QGuiApplication>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -66,8 +67,11 @@ public:
             axis->setLabelsFont(style.labelFont);
             axis->setLabelsColor(style.labels);
         }
+        // A right-to-left interface reads time from right to left, amounts on the right.
+        const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+        m_xAxis->setReverse(rightToLeft);
         m_chart->addAxis(m_xAxis, Qt::AlignBottom);
-        m_chart->addAxis(m_yAxis, Qt::AlignLeft);
+        m_chart->addAxis(m_yAxis, rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(fill), static_cast<QAbstractSeries *>(m_line)}) {
             series->attachAxis(m_xAxis);
             series->attachAxis(m_yAxis);

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTextEdit>
+#include <algorithm>
 #include <optional>
 #include <QEvent>
 #include <QList>
@@ -94,9 +96,23 @@ namespace {
 
 using Template = ShownTextTranslation::Template;
 
-std::optional<Template> templateOf(const QString &text)
+const QRegularExpression &placeholderPattern()
 {
     static const QRegularExpression placeholder(QStringLiteral(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})"));
+    return placeholder;
+}
+
+QSet<QString> placeholderNames(const QString &text)
+{
+    QSet<QString> names;
+    for (auto m = placeholderPattern().globalMatch(text); m.hasNext();)
+        names.insert(m.next().captured(1));
+    return names;
+}
+
+std::optional<Template> templateOf(const QString &text)
+{
+    const QRegularExpression &placeholder = placeholderPattern();
     Template out;
     qsizetype at = 0;
     for (auto m = placeholder.globalMatch(text); m.hasNext();) {
@@ -136,7 +152,10 @@ ShownTextTranslation::ShownTextTranslation(const QString &from)
             if (old.isEmpty() || next.isEmpty() || old == next)
                 continue;
             if (old.contains(u'{')) {
-                if (auto pattern = templateOf(old)) {
+                auto pattern = templateOf(old);
+                // A new form that asks for a value the old one does not show ("{count}
+                // item{plural}") cannot be filled from the screen.
+                if (pattern && placeholderNames(next).subtract(placeholderNames(old)).isEmpty()) {
                     pattern->target = next;
                     m_templates.append(*pattern);
                 }
@@ -145,6 +164,15 @@ ShownTextTranslation::ShownTextTranslation(const QString &from)
             }
         }
     }
+    // The most particular pattern first: "From {from} to {to}" before "From {date}".
+    const auto literalLength = [](const Template &pattern) {
+        qsizetype length = 0;
+        for (const QString &literal : pattern.literals)
+            length += literal.size();
+        return length;
+    };
+    std::stable_sort(m_templates.begin(), m_templates.end(),
+                     [&](const Template &a, const Template &b) { return literalLength(a) > literalLength(b); });
 }
 
 std::optional<QString> ShownTextTranslation::translate(const QString &shown) const

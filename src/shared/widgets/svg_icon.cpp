@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 
 namespace zv {
@@ -43,7 +44,14 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     // Drawn once per name, colour, size and ratio: a list's cards ask for the same few icons
     // hundreds of times, and parsing and drawing the SVG each time cost more than the card.
-    const QString key = QStringLiteral("zv-svg:%1:%2:%3:%4").arg(name).arg(color.rgba(), 8, 16).arg(size).arg(dpr);
+    // Icons that point (back, forward, send, log out) point the other way in a right-to-left
+    // interface, as its reading does.
+    static const QSet<QString> pointing{QStringLiteral("arrow_back"),    QStringLiteral("chevron_left"),
+                                        QStringLiteral("home_chevron_right"), QStringLiteral("home_logout"),
+                                        QStringLiteral("review_reply"),  QStringLiteral("review_send"),
+                                        QStringLiteral("schedule_send"), QStringLiteral("send")};
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft && pointing.contains(name);
+    const QString key = QStringLiteral("zv-svg:%1:%2:%3:%4:%5").arg(name).arg(color.rgba(), 8, 16).arg(size).arg(dpr).arg(int(mirrored));
     if (const QPixmap *cached = drawnIcons().object(key))
         return *cached;
     QByteArray svg = source(name);
@@ -61,7 +69,7 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
     }
     // A painted image keeps its paint engine, with the path and stroke buffers of the drawing,
     // for as long as it lives; the kept icon is a copy of the pixels alone.
-    QPixmap pm = QPixmap::fromImage(drawn.copy());
+    QPixmap pm = QPixmap::fromImage(mirrored ? drawn.mirrored(true, false) : drawn.copy());
     pm.setDevicePixelRatio(dpr);
     // Small and bounded: a console at rest should not keep every icon it ever drew.
     const qsizetype bytes = qsizetype(pm.width()) * pm.height() * 4;

@@ -368,9 +368,9 @@ TEST_F(StoreOverviewPageTest, NumbersAndTextsFollowALanguageSwitchOnTheOpenPage)
 
     switchTo("ar");
     const QString arabic = shown().join(u' ');
-    // Arabic-Indic digits: one, two, three, four.
-    EXPECT_TRUE(arabic.contains(QStringLiteral("\u0661")) && arabic.contains(QStringLiteral("\u0664"))) << arabic.toStdString();
-    EXPECT_FALSE(arabic.contains(QLatin1Char('4'))) << arabic.toStdString();
+    // One digit style: Latin digits in Arabic too, as amounts and fields write them.
+    EXPECT_FALSE(arabic.contains(QStringLiteral("\u0661")) || arabic.contains(QStringLiteral("\u0664"))) << arabic.toStdString();
+    EXPECT_TRUE(arabic.contains(QLatin1Char('4'))) << arabic.toStdString();
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("overviewTitle"))->text(), t("seller.overview.title"));
     EXPECT_NE(t("seller.overview.title"),
               Translator::instance().textIn(QStringLiteral("en"), QStringLiteral("seller.overview.title")).value_or(QString()));

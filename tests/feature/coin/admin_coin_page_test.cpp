@@ -123,7 +123,7 @@ TEST_F(AdminCoinPageTest, TheEconomyShowsGroupedFiguresAndTheFlowShares)
     open();
     waitTabs();
     EXPECT_EQ(texts("coinEconomyCirculation"), QStringList{QStringLiteral("1,284,500")});
-    EXPECT_EQ(texts("coinEconomyLiability"), QStringList{t("coin.admin.economy.liability", {{"amount", QStringLiteral("12,845.00")}})})
+    EXPECT_EQ(texts("coinEconomyLiability"), QStringList{t("coin.admin.economy.liability", {{"amount", QStringLiteral("$12,845.00")}})})
         << "grouped as the other money figures are";
     EXPECT_EQ(texts("coinMetricValue").value(0), QStringLiteral("8,421"));
     QList<double> shares;
@@ -239,7 +239,7 @@ TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRe
     EXPECT_EQ(label(cards[1], "coinStatusChip")->property("colour"), QStringLiteral("#ff2196f3"));
     EXPECT_EQ(label(cards[2], "coinStatusChip")->text(), t("coin.admin.status.pending"));
     EXPECT_EQ(cards[0]->findChild<CoinLabel *>(QStringLiteral("coinCashoutSummary"))->text(),
-              t("coin.admin.cashouts.summary", {{"coins", QStringLiteral("500")}, {"cash", QStringLiteral("5.00")}, {"fee", QStringLiteral("35")}}));
+              t("coin.admin.cashouts.summary", {{"coins", QStringLiteral("500")}, {"cash", QStringLiteral("$5.00")}, {"fee", QStringLiteral("35")}}));
     EXPECT_TRUE(label(cards[0], "coinCashoutTo"));
     EXPECT_FALSE(label(cards[1], "coinCashoutTo"));
 

@@ -139,7 +139,7 @@ TEST_F(CoinSellerRulesTest, FiguresAndCellShapes)
         EXPECT_EQ(coinGrouped(18450), QStringLiteral("18,450"));
         QLocale::setDefault(before);
     }
-    EXPECT_EQ(coinValueLine(1.5, 6150), QStringLiteral("≈ $1.50  ·  6,150 ៛"));
+    EXPECT_EQ(coinValueLine(1.5, 6150), QStringLiteral("≈ $1.50  ·  ៛6,150"));
     EXPECT_EQ(coinSignedAmount(-200), QString(QChar(0x2212)) + QStringLiteral("200"));
     EXPECT_EQ(coinSignedAmount(0), QStringLiteral("+0"));
     EXPECT_EQ(coinSignedAmount(1500), QStringLiteral("+1,500"));

@@ -173,14 +173,14 @@ TEST_F(CustomerCoinsCardTest, BalanceValueAndTheFirstFiveMovements)
     ASSERT_TRUE(testing::waitUntil([this] { return card->findChild<QWidget *>(QStringLiteral("customerCoinsContent")); }));
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("viewCustomerCoins cust-1")});
     EXPECT_EQ(shownTexts("customerCoinsCoins"), QStringList{QStringLiteral("12,345")});
-    EXPECT_EQ(shownTexts("customerCoinsValue"), QStringList{QStringLiteral("≈ $1.50  ·  6,150 ៛")});
+    EXPECT_EQ(shownTexts("customerCoinsValue"), QStringList{QStringLiteral("≈ $1.50  ·  ៛6,150")});
     const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("customerCoinsMovement"));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(shownTexts("customerCoinsNote").mid(0, 2), (QStringList{QStringLiteral("manual adjust"), QStringLiteral("Order 7")}));
     EXPECT_EQ(shownTexts("customerCoinsAmount").mid(0, 2), (QStringList{QString(QChar(0x2212)) + QStringLiteral("200"), QStringLiteral("+0")}));
     EXPECT_EQ(rows[0]->findChild<QLabel *>(QStringLiteral("customerCoinsArrow"))->property("colour").toString(), QStringLiteral("#ffd64545"));
     EXPECT_EQ(rows[1]->findChild<QLabel *>(QStringLiteral("customerCoinsArrow"))->property("colour").toString(), QStringLiteral("#ff2e9e5b"));
-    EXPECT_EQ(shownTexts("customerCoinsDate"), QStringList{QStringLiteral("3 May")});
+    EXPECT_EQ(shownTexts("customerCoinsDate"), QStringList{QStringLiteral("03 May 2026")});
 }
 
 TEST_F(CustomerCoinsCardTest, ADoneRewardReloadsADismissedOneDoesNotAndTheButtonNeedsThePair)

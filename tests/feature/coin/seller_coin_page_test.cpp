@@ -120,7 +120,7 @@ TEST_F(SellerCoinPageTest, SpinnerThenRetryThenTabsAndALaterFailedRefreshKeepsTh
     EXPECT_TRUE(tabsShown());
 }
 
-TEST_F(SellerCoinPageTest, BalanceFiguresAreGroupedExceptReservedAndTheRate)
+TEST_F(SellerCoinPageTest, BalanceFiguresAreGroupedAndTheRateReadsAsARule)
 {
     CoinBalance b;
     b.available = 1234567;
@@ -133,11 +133,11 @@ TEST_F(SellerCoinPageTest, BalanceFiguresAreGroupedExceptReservedAndTheRate)
     open();
     waitLoaded();
     EXPECT_EQ(text("coinBalanceAvailable"), QStringLiteral("1,234,567"));
-    EXPECT_EQ(text("coinBalanceUsd"), t("coin.seller.balance.usd_approx", {{"amount", QStringLiteral("12345.50")}}));
+    EXPECT_EQ(text("coinBalanceUsd"), t("coin.seller.balance.usd_approx", {{"amount", QStringLiteral("$12,345.50")}}));
     QStringList values;
     for (QLabel *v : page->findChildren<QLabel *>(QStringLiteral("coinStatValue")))
         values << v->text();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("25000"), QStringLiteral("64,210"), QStringLiteral("45,760"),
+    EXPECT_EQ(values, (QStringList{QStringLiteral("25,000"), QStringLiteral("64,210"), QStringLiteral("45,760"),
                                    t("coin.seller.balance.rate", {{"rate", QStringLiteral("100")}})}));
     auto *grid = page->findChild<CoinCellGrid *>(QStringLiteral("coinBalanceStats"));
     ASSERT_TRUE(grid);
@@ -149,7 +149,7 @@ TEST_F(SellerCoinPageTest, BalanceFiguresAreGroupedExceptReservedAndTheRate)
     fake->balance = CoinBalance{};
     testing::await(page->cubit()->loadAll());
     EXPECT_EQ(text("coinBalanceAvailable"), QStringLiteral("0"));
-    EXPECT_EQ(text("coinBalanceUsd"), t("coin.seller.balance.usd_approx", {{"amount", QStringLiteral("0.00")}}));
+    EXPECT_EQ(text("coinBalanceUsd"), t("coin.seller.balance.usd_approx", {{"amount", QStringLiteral("$0.00")}}));
 }
 
 TEST_F(SellerCoinPageTest, PromotionsTakeOneTwoOrThreeColumnsByWindowWidth)
@@ -201,7 +201,7 @@ TEST_F(SellerCoinPageTest, PromotionCardsShowTheirHeadlineAndOnlyTheFactsTheyHav
         factTexts << l->text();
     EXPECT_EQ(factTexts.value(0), t("coin.seller.promotions.coins_meta", {{"count", QStringLiteral("2")}}));
     EXPECT_EQ(factTexts.value(2), QStringLiteral("3/50"));
-    EXPECT_EQ(factTexts.value(3), t("coin.seller.promotions.ends", {{"date", QStringLiteral("Jul 4")}}));
+    EXPECT_EQ(factTexts.value(3), t("coin.seller.promotions.ends", {{"date", QStringLiteral("04 Jul 2026")}}));
     EXPECT_FALSE(b->findChild<QLabel *>(QStringLiteral("coinPromoKm")));
 
     QWidget *p = card(QStringLiteral("plain"));
@@ -490,7 +490,7 @@ TEST_F(SellerCoinPageTest, GivingARewardChecksTheFieldsSendsOnceAndToastsTheAllo
     open();
     waitLoaded();
     selectTab(2);
-    EXPECT_EQ(text("coinRewardDate"), QStringLiteral("Mar 9"));
+    EXPECT_EQ(text("coinRewardDate"), QStringLiteral("09 Mar 2026"));
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("coinRewardDate")).size(), 1);
     testing::ToastRecorder toasts(page);
     for (const bool withAllowance : {true, false}) {

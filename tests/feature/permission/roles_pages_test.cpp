@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -292,6 +293,45 @@ TEST_F(RoleDetailPageTest, EscLeavesThePageAsTheBackArrowDoes)
     QTest::keyClick(host.get(), Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntil([&] { return !page || navigator->currentPage() != page; }));
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// The edit form in Khmer and in Arabic: its labels in the language, and in Arabic each label at
+// the right of its field, the dialog's buttons mirrored with it.
+TEST_F(RoleDetailPageTest, TheEditFormReadsInKhmerAndArabicWithArabicLabelsRightOfTheirFields)
+{
+    Translator::instance().load();
+    for (const char *language : {"km", "ar"}) {
+        SCOPED_TRACE(language);
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        open(manager());
+        chooseFromMenu("roleMenuEdit");
+        QLineEdit *name = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] { return (name = pagesFind<QLineEdit>(QStringLiteral("editRoleName"))); }));
+        QDialog *dialog = nullptr;
+        for (QWidget *w = name; w && !dialog; w = w->parentWidget())
+            dialog = qobject_cast<QDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto *form = dialog->findChild<QFormLayout *>();
+        ASSERT_NE(form, nullptr);
+        auto *label = qobject_cast<QLabel *>(form->labelForField(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), t("roles.fields.name"));
+        EXPECT_NE(label->text(), Translator::instance().textIn(QStringLiteral("en"), QStringLiteral("roles.fields.name")));
+        const int labelX = label->mapTo(dialog, QPoint(0, 0)).x();
+        const int fieldX = name->mapTo(dialog, QPoint(0, 0)).x();
+        if (qstrcmp(language, "ar") == 0) {
+            EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+            EXPECT_GT(labelX, fieldX) << "the label stands right of its field";
+        } else {
+            EXPECT_LT(labelX, fieldX);
+        }
+        testing::saveScreenshot(dialog, QStringLiteral("roles_edit_dialog_") + QString::fromLatin1(language));
+        dialog->reject();
+        testing::spinFor(20);
+        navigator->pop();
+        testing::spinFor(20);
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(RoleDetailPageTest, TheEditDialogSendsAnEmptiedDescriptionAsEmpty)

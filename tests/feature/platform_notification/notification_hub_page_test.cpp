@@ -178,7 +178,7 @@ TEST_F(NotificationHubPageTest, ASuccessfulSendReloadsTheHistory)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return topPage() == hub && shown<QWidget>("hubHistoryCard").size() == 1; }));
     EXPECT_EQ(repo->historyCalls, 2);
-    EXPECT_EQ(shown<QLabel>("hubHistorySubtitle")[0]->text(), u"Customers · ≈250 · sent 240 · Mar 5, 2:30 PM");
+    EXPECT_EQ(shown<QLabel>("hubHistorySubtitle")[0]->text(), u"Customers · ≈250 · sent 240 · 05 Mar 2025, 14:30");
 }
 
 TEST_F(NotificationHubPageTest, TheDetailShowsItsRowsAndCancelsOnlyAScheduledSend)

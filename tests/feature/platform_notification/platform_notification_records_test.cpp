@@ -143,11 +143,11 @@ TEST(PlatformNotificationLook, AHistorySubtitleShowsRecipientsAndTheBestDate)
     n.totalRecipients = 240;
     n.createdAt = QDateTime(QDate(2025, 3, 1), QTime(8, 0));
     n.sentAt = QDateTime(QDate(2025, 3, 5), QTime(14, 30));
-    EXPECT_EQ(notification::historySubtitle(n), u"Customers · ≈250 · sent 240 · Mar 5, 2:30 PM");
+    EXPECT_EQ(notification::historySubtitle(n), u"Customers · ≈250 · sent 240 · 05 Mar 2025, 14:30");
     n.sentAt.reset();
     n.targetType = PlatformNotificationTarget::seller;
-    EXPECT_EQ(notification::historySubtitle(n), u"Sellers · ≈250 · sent 240 · Mar 1, 8:00 AM");
-    EXPECT_EQ(notification::longDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30))), u"Mar 5, 2025 · 2:30 PM");
+    EXPECT_EQ(notification::historySubtitle(n), u"Sellers · ≈250 · sent 240 · 01 Mar 2025, 08:00");
+    EXPECT_EQ(notification::longDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30))), u"Wednesday, 5 March 2025 · 14:30");
 }
 
 } // namespace

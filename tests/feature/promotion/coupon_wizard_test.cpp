@@ -75,7 +75,7 @@ TEST_F(CouponWizardTest, ASaveSendsTheTrimmedCapitalCodeAndLocalMidnights)
     testing::ToastRecorder toasts(page);
     fill(QStringLiteral(" Water Festival "), QStringLiteral(" abc "), QStringLiteral("100"));
     pick("couponWizardStart", QDate(2024, 5, 1));
-    EXPECT_EQ(shownDate("couponWizardStart"), u"May 1, 2024");
+    EXPECT_EQ(shownDate("couponWizardStart"), u"01 May 2024");
     submit();
     ASSERT_TRUE(testing::waitUntil([&] { return !repo->saved.isEmpty(); }));
     const Coupon saved = repo->saved.first();
@@ -97,9 +97,9 @@ TEST_F(CouponWizardTest, DatesMoveTheEndOrRefuseAnEndBeforeTheStart)
     fill(QStringLiteral("Dawn"), QStringLiteral("DAWN"), QStringLiteral("5"));
     pick("couponWizardEnd", QDate(2026, 7, 1));
     pick("couponWizardStart", QDate(2026, 7, 10));
-    EXPECT_EQ(shownDate("couponWizardEnd"), u"Aug 9, 2026") << "end = start + 30 days";
+    EXPECT_EQ(shownDate("couponWizardEnd"), u"09 Aug 2026") << "end = start + 30 days";
     pick("couponWizardStart", QDate(2026, 7, 1));
-    EXPECT_EQ(shownDate("couponWizardEnd"), u"Aug 9, 2026") << "an end after the start stays";
+    EXPECT_EQ(shownDate("couponWizardEnd"), u"09 Aug 2026") << "an end after the start stays";
     pick("couponWizardEnd", QDate(2026, 6, 30));
     submit();
     EXPECT_EQ(page->errorText(), t("promotion.coupon.wizard.validation.end_after_start"));
@@ -110,7 +110,7 @@ TEST_F(CouponWizardTest, DatesMoveTheEndOrRefuseAnEndBeforeTheStart)
     dates->answer.reset();
     page->findChild<QPushButton *>(QStringLiteral("couponWizardEnd"))->click();
     EXPECT_EQ(dates->opened.last().initial, QDate(2026, 6, 14));
-    EXPECT_EQ(shownDate("couponWizardEnd"), u"Jan 1, 2026");
+    EXPECT_EQ(shownDate("couponWizardEnd"), u"01 Jan 2026");
 }
 
 TEST_F(CouponWizardTest, EditResendsTheLimitsAndLeavesAnEmptiedOneOut)

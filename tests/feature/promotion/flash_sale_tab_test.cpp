@@ -71,7 +71,7 @@ TEST_F(FlashSaleFormatTest, TimeLinesByStatusAndClock)
     FlashSale late = sale(FlashSaleStatus::scheduled, 0, 7200);
     late.startAt = QDateTime(QDate(2026, 5, 1), QTime(10, 0));
     late.endAt = QDateTime(QDate(2026, 5, 1), QTime(12, 0));
-    EXPECT_EQ(flashSaleTimeLine(late, now).text, QStringLiteral("May 1, 10:00 \u2192 May 1, 12:00"));
+    EXPECT_EQ(flashSaleTimeLine(late, now).text, QStringLiteral("01 May 2026, 10:00 \u2192 01 May 2026, 12:00"));
     EXPECT_FALSE(flashSaleTimeLine(late, now).colour.isValid()) << "the muted colour";
 }
 
@@ -403,14 +403,14 @@ TEST_F(FlashSaleFiguresTest, RowsFollowTheRecordAndAFailureShowsTheEmptyView)
     FlashSaleAnalytics a = figures();
     a.boostedUntil = QDateTime(QDate(2026, 5, 3), QTime(9, 5));
     FlashSaleAnalyticsSheet sheet(a, {});
-    EXPECT_EQ(value(&sheet, "period")->text(), QStringLiteral("May 1, 2026 10:00\n\u2192 May 2, 2026 18:30"));
+    EXPECT_EQ(value(&sheet, "period")->text(), QStringLiteral("01 May 2026, 10:00\n\u2192 02 May 2026, 18:30"));
     EXPECT_EQ(value(&sheet, "original_price")->text(), u"$2.25");
     EXPECT_EQ(value(&sheet, "revenue_estimate")->text(), u"$21.60");
     EXPECT_EQ(value(&sheet, "quantity_sold")->text(), u"12");
     EXPECT_EQ(value(&sheet, "status")->text(), t("promotion.flash_sale.status.ended"));
     EXPECT_FALSE(value(&sheet, "boost_priority")) << "no priority, no row";
     ASSERT_TRUE(value(&sheet, "boosted_until"));
-    EXPECT_EQ(value(&sheet, "boosted_until")->text(), u"May 3, 2026 09:05");
+    EXPECT_EQ(value(&sheet, "boosted_until")->text(), u"03 May 2026, 09:05");
     EXPECT_DOUBLE_EQ(sheet.findChild<QWidget *>(QStringLiteral("flashSaleAnalyticsBar"))->property("fraction").toDouble(), 1.0);
     a.quantityLimit = 0;
     EXPECT_DOUBLE_EQ(FlashSaleAnalyticsSheet::soldFraction(a), 0.0);

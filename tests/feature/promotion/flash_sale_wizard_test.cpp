@@ -184,8 +184,8 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
 {
     open();
     testing::ToastRecorder toasts(page);
-    EXPECT_EQ(tile("flashSaleWizardStart"), u"Jun 15, 2026  10:30");
-    EXPECT_EQ(tile("flashSaleWizardEnd"), u"Jun 15, 2026  12:30");
+    EXPECT_EQ(tile("flashSaleWizardStart"), u"15 Jun 2026, 10:30");
+    EXPECT_EQ(tile("flashSaleWizardEnd"), u"15 Jun 2026, 12:30");
     next();
     EXPECT_EQ(page->errorText(), t("promotion.flash_sale.wizard.validation.product_id_required"));
     EXPECT_EQ(page->step(), 0);
@@ -209,7 +209,7 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
     EXPECT_EQ(summary("quantity"), u"25");
     page->findChild<QPushButton *>(QStringLiteral("flashSaleChip_8h"))->click();
     EXPECT_EQ(page->endAt(), QDateTime(QDate(2026, 6, 15), QTime(18, 30)));
-    EXPECT_EQ(summary("duration"), QStringLiteral("Jun 15, 2026  10:30\n\u2192 Jun 15, 2026  18:30"));
+    EXPECT_EQ(summary("duration"), QStringLiteral("15 Jun 2026, 10:30\n\u2192 15 Jun 2026, 18:30"));
 
     next();
     ASSERT_TRUE(testing::waitUntil([&] { return !alive; }));

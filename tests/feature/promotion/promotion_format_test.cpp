@@ -111,12 +111,12 @@ TEST_F(PromotionFormatTest, CardBadgeUsageAndValidityTexts)
     }
 
     const QDateTime may1(QDate(2024, 5, 1), QTime(0, 0)), may31(QDate(2024, 5, 31), QTime(0, 0));
-    EXPECT_EQ(couponValidityText(coupon(CouponStatus::active, may1, may31)), QStringLiteral("May 1, 2024 \u2013 May 31, 2024"));
+    EXPECT_EQ(couponValidityText(coupon(CouponStatus::active, may1, may31)), QStringLiteral("01 May 2024 \u2013 31 May 2024"));
     EXPECT_EQ(couponValidityText(coupon(CouponStatus::active, std::nullopt, may31)),
-              t("promotion.coupon.card.validity.until", {{"date", QStringLiteral("May 31, 2024")}}));
+              t("promotion.coupon.card.validity.until", {{"date", QStringLiteral("31 May 2024")}}));
     EXPECT_EQ(couponValidityText(coupon(CouponStatus::active, std::nullopt, std::nullopt)), t("promotion.coupon.card.validity.none"));
     // A start held in UTC shows the local day it falls on.
-    EXPECT_EQ(promotionDay(may1.toUTC()), u"May 1, 2024");
+    EXPECT_EQ(promotionDay(may1.toUTC()), u"01 May 2024");
 }
 
 TEST_F(PromotionFormatTest, GridColumnsByListWidthAndWindow)

@@ -1,3 +1,4 @@
+#include "core/utils/display_format.h"
 #include "subscription_fixture.h"
 
 #include "core/services/translator.h"
@@ -151,12 +152,12 @@ TEST_F(SubscriptionPageTest, TheCurrentPlanCardFollowsTierRenewalAndPastDue)
         EXPECT_EQ(find<QLabel>("subscriptionCurrentPlanTitle")->text(), QLatin1String(c.title));
         EXPECT_EQ(find("subscriptionCurrentPlanCard")->property("tierColor").value<QColor>(), c.color);
         EXPECT_EQ(find("subscriptionCancelRenewal") != nullptr, c.cancelButton);
-        const QString date = subscriptionDate(*status.currentPeriodEnd, QStringLiteral("dd MMM yyyy"));
+        const QString date = fmt::shortDate(status.currentPeriodEnd->toLocalTime());
         EXPECT_EQ(find<QLabel>("subscriptionPeriodLine")->text(), t(c.periodKey, {{"date", date}}));
         auto *banner = find<QLabel>("subscriptionPastDueText");
         ASSERT_EQ(banner != nullptr, c.bannerKey != nullptr);
         if (banner) {
-            const QString expected = c.grace ? t(c.bannerKey, {{"date", subscriptionDate(*status.graceUntil, QStringLiteral("dd MMM"))}})
+            const QString expected = c.grace ? t(c.bannerKey, {{"date", fmt::shortDate(status.graceUntil->toLocalTime())}})
                                              : t(c.bannerKey);
             EXPECT_EQ(banner->text(), expected);
             EXPECT_EQ(find("subscriptionPastDueBanner")->property("background").value<QColor>(), QColor(0xFF, 0xF3, 0xE0));
@@ -223,7 +224,7 @@ TEST_F(SubscriptionPageTest, PlanCardsMarkTheCurrentPlanAndPriceInCents)
     EXPECT_FALSE(planCard("premium")->findChild<QLabel *>(QStringLiteral("subscriptionPopular")));
     EXPECT_EQ(planCard("pro")->findChild<QLabel *>(QStringLiteral("subscriptionPlanPrice"))->text(), u"$29.00");
     EXPECT_EQ(planCard("pro")->findChild<QLabel *>(QStringLiteral("subscriptionPlanPer"))->text(), t("subscription.per_month"));
-    EXPECT_EQ(planCard("growth")->findChild<QLabel *>(QStringLiteral("subscriptionPlanPrice"))->text(), u"$1200.00");
+    EXPECT_EQ(planCard("growth")->findChild<QLabel *>(QStringLiteral("subscriptionPlanPrice"))->text(), u"$1,200.00");
     EXPECT_EQ(planCard("basic")->findChild<QLabel *>(QStringLiteral("subscriptionPlanPrice"))->text(), t("subscription.free"));
     EXPECT_EQ(planButton("premium")->text(), t("subscription.upgrade_to", {{"tier", QStringLiteral("Premium")}}));
 
@@ -349,7 +350,7 @@ TEST_F(SubscriptionUpgradeTest, AnInvoiceMadeIsShownWhenOnlyTheStatusReloadFails
     BottomSheet *sheet = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionInvoiceSheet")); }));
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("subscriptionInvoiceBody"))->text(),
-              t("subscription.invoice_body", {{"amount", QStringLiteral("$1200.00")}, {"tier", QStringLiteral("PRO")}}));
+              t("subscription.invoice_body", {{"amount", QStringLiteral("$1,200.00")}, {"tier", QStringLiteral("PRO")}}));
     EXPECT_EQ(page->cubit()->state().error, u"Something went wrong. Please try again.");
     EXPECT_TRUE(find("subscriptionCurrentPlanCard")->isVisible());
 }
@@ -375,7 +376,7 @@ TEST_F(SubscriptionPageTest, ConfirmingTheCancellationTurnsRenewalOff)
     EXPECT_FALSE(find("subscriptionCancelRenewal"));
 }
 
-TEST(SubscriptionLook, DatesShowTheLocalDayAndMoneyIsNeverGrouped)
+TEST(SubscriptionLook, DatesShowTheLocalDayAndMoneyIsGrouped)
 {
     const QTimeZone phnomPenh("Asia/Phnom_Penh");
     ASSERT_TRUE(phnomPenh.isValid());
@@ -386,7 +387,7 @@ TEST(SubscriptionLook, DatesShowTheLocalDayAndMoneyIsNeverGrouped)
     EXPECT_EQ(subscriptionDate(*end, QStringLiteral("dd MMM yyyy"), phnomPenh), u"01 Apr 2025");
     EXPECT_EQ(subscriptionDate(*end, QStringLiteral("dd MMM"), QTimeZone::utc()), u"31 Mar");
     EXPECT_EQ(subscriptionMoney(2900), u"$29.00");
-    EXPECT_EQ(subscriptionMoney(120000), u"$1200.00");
+    EXPECT_EQ(subscriptionMoney(120000), u"$1,200.00");
     EXPECT_EQ(subscriptionMoney(0), u"$0.00");
     QLocale::setDefault(before);
 }

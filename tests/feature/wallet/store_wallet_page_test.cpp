@@ -150,7 +150,7 @@ TEST_F(StoreWalletPageTest, OpensBothListsAndPagesTheLedgerNearItsEnd)
               QStringLiteral("page=1&limit=20"));
     EXPECT_EQ(find<QLabel>("walletAvailable")->text(), QStringLiteral("$25.00"));
     EXPECT_EQ(find<QLabel>("walletOnHold")->text(), QStringLiteral("$180.00"));
-    EXPECT_EQ(find<QLabel>("walletTotal")->text(), QStringLiteral("$1250.40"));
+    EXPECT_EQ(find<QLabel>("walletTotal")->text(), QStringLiteral("$1,250.40"));
     EXPECT_TRUE(find("walletHoldHint")->isVisibleTo(page.get()));
     EXPECT_EQ(page->ledger()->entries().size(), 20);
     testing::saveScreenshot(page.get(), QStringLiteral("wallet_balance_1366x768"));

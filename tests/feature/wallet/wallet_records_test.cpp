@@ -130,14 +130,14 @@ TEST(WalletMoney, LedgerEntriesShowTheirSignColourTypeAndHold)
     EXPECT_EQ(kWalletPendingText, QColor(0xFF, 0x6F, 0x00));
     EXPECT_EQ(kWalletPendingFill, QColor(0xFF, 0xEC, 0xB3));
 
-    EXPECT_EQ(walletAmountText(1234), QStringLiteral("$1234.00"));
+    EXPECT_EQ(walletAmountText(1234), QStringLiteral("$1,234.00"));
     EXPECT_EQ(walletAmountText(12.5), QStringLiteral("$12.50"));
 }
 
 TEST(WalletMoney, DatesAreShownInLocalTime)
 {
     const QDateTime utc = QDateTime::fromString(QStringLiteral("2025-03-05T20:00:00Z"), Qt::ISODate);
-    EXPECT_EQ(walletDateText(utc, QTimeZone(QByteArrayLiteral("Asia/Phnom_Penh"))), QStringLiteral("Mar 6, 2025 03:00"));
+    EXPECT_EQ(walletDateText(utc, QTimeZone(QByteArrayLiteral("Asia/Phnom_Penh"))), QStringLiteral("06 Mar 2025, 03:00"));
 }
 
 TEST(WalletStatusChip, EachStatusHasItsColoursIconAndLabel)

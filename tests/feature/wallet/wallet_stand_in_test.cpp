@@ -48,7 +48,7 @@ TEST_F(WalletStandInTest, TheDemoWalletHoldsEveryKindOfEntryAndRequest)
     StoreWalletCubit wallet(repo);
     testing::await(wallet.load());
     ASSERT_FALSE(wallet.state().error) << wallet.state().error->toStdString();
-    EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1250.40"));
+    EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1,250.40"));
     EXPECT_EQ(walletAmountText(wallet.state().wallet->reserved), QStringLiteral("$180.00"));
     EXPECT_TRUE(wallet.state().hasMore());
     while (wallet.state().hasMore() && wallet.state().page() < 10)
@@ -100,7 +100,7 @@ TEST_F(WalletStandInTest, ARequestIsApprovedWithAQrAndPaidWithItsReference)
     ASSERT_TRUE(paid);
     EXPECT_TRUE(paid->isPaid());
     EXPECT_EQ(paid->payoutReference, QStringLiteral("BKG-1250"));
-    EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1237.90"));
+    EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1,237.90"));
 }
 
 } // namespace

@@ -140,9 +140,9 @@ TEST_F(WarehouseDetailPageTest, ShowsTheHeaderFiguresAndContact)
     const Case cases[] = {
         {0, QStringLiteral("Sok Dara"), std::nullopt, WarehouseType::coldStorage, QStringLiteral("$0.00"), contact + QStringLiteral("Sok Dara"),
          QString(), t("warehouse.type.coldStorage").toUpper()},
-        {12345.6, std::nullopt, QStringLiteral("012345602"), std::nullopt, QStringLiteral("$12345.60"), contact + QStringLiteral("—"),
+        {12345.6, std::nullopt, QStringLiteral("012345602"), std::nullopt, QStringLiteral("$12,345.60"), contact + QStringLiteral("—"),
          phone + QStringLiteral("012345602"), t("warehouse.type.unknown").toUpper()},
-        {1234567.891, std::nullopt, std::nullopt, WarehouseType::retail, QStringLiteral("$1234567.89"), QString(), QString(),
+        {1234567.891, std::nullopt, std::nullopt, WarehouseType::retail, QStringLiteral("$1,234,567.89"), QString(), QString(),
          t("warehouse.type.retail").toUpper()},
     };
     for (const Case &c : cases) {

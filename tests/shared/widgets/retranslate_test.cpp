@@ -20,14 +20,14 @@ protected:
     {
         Translator &translator = Translator::instance();
         translator.load();
-        translator.insert(QStringLiteral("en"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} items")},
-                                                 {QStringLiteral("switch_test.range"), QStringLiteral("From {from} to {to}")},
-                                                 {QStringLiteral("switch_test.save"), QStringLiteral("Save it")},
-                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("Type a name")}});
-        translator.insert(QStringLiteral("km"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} មុខ")},
-                                                 {QStringLiteral("switch_test.range"), QStringLiteral("ពី {from} ដល់ {to}")},
-                                                 {QStringLiteral("switch_test.save"), QStringLiteral("រក្សាទុក")},
-                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("វាយឈ្មោះ")}});
+        translator.insert(QStringLiteral("en"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} parcels to pack")},
+                                                 {QStringLiteral("switch_test.range"), QStringLiteral("Packed from {from} until {to}")},
+                                                 {QStringLiteral("switch_test.save"), QStringLiteral("Seal the parcel")},
+                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("Type the parcel name")}});
+        translator.insert(QStringLiteral("km"), {{QStringLiteral("switch_test.items"), QStringLiteral("{count} កញ្ចប់ត្រូវខ្ចប់")},
+                                                 {QStringLiteral("switch_test.range"), QStringLiteral("ខ្ចប់ពី {from} រហូតដល់ {to}")},
+                                                 {QStringLiteral("switch_test.save"), QStringLiteral("បិទកញ្ចប់")},
+                                                 {QStringLiteral("switch_test.hint"), QStringLiteral("វាយឈ្មោះកញ្ចប់")}});
         translator.setLanguage(QStringLiteral("en"));
     }
     void TearDown() override { Translator::instance().setLanguage(QStringLiteral("en")); }
@@ -45,7 +45,7 @@ TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedIn
     save->setToolTip(t("switch_test.hint"));
     auto *name = new QLineEdit(&page);
     name->setPlaceholderText(t("switch_test.hint"));
-    name->setText(QStringLiteral("Save it")); // typed, though it reads like a text of the console
+    name->setText(QStringLiteral("Seal the parcel")); // typed, though it reads like a text of the console
     auto *choice = new QComboBox(&page);
     choice->addItems({t("switch_test.save"), QStringLiteral("Coffee")});
     auto *service = new QLabel(QStringLiteral("Iced latte"), &page);
@@ -55,21 +55,21 @@ TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedIn
     Translator::instance().setLanguage(QStringLiteral("km"));
     broadcastLanguageChange(QStringLiteral("en"));
 
-    EXPECT_EQ(count->text(), QStringLiteral("3 មុខ"));
-    EXPECT_EQ(range->text(), QStringLiteral("ពី 1 Dec ដល់ 9 Dec"));
-    EXPECT_EQ(save->text(), QStringLiteral("រក្សាទុក"));
-    EXPECT_EQ(save->toolTip(), QStringLiteral("វាយឈ្មោះ"));
-    EXPECT_EQ(name->placeholderText(), QStringLiteral("វាយឈ្មោះ"));
-    EXPECT_EQ(name->text(), QStringLiteral("Save it"));
-    EXPECT_EQ(choice->itemText(0), QStringLiteral("រក្សាទុក"));
+    EXPECT_EQ(count->text(), QStringLiteral("3 កញ្ចប់ត្រូវខ្ចប់"));
+    EXPECT_EQ(range->text(), QStringLiteral("ខ្ចប់ពី 1 Dec រហូតដល់ 9 Dec"));
+    EXPECT_EQ(save->text(), QStringLiteral("បិទកញ្ចប់"));
+    EXPECT_EQ(save->toolTip(), QStringLiteral("វាយឈ្មោះកញ្ចប់"));
+    EXPECT_EQ(name->placeholderText(), QStringLiteral("វាយឈ្មោះកញ្ចប់"));
+    EXPECT_EQ(name->text(), QStringLiteral("Seal the parcel"));
+    EXPECT_EQ(choice->itemText(0), QStringLiteral("បិទកញ្ចប់"));
     EXPECT_EQ(choice->itemText(1), QStringLiteral("Coffee"));
     EXPECT_EQ(service->text(), QStringLiteral("Iced latte"));
 
     // And back: a second switch finds the Khmer texts.
     Translator::instance().setLanguage(QStringLiteral("en"));
     broadcastLanguageChange(QStringLiteral("km"));
-    EXPECT_EQ(count->text(), QStringLiteral("3 items"));
-    EXPECT_EQ(save->text(), QStringLiteral("Save it"));
+    EXPECT_EQ(count->text(), QStringLiteral("3 parcels to pack"));
+    EXPECT_EQ(save->text(), QStringLiteral("Seal the parcel"));
 }
 
 // A view that writes its texts on the event keeps its own; the text pass changes nothing twice.
@@ -85,9 +85,9 @@ TEST_F(ShownTextsTest, ViewsThatFollowTheLanguageThemselvesKeepTheirTexts)
     Translator::instance().setLanguage(QStringLiteral("km"));
     broadcastLanguageChange(QStringLiteral("en"));
     EXPECT_EQ(applied, 2);
-    EXPECT_EQ(label->text(), QStringLiteral("12 មុខ"));
+    EXPECT_EQ(label->text(), QStringLiteral("12 កញ្ចប់ត្រូវខ្ចប់"));
     retranslateShownTexts(QStringLiteral("en"), {label});
-    EXPECT_EQ(label->text(), QStringLiteral("12 មុខ"));
+    EXPECT_EQ(label->text(), QStringLiteral("12 កញ្ចប់ត្រូវខ្ចប់"));
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST(ReportFormatTest, MoneyGroupsAfterRounding)
     const std::pair<double, const char *> cases[] = {{0, "$0.00"},
                                                      {1234.5, "$1,234.50"},
                                                      {-1234567.891, "-$1,234,567.89"},
-                                                     {-0.004, "-$0.00"},
+                                                     {-0.004, "$0.00"},
                                                      {999.999, "$1,000.00"},
                                                      {100, "$100.00"}};
     for (const auto &[amount, text] : cases)

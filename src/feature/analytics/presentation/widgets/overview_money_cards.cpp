@@ -321,6 +321,19 @@ ProfitLossPieCard::ProfitLossPieCard(ProfitAndLossPtr profitAndLoss, bool isRefr
     setProfitAndLoss(std::move(profitAndLoss), isRefreshing);
 }
 
+// The segments the statement names too read as the statement does, in the interface language;
+// any other segment by the name the service gives it.
+static QString pnlLegendName(const ProfitAndLossSegment &segment)
+{
+    if (segment.key == u"cogs")
+        return t("seller.overview.pnl_cogs");
+    if (segment.key == u"operating_expenses")
+        return t("seller.overview.pnl_operating_expenses");
+    if (segment.key == u"net_profit")
+        return t("seller.overview.pnl_net_profit");
+    return segment.label.isEmpty() ? segment.key : segment.label;
+}
+
 void ProfitLossPieCard::setProfitAndLoss(ProfitAndLossPtr profitAndLoss, bool isRefreshing)
 {
     m_pnl = profitAndLoss ? std::move(profitAndLoss) : std::make_shared<const ProfitAndLoss>();
@@ -389,7 +402,7 @@ void ProfitLossPieCard::render()
     clearLayout(m_legend);
     for (const ProfitAndLossSegment &segment : shown)
         m_legend->addWidget(moneyCardsLegendLine(moneyCardsDot(pnlSegmentColor(segment.key), 10, 5),
-                                                 segment.label.isEmpty() ? segment.key : segment.label,
+                                                 pnlLegendName(segment),
                                                  pnlShareText(segment.amount, basis), formatOverviewIncome(segment.amount),
                                                  QString()));
     m_legend->addStretch(1);

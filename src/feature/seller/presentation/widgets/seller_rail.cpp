@@ -215,6 +215,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { placeBadge(); }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeBadge();
+        QWidget::changeEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         const ColorScheme &s = AppTheme::current().scheme();
@@ -233,18 +239,22 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(background);
         painter.drawRoundedRect(body, 10, 10);
+        // Laid out left to right, then mirrored whole in a right-to-left interface.
+        const auto visual = [this](const QRectF &r) {
+            return isRightToLeft() ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
+        };
         if (m_selected) {
             painter.setBrush(s.primary);
-            painter.drawRoundedRect(QRectF(body.left(), body.center().y() - 9, 3, 18), 1.5, 1.5);
+            painter.drawRoundedRect(visual(QRectF(body.left(), body.center().y() - 9, 3, 18)), 1.5, 1.5);
         }
         const QString glyph = navIcon(m_selected ? m_spec.activeGlyph : m_spec.glyph);
-        painter.drawPixmap(QPointF(body.left() + 14, body.center().y() - 10),
+        painter.drawPixmap(visual(QRectF(body.left() + 14, body.center().y() - 10, 20, 20)).topLeft(),
                            SvgIcon::pixmap(glyph, glyphColor, 20, devicePixelRatioF()));
         const QFont font = TextStyle{13, 1.2, m_selected ? 600 : 400, 0, labelColor}.font();
         painter.setFont(font);
         painter.setPen(labelColor);
-        const QRectF labelRect = textRect();
-        painter.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
+        const QRectF labelRect = visual(textRect());
+        painter.drawText(labelRect, Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
                          QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(labelRect.width())));
     }
 
@@ -266,7 +276,8 @@ private:
         const qreal left = 12 + 14 + 20 + 12;
         const qreal maxRight = width() - 12 - 12 - m_badge->width();
         const qreal afterLabel = left + QFontMetrics(font).horizontalAdvance(m_label) + 8;
-        m_badge->move(int(qMin(afterLabel, maxRight)), (height() - m_badge->height()) / 2);
+        const int x = int(qMin(afterLabel, maxRight));
+        m_badge->move(isRightToLeft() ? width() - x - m_badge->width() : x, (height() - m_badge->height()) / 2);
     }
 
     EntrySpec m_spec;

@@ -41,11 +41,11 @@ TEST(DraftRelativeTime, CountsWholeMinutesAndHoursThenShowsTheDay)
         {59 * 60 + 59, t("pos.time.minutes_ago.other", {{"count", 59}})},
         {90 * 60, t("pos.time.hours_ago.one", {{"count", 1}})},
         {23 * 3600 + 3599, t("pos.time.hours_ago.other", {{"count", 23}})},
-        {2 * 86400, QStringLiteral("Dec 13")},
+        {2 * 86400, QStringLiteral("13 Dec 2026")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(draftRelativeTime(now.addSecs(-c.secondsAgo), now), c.text) << c.secondsAgo;
-    EXPECT_EQ(draftCreatedText(QDateTime(QDate(2026, 3, 1), QTime(9, 5))), QStringLiteral("Mar 1, 2026 09:05"));
+    EXPECT_EQ(draftCreatedText(QDateTime(QDate(2026, 3, 1), QTime(9, 5))), QStringLiteral("01 Mar 2026, 09:05"));
 }
 
 CartState cart(const std::optional<QString> &customer, double total, qint64 qty)

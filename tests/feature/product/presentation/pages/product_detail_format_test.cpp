@@ -33,8 +33,8 @@ TEST(ProductDetailFormatTest, PriceLinesFollowTheCurrencySettings)
     CurrencySettingsEntity noRate = defaults;
     noRate.usdToKhrRate = 0;
     EXPECT_FALSE(priceLines(12.5, noRate).rate);
-    EXPECT_EQ(dollarText(1234.5), QStringLiteral("$1234.50"));
-    EXPECT_EQ(dollarText(-2), QStringLiteral("$-2.00"));
+    EXPECT_EQ(dollarText(1234.5), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(dollarText(-2), QStringLiteral("-$2.00"));
 }
 
 TEST(ProductDetailFormatTest, DiscountAndMarginFigures)

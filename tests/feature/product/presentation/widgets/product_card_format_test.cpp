@@ -32,7 +32,7 @@ TEST(ProductCardFormatTest, PriceTextFollowsTheVariantRangeElseTheSellingPrice)
     Product plain;
     plain.sellingPrice = 12.5;
     EXPECT_EQ(productCardPriceText(plain), QStringLiteral("$12.50"));
-    EXPECT_EQ(productCardMoney(1234.5), QStringLiteral("$1234.50"));
+    EXPECT_EQ(productCardMoney(1234.5), QStringLiteral("$1,234.50"));
 }
 
 TEST(ProductCardFormatTest, DiscountOnlyWithoutARangeAndBelowTheCompareAtPrice)

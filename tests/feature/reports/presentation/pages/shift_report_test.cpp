@@ -1,3 +1,4 @@
+#include "core/utils/display_format.h"
 #include "core/theme/app_theme.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
@@ -108,7 +109,7 @@ TEST(ShiftReportView, VarianceTimesAndTheDetailLines)
         std::optional<QColor> color;
     };
     const Case cases[] = {{12.5, "+$12.50", QColor(0xFF388E3Cu)},
-                          {-3, "$-3.00", QColor(0xFFD32F2Fu)},
+                          {-3, "-$3.00", QColor(0xFFD32F2Fu)},
                           {0, "$0.00", std::nullopt},
                           {0.004, "+$0.00", QColor(0xFF388E3Cu)}};
     for (const Case &c : cases)
@@ -118,8 +119,8 @@ TEST(ShiftReportView, VarianceTimesAndTheDetailLines)
     EXPECT_EQ(shiftDetailTime(std::nullopt), sq("—"));
     EXPECT_EQ(shiftDetailTime(sq("")), sq("—"));
     const QDateTime local = QDateTime(QDate(2025, 3, 1), QTime(18, 30), Qt::UTC).toLocalTime();
-    EXPECT_EQ(shiftTimeText(sq("2025-03-01T18:30:00Z")), QLocale(QLocale::English).toString(local, sq("dd MMM, HH:mm")));
-    EXPECT_EQ(reportRangeLabel(DateRange{QDate(2025, 3, 3), QDate(2025, 3, 9)}), sq("03 Mar – 09 Mar 2025"));
+    EXPECT_EQ(shiftTimeText(sq("2025-03-01T18:30:00Z")), fmt::shortDateTime(local));
+    EXPECT_EQ(reportRangeLabel(DateRange{QDate(2025, 3, 3), QDate(2025, 3, 9)}), sq("03 Mar 2025 – 09 Mar 2025"));
     EXPECT_EQ(reportRangeLabel(std::nullopt), t("reports.common.all_dates"));
 
     // The sheet: no sign and no colour on the variance, "—" for a shift still open.
@@ -129,7 +130,7 @@ TEST(ShiftReportView, VarianceTimesAndTheDetailLines)
     EXPECT_EQ(lines.at(1), (ShiftDetailLine{t("reports.shifts.closed"), sq("—")}));
     EXPECT_EQ(lines.at(7), (ShiftDetailLine{t("reports.shifts.col_variance"), sq("$12.50"), true}));
     EXPECT_EQ(lines.at(13), (ShiftDetailLine{t("reports.shifts.col_revenue"), sq("$200.00"), true}));
-    EXPECT_EQ(shiftDetailLines(shiftRow("s2", "x", "y", -3)).at(7).value, sq("$-3.00"));
+    EXPECT_EQ(shiftDetailLines(shiftRow("s2", "x", "y", -3)).at(7).value, sq("-$3.00"));
     // The table's time column shows the opening time of a shift still open.
     EXPECT_EQ(shiftTableCell(open, 2).text, shiftTimeText(open.openedAt));
     ShiftReportRecord nameless = open;
@@ -427,13 +428,13 @@ TEST_F(ShiftReportTabTest, TheStripCountsTheServiceAndSumsTheLoadedShiftsUntilTh
     repository->gate.reset();
     ASSERT_TRUE(settled(1));
     // 45 on the service; revenue and variance over the 20 loaded: 10 x 1.5 - 10 x 1.
-    EXPECT_EQ(chips(), (QStringList{sq("45"), sq("$4000.00"), sq("$5.00")}));
+    EXPECT_EQ(chips(), (QStringList{sq("45"), sq("$4,000.00"), sq("$5.00")}));
     auto *table = find<ReportTableView>("reportTable");
     ASSERT_NE(table, nullptr);
     const auto cell = [table](int row, int column) { return table->model()->index(row, column).data().toString(); };
     EXPECT_EQ(cell(0, 5), sq("+$1.50"));
     EXPECT_EQ(table->model()->index(0, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF388E3Cu));
-    EXPECT_EQ(cell(1, 5), sq("$-1.00"));
+    EXPECT_EQ(cell(1, 5), sq("-$1.00"));
     EXPECT_EQ(cell(1, 0), sq("—"));
     EXPECT_EQ(cell(2, 2), shiftTimeText(sq("2025-03-01T01:00:00Z"))); // still open: its opening time
     EXPECT_EQ(find<QLabel>("reportShowing")->text(), t("reports.common.showing", {{"shown", sq("20")}, {"total", sq("45")}}));
@@ -494,7 +495,7 @@ TEST_F(ShiftReportTabTest, AFailedPageKeepsTheRowsAndRetryAsksTheFilterTheBarSho
     ASSERT_TRUE(picker->onPicked);
     EXPECT_EQ(picker->bounds, (DateRange{QDate(2020, 1, 1), QDate(2025, 3, 15)}));
     picker->onPicked(DateRange{QDate(2025, 3, 3), QDate(2025, 3, 9)});
-    EXPECT_EQ(find<QPushButton>("shiftsRange")->text(), sq("03 Mar – 09 Mar 2025"));
+    EXPECT_EQ(find<QPushButton>("shiftsRange")->text(), sq("03 Mar 2025 – 09 Mar 2025"));
     EXPECT_EQ(repository->filters.size(), 3); // nothing loads before Apply
     repository->failing = true;
     click("shiftsApply");

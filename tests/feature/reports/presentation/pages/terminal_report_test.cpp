@@ -306,7 +306,7 @@ TEST_F(TerminalReportTabTest, AfterAFailedApplyRetryAsksTheRangeTheBarShows)
     click("terminalsRange");
     ASSERT_TRUE(picker->onPicked);
     picker->onPicked(DateRange{QDate(2025, 1, 1), QDate(2025, 1, 31)});
-    EXPECT_EQ(find<QPushButton>("terminalsRange")->text(), tmq("01 Jan – 31 Jan 2025"));
+    EXPECT_EQ(find<QPushButton>("terminalsRange")->text(), tmq("01 Jan 2025 – 31 Jan 2025"));
     repository->failing = true;
     click("terminalsApply");
     ASSERT_TRUE(settled(2));
@@ -320,7 +320,7 @@ TEST_F(TerminalReportTabTest, AfterAFailedApplyRetryAsksTheRangeTheBarShows)
     click("terminalsRetry");
     ASSERT_TRUE(settled(3));
     EXPECT_EQ(repository->filters.at(2), january);
-    EXPECT_EQ(find<QPushButton>("terminalsRange")->text(), tmq("01 Jan – 31 Jan 2025"));
+    EXPECT_EQ(find<QPushButton>("terminalsRange")->text(), tmq("01 Jan 2025 – 31 Jan 2025"));
     click("terminalsClear");
     ASSERT_TRUE(settled(4));
     EXPECT_EQ(repository->filters.at(3), TerminalReportFilter{});
