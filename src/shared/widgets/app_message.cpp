@@ -210,7 +210,9 @@ public:
 
     void appear()
     {
-        m_timer.start(m_durationMs);
+        // No duration: the card stays until it is dismissed.
+        if (m_durationMs > 0)
+            m_timer.start(m_durationMs);
         m_animation->start();
     }
 

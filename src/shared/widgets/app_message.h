@@ -20,6 +20,7 @@ struct AppMessageRequest {
     AppMessageType type = AppMessageType::info;
     QString actionLabel;
     std::function<void()> onAction; // the action button shows only with a label and this
+    // 0: stays until dismissed.
     int durationMs = 3000;
 };
 

@@ -15,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVariantMap>
@@ -443,11 +446,19 @@ TEST_F(OrderInvoiceActionsTest, SavingAddsTheExtensionOnlyWhenMissing)
         suggested = name;
         co_return dir.filePath(QStringLiteral("inv"));
     });
+    // The first save opens in the user's documents, never the program's folder; the next in
+    // the folder last saved to.
+    OrderInvoicePdfService::forgetSaveFolder();
     testing::await(OrderInvoiceActions::savePdf(&host, detailOrder(S::posted), repo));
-    EXPECT_EQ(suggested, QStringLiteral("Invoice-ORD-1.pdf"));
+    EXPECT_EQ(suggested, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                             .filePath(QStringLiteral("Invoice-ORD-1.pdf")));
+    EXPECT_NE(QFileInfo(suggested).absolutePath(), QDir::currentPath());
     const QString written = dir.filePath(QStringLiteral("inv.pdf"));
     EXPECT_TRUE(QFile(written).size() > 0);
     EXPECT_TRUE(testing::toastTexts(&host).contains(t("order.action.saved_to", {{"0", written}})));
+    testing::await(OrderInvoiceActions::savePdf(&host, detailOrder(S::posted), repo));
+    EXPECT_EQ(suggested, QDir(dir.path()).filePath(QStringLiteral("Invoice-ORD-1.pdf")));
+    OrderInvoicePdfService::forgetSaveFolder();
 }
 
 TEST(OrderDetailRouteTest, TheDetailRouteNeedsATextOrderId)

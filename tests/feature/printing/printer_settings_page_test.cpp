@@ -166,9 +166,26 @@ TEST_F(PrinterSettingsPageTest, CreateTrimsTheNameRefusesBlanksAndListsTheNewPro
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(holder->state().status, PrinterProfileStatus::loaded);
 
+    // A name another receipt profile has, in any letter case, is refused in the dialog.
+    field->setText(QStringLiteral(" profile A "));
+    testing::clickChild(dialog, QStringLiteral("printerProfileCreateSubmit"));
+    EXPECT_TRUE(dialog->isVisible());
+    auto *problem = dialog->findChild<QLabel *>(QStringLiteral("printerProfileCreateProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("\"Profile a\""))) << problem->text().toStdString();
+    EXPECT_EQ(holder->state().profiles.size(), 1);
+
     field->setText(QStringLiteral("  Bar  "));
     testing::clickChild(dialog, QStringLiteral("printerProfileCreateSubmit"));
     ASSERT_TRUE(waitUntil([&] { return tileNames().size() == 2; }));
+    EXPECT_EQ(tileNames(), (QStringList{QStringLiteral("Profile a"), QStringLiteral("Bar")}));
+
+    // Renaming another profile to a taken name is refused by the holder, whatever page asks.
+    PrinterProfileEntity bar = holder->state().profiles.constLast();
+    testing::await(holder->saveProfile(bar.copyWith({.name = QStringLiteral("PROFILE A")})));
+    EXPECT_EQ(holder->state().status, PrinterProfileStatus::error);
+    testing::await(holder->loadProfiles());
     EXPECT_EQ(tileNames(), (QStringList{QStringLiteral("Profile a"), QStringLiteral("Bar")}));
 }
 

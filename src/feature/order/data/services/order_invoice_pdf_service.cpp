@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -433,6 +436,10 @@ QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> or
     const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted)
         co_return false;
+    // Choosing a printer in the dialog gives the job that printer's default paper (US Letter
+    // on many queues); the invoice is a 100 x 150 mm page whatever the queue's default.
+    printer->setFullPage(true);
+    printer->setPageLayout(invoicePageLayout());
     // The printer is painted off the interface thread, as the PDF is; the fonts are
     // registered here first.
     ReceiptPdfLayout::ensureFonts();
@@ -576,6 +583,13 @@ QCoro::Task<std::optional<QString>> invoiceSaveSystemDialog(QString suggestedNam
     co_return dialog->selectedFiles().constFirst();
 }
 
+// The folder the last invoice was saved in, for this run of the console.
+QString &invoiceLastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 OrderInvoicePdfService::SaveLocationPicker &invoiceSaveSlot()
 {
     static OrderInvoicePdfService::SaveLocationPicker picker = &invoiceSaveSystemDialog;
@@ -583,6 +597,20 @@ OrderInvoicePdfService::SaveLocationPicker &invoiceSaveSlot()
 }
 
 } // namespace
+
+QString OrderInvoicePdfService::saveFolder()
+{
+    // Never the program's own folder: the last one used, else the user's documents.
+    if (!invoiceLastFolder().isEmpty() && QDir(invoiceLastFolder()).exists())
+        return invoiceLastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void OrderInvoicePdfService::forgetSaveFolder()
+{
+    invoiceLastFolder().clear();
+}
 
 QString OrderInvoicePdfService::withPdfExtension(const QString &path)
 {
@@ -598,13 +626,15 @@ QCoro::Task<std::optional<QString>> OrderInvoicePdfService::saveToPickedLocation
 {
     const QByteArray bytes = co_await worker::run(nullptr, [order] { return buildPdf(order); });
     const SaveLocationPicker picker = invoiceSaveSlot();
-    const std::optional<QString> chosen = co_await picker(QStringLiteral("Invoice-") + order.orderNumber + QStringLiteral(".pdf"), parent);
+    const QString name = QStringLiteral("Invoice-") + order.orderNumber + QStringLiteral(".pdf");
+    const std::optional<QString> chosen = co_await picker(QDir(saveFolder()).filePath(name), parent);
     if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
     const QString path = withPdfExtension(*chosen);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(QStringLiteral("The file %1 could not be written").arg(path).toStdString());
+    invoiceLastFolder() = QFileInfo(path).absolutePath();
     co_return path;
 }
 

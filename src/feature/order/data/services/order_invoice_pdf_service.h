@@ -55,11 +55,16 @@ public:
     using PrintDialog = std::function<QCoro::Task<bool>(QString jobName, QList<SaleOrderEntity> orders, QWidget *parent)>;
     static void setPrintDialog(PrintDialog dialog);
 
-    // Writes the order's invoice to a file the user picks ("Invoice-<number>.pdf" suggested);
+    // Writes the order's invoice to a file the user picks ("Invoice-<number>.pdf" suggested in
+    // saveFolder());
     // ".pdf" is added unless the chosen name ends in it in any letter case. The written path,
     // or nothing when no location was picked. Throws when the file cannot be written.
     static QCoro::Task<std::optional<QString>> saveToPickedLocation(SaleOrderEntity order, QWidget *parent);
-    // The save-as step, replaceable in tests: given the suggested file name, the chosen path.
+    // The folder the save-as step opens in: the last one an invoice was saved in, else the
+    // user's documents.
+    static QString saveFolder();
+    static void forgetSaveFolder();
+    // The save-as step, replaceable in tests: given the suggested path, the chosen path.
     using SaveLocationPicker = std::function<QCoro::Task<std::optional<QString>>(QString suggestedName, QWidget *parent)>;
     static void setSaveLocationPicker(SaveLocationPicker picker);
     static QString withPdfExtension(const QString &path);

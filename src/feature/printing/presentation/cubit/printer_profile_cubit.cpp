@@ -98,8 +98,27 @@ Job<> PrinterProfileCubit::loadProfiles()
     }
 }
 
+std::optional<QString> PrinterProfileCubit::nameProblem(const QString &name, PrinterProfile role,
+                                                       const QString &exceptId) const
+{
+    const QString wanted = name.trimmed();
+    for (const PrinterProfileEntity &other : state().profiles) {
+        if (other.id != exceptId && other.config.profile == role &&
+            other.name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return QStringLiteral("Another %1 printer profile is already called \"%2\". Choose another name.")
+                .arg(role == PrinterProfile::label ? QStringLiteral("label") : QStringLiteral("receipt"), other.name);
+        }
+    }
+    return std::nullopt;
+}
+
 Job<> PrinterProfileCubit::createProfile(QString name)
 {
+    // A second profile of the same name could not be told apart in any list or failure.
+    if (const std::optional<QString> problem = nameProblem(name, PrinterProfile::receipt)) {
+        emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = *problem}));
+        co_return;
+    }
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         const PrinterProfileEntity profile =
@@ -118,6 +137,10 @@ Job<> PrinterProfileCubit::createProfile(QString name)
 
 Job<> PrinterProfileCubit::saveProfile(PrinterProfileEntity profile)
 {
+    if (const std::optional<QString> problem = nameProblem(profile.name, profile.config.profile, profile.id)) {
+        emit(state().copyWith({.status = PrinterProfileStatus::error, .errorMessage = *problem}));
+        co_return;
+    }
     emit(state().copyWith({.status = PrinterProfileStatus::saving, .errorMessage = std::nullopt}));
     try {
         const PrinterProfileEntity stamped = profile.copyWith({.updatedAt = ProfileTime::now()});

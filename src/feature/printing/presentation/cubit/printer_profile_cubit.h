@@ -28,6 +28,9 @@ public:
                         QObject *parent = nullptr);
 
     Job<> loadProfiles();
+    // Why `name` cannot be given to a profile of `role` (another of the role has it, letter
+    // case and outer blanks aside), or none; `exceptId` is the profile being renamed.
+    std::optional<QString> nameProblem(const QString &name, PrinterProfile role, const QString &exceptId = {}) const;
     Job<> createProfile(QString name);
     Job<> saveProfile(PrinterProfileEntity profile);
     Job<> deleteProfile(QString id);

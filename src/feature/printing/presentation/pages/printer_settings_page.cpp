@@ -197,10 +197,22 @@ void PrinterSettingsPage::openCreateDialog()
                           QStringLiteral("filled"), dialog);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     const QPointer<PrinterSettingsPage> self(this);
-    connect(create, &QPushButton::clicked, dialog, [self, dialog, field] {
+    auto *problem = plainLabel(QString(), dialog);
+    problem->setObjectName(QStringLiteral("printerProfileCreateProblem"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme().error.name()));
+    problem->hide();
+    connect(create, &QPushButton::clicked, dialog, [self, dialog, field, problem] {
         const QString name = field->text().trimmed();
         if (name.isEmpty() || !self)
             return;
+        // Said in the dialog, which stays open with the name to change.
+        if (const std::optional<QString> taken = self->m_profiles->nameProblem(name, PrinterProfile::receipt)) {
+            problem->setText(*taken);
+            problem->show();
+            field->setFocus();
+            return;
+        }
         (void)self->runShowingFailure(self->m_profiles->createProfile(name));
         dialog->accept();
     });
@@ -214,6 +226,7 @@ void PrinterSettingsPage::openCreateDialog()
     layout->addWidget(titleLabel(QStringLiteral("New Printer Profile"), dialog));
     layout->addWidget(label);
     layout->addWidget(field);
+    layout->addWidget(problem);
     layout->addLayout(buttons);
     dialog->open();
     field->setFocus();

@@ -109,16 +109,21 @@ void ProfileDetailConnectionTab::render()
     const bool ready = m_profile.has_value();
     m_test->setEnabled(ready && !busy);
     m_print->setEnabled(ready && !busy);
-    m_save->setEnabled(ready && !busy && m_pending);
+    // Saves what the tab shows, typed address and port included: no Connect press first.
+    m_save->setEnabled(ready && !busy);
     if (m_picker)
         m_picker->setConfig(shownConfig());
 }
 
 void ProfileDetailConnectionTab::save()
 {
-    if (!m_profile || !m_pending)
+    if (!m_profile)
         return;
-    (void)saveConnection(m_profile->copyWith({.config = *m_pending}));
+    // A port out of range is refused under its field by the picker.
+    const std::optional<PrinterConfig> shown = m_picker ? m_picker->shownConnection() : std::optional(shownConfig());
+    if (!shown)
+        return;
+    (void)saveConnection(m_profile->copyWith({.config = *shown}));
 }
 
 Job<> ProfileDetailConnectionTab::saveConnection(PrinterProfileEntity profile)

@@ -325,9 +325,10 @@ TEST_F(ProfileDetailPageTest, SavingTheConnectionPrintsATestPageOnThePrinterAtOn
     store(QStringLiteral("r1"), PrinterProfile::receipt, [](PrinterConfig &c) { c.port = PrinterSink::refusingPort(); });
     open(QStringLiteral("r1"));
     showTab(1);
-    EXPECT_FALSE(find<QPushButton>("profileSaveConnection")->isEnabled());
-    connectPicker(QStringLiteral(" 127.0.0.1 "), QString::number(sink.port()));
+    // What is typed is saved: no "Connect" press first.
     ASSERT_TRUE(find<QPushButton>("profileSaveConnection")->isEnabled());
+    find<QLineEdit>("pickerIp")->setText(QStringLiteral(" 127.0.0.1 "));
+    find<QLineEdit>("pickerPort")->setText(QString::number(sink.port()));
     click("profileSaveConnection");
     ASSERT_TRUE(toastShown(QStringLiteral("Connection settings saved.")));
     ASSERT_TRUE(toastShown(QStringLiteral("Printer operation successful.")));
@@ -342,7 +343,6 @@ TEST_F(ProfileDetailPageTest, SavingTheConnectionPrintsATestPageOnThePrinterAtOn
     EXPECT_EQ(sink.allBytes(), expected);
     EXPECT_TRUE(printer->state().isConnected);
     EXPECT_TRUE(find<QLabel>("profileStatusDot")->property("connected").toBool());
-    EXPECT_FALSE(find<QPushButton>("profileSaveConnection")->isEnabled());
     EXPECT_TRUE(Preferences::shared().string(kReceiptKey).contains(QString::number(sink.port())));
 }
 
@@ -413,7 +413,12 @@ TEST_F(ProfileDetailPageTest, APortOutsideTheRangeIsRefusedUnderItsFieldAndNothi
         }
     }
     EXPECT_TRUE(states.isEmpty());
-    EXPECT_FALSE(find<QPushButton>("profileSaveConnection")->isEnabled());
+    // Save refuses the same port under its field and stores nothing.
+    const quint16 before = stored(QStringLiteral("r1")).config.port;
+    message->hide();
+    click("profileSaveConnection");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(stored(QStringLiteral("r1")).config.port, before);
     for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
         page->resize(size);
         QCoreApplication::processEvents();

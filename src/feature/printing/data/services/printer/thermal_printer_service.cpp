@@ -89,7 +89,7 @@ QCoro::Task<void> ThermalPrinterService::loadConfig()
     try {
         std::optional<PrinterProfileEntity> stored = co_await m_repository->getDefaultProfile(m_profile);
         if (stored) {
-            const PrinterConfig config = normalizeConfig(stored->config, m_profile);
+            const PrinterConfig config = profileConfig(*stored, m_profile);
             if (isConnectionConfigured(config)) {
                 m_config = config;
                 preferences().setValue(key, QString::fromUtf8(m_config.toJson().toJsonText()));
@@ -141,7 +141,7 @@ QCoro::Task<PrinterConfig> ThermalPrinterService::resolveConnectionConfig()
     try {
         std::optional<PrinterProfileEntity> stored = co_await m_repository->getDefaultProfile(m_profile);
         if (stored) {
-            const PrinterConfig config = normalizeConfig(stored->config, m_profile);
+            const PrinterConfig config = profileConfig(*stored, m_profile);
             if (isConnectionConfigured(config))
                 resolved = config;
         }
@@ -157,7 +157,7 @@ QCoro::Task<ThermalPrinterService::ReceiptContext> ThermalPrinterService::resolv
     try {
         std::optional<PrinterProfileEntity> stored = co_await m_repository->getDefaultProfile(PrinterProfile::receipt);
         if (stored) {
-            const PrinterConfig config = normalizeConfig(stored->config, m_profile);
+            const PrinterConfig config = profileConfig(*stored, m_profile);
             if (isConnectionConfigured(config)) {
                 context = {config, stored->receiptTemplate};
                 qDebug().noquote() << QStringLiteral("[Printer] Receipt uses stored profile \"") + stored->name + u'"';
@@ -219,6 +219,35 @@ bool ThermalPrinterService::shouldRetryAsQr(const ProductLabelConfig &label, con
            && message.contains(QStringLiteral("too small to render")) && message.contains(QStringLiteral("quiet zone"));
 }
 
+PrinterConfig ThermalPrinterService::profileConfig(const PrinterProfileEntity &profile, PrinterProfile role)
+{
+    // A renamed profile keeps the name it was made with in its configuration; what prints
+    // and what a failure says go by the name the user gave it.
+    return normalizeConfig(profile.config, role).copyWith({.name = profile.name});
+}
+
+PrintResult ThermalPrinterService::namingPrinter(PrintResult failure, const PrinterConfig &config)
+{
+    // The user may run several printers: say which one failed and where it was looked for.
+    const QString what = failure.message.value_or(QStringLiteral("Print failed"));
+    failure.message = QStringLiteral("%1 (%2): %3").arg(config.name, printerAddressText(config), what);
+    return failure;
+}
+
+QString ThermalPrinterService::printerAddressText(const PrinterConfig &config)
+{
+    switch (config.connectionType) {
+    case PrinterConnectionType::network:
+        return config.ipAddress + u':' + QString::number(config.port);
+    case PrinterConnectionType::usb:
+        return QStringLiteral("USB ") + config.usbDevicePath.value_or(QStringLiteral("(no device chosen)"));
+    case PrinterConnectionType::bluetooth:
+        return QStringLiteral("Bluetooth ") +
+               config.bluetoothDeviceName.value_or(config.bluetoothDeviceId.value_or(QStringLiteral("(no device chosen)")));
+    }
+    return {};
+}
+
 QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelConfig label)
 {
     PrinterConfig config;
@@ -231,15 +260,17 @@ QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelCo
         queued.emplace(m_manager->printLabel(label, config));
     }
     PrintResult first = co_await std::move(*queued);
-    if (first.success || !shouldRetryAsQr(label, first))
+    if (first.success)
         co_return first;
+    if (!shouldRetryAsQr(label, first))
+        co_return namingPrinter(first, config);
     qWarning().noquote() << QStringLiteral("[Printer] Retrying label print with QR fallback for ")
                                 + enumName(label.barcodeType);
     PrintResult second = co_await m_manager->printLabel(
         label.copyWith({.barcodeType = BarcodeLabelType::qrCode, .showBarcodeText = false}), config);
     if (second.success)
         co_return PrintResult{true, std::nullopt, first.attempts + second.attempts};
-    co_return second.message ? second : first;
+    co_return namingPrinter(second.message ? second : first, config);
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::printTestPage(PrinterConfig config)

@@ -19,6 +19,7 @@ namespace zv {
 class Preferences;
 class PrinterManager;
 class PrinterProfileRepository;
+struct PrinterProfileEntity;
 
 // The printing facade of one printer role: keeps the role's configuration, decides per job
 // which configuration and receipt layout to use, and hands the job to its own manager or,
@@ -57,6 +58,12 @@ public:
     static inline const QString legacyConfigKey = QStringLiteral("printer_config_v1");
     static PrinterConfig normalizeConfig(PrinterConfig config, PrinterProfile role);
     static bool isConnectionConfigured(const PrinterConfig &config);
+    // A stored profile's configuration under the profile's own name.
+    static PrinterConfig profileConfig(const PrinterProfileEntity &profile, PrinterProfile role);
+    // Where a printer is reached, as a failure names it: "192.168.1.50:9100", "USB /dev/usb/lp0".
+    static QString printerAddressText(const PrinterConfig &config);
+    // The failure with the printer's name and address in front of its message.
+    static PrintResult namingPrinter(PrintResult failure, const PrinterConfig &config);
 
     struct ReceiptContext {
         PrinterConfig config;

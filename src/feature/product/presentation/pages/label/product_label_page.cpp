@@ -458,7 +458,7 @@ void ProductLabelPage::onState()
         if (state.status == ProductLabelStatus::success && state.isPrintSuccess)
             AppMessage::success(this, tPlural(QStringLiteral("product.label.print_success"), 1));
         else if (state.status == ProductLabelStatus::error && state.errorMessage)
-            AppMessage::error(this, *state.errorMessage);
+            AppMessage::show(this, *state.errorMessage, {}, AppMessageType::error, {}, 0);
     }
     render();
 }

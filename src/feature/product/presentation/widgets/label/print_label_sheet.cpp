@@ -14,6 +14,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QApplication>
@@ -313,7 +314,8 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
         m_list->addWidget(printSheetCaption("product.label.variant", content));
         m_variantChips = new QWidget(content);
         m_variantChips->setObjectName(QStringLiteral("labelVariantChips"));
-        auto *chips = new QHBoxLayout(m_variantChips);
+        // Chips wrap: a product of many variants must not push the sheet past the window.
+        auto *chips = new FlowLayout(m_variantChips);
         chips->setContentsMargins(0, 0, 0, 0);
         for (const ProductVariant &variant : *m_product.variants) {
             if (!printSheetVariantActive(variant))
@@ -330,7 +332,6 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
             });
             chips->addWidget(chip);
         }
-        chips->addStretch(1);
         m_list->addWidget(m_variantChips);
     }
 
@@ -392,12 +393,15 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
         m_list->addWidget(m_card);
     }
 
-    m_print = new QPushButton(content);
-    m_print->setObjectName(QStringLiteral("labelSheetPrint"));
-    m_list->addWidget(m_print);
     m_list->addStretch(1);
     scroll->setWidget(content);
+    // The sheet scrolls up and down only: its fields take the sheet's width.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll, 1);
+    // Print stands under the list, in view however far the list runs.
+    m_print = new QPushButton(this);
+    m_print->setObjectName(QStringLiteral("labelSheetPrint"));
+    column->addWidget(m_print);
 
     connect(close, &QPushButton::clicked, this, &PrintLabelSheetBody::closeRequested);
     connect(designer, &QPushButton::clicked, this, &PrintLabelSheetBody::openDesigner);
@@ -446,7 +450,8 @@ PrintLabelSheetBody::~PrintLabelSheetBody()
         if (opener && state.status == ProductLabelStatus::success && state.isPrintSuccess)
             AppMessage::success(opener.data(), tPlural(QStringLiteral("product.label.print_success"), copies));
         else if (opener && state.status == ProductLabelStatus::error && state.errorMessage)
-            AppMessage::error(opener.data(), *state.errorMessage);
+            // A failed print stays in view until dismissed: it names the printer to check.
+            AppMessage::show(opener.data(), *state.errorMessage, {}, AppMessageType::error, {}, 0);
         QObject::disconnect(*connection);
         // Closed once its own signal has returned.
         QTimer::singleShot(0, qApp, [cubit] { cubit->close(); });
@@ -506,7 +511,7 @@ void PrintLabelSheetBody::onLabelState()
             return;
         }
         if (state.status == ProductLabelStatus::error && state.errorMessage)
-            AppMessage::error(this, *state.errorMessage);
+            AppMessage::show(this, *state.errorMessage, {}, AppMessageType::error, {}, 0);
     }
     render();
 }

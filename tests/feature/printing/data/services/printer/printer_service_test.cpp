@@ -240,5 +240,29 @@ TEST_F(ThermalPrinterServiceTest, TheDrawerThenTheReceiptReachThePrinterInTheOrd
     EXPECT_EQ(sink.allBytes(), expected);
 }
 
+TEST_F(ThermalPrinterServiceTest, ARenamedLabelProfilePrintsUnderItsNameAndAFailureSaysWhichPrinterAndWhere)
+{
+    auto labels = service(PrinterProfile::label);
+    // The profile was renamed after it was made: its configuration still holds the old name.
+    PrinterConfig stored = networkConfig(PrinterSink::refusingPort()).copyWith({.profile = PrinterProfile::label});
+    stored.name = QStringLiteral("Default Printer");
+    stored.maxRetries = 1;
+    PrinterProfileEntity profile = printerServiceProfileWith(stored);
+    profile.name = QStringLiteral("Shelf Labels");
+    repository->profiles = {profile};
+
+    ProductLabelConfig label;
+    label.productName = QStringLiteral("Tea");
+    label.barcodeData = QStringLiteral("TEA-1");
+    const PrintResult failed = await(labels->printProductLabel(label));
+    ASSERT_FALSE(failed.success);
+    EXPECT_TRUE(failed.message->startsWith(QStringLiteral("Shelf Labels (127.0.0.1:") +
+                                           QString::number(PrinterSink::refusingPort()) + QStringLiteral("): ")))
+        << failed.message->toStdString();
+
+    await(labels->loadConfig());
+    EXPECT_EQ(labels->config().name, QStringLiteral("Shelf Labels"));
+}
+
 } // namespace
 } // namespace zv

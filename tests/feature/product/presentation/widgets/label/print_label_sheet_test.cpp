@@ -285,7 +285,16 @@ TEST_F(PrintLabelSheetTest, ThreeCopiesReachThePrinterAndCloseTheSheetAFailureKe
     QSignalSpy stillOpen(body.get(), &PrintLabelSheetBody::closeRequested);
     QTest::mouseClick(find<QPushButton>("labelSheetPrint"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return body->cubit().state().status == ProductLabelStatus::error; }));
-    EXPECT_TRUE(testing::toastTexts(body.get()).contains(*body->cubit().state().errorMessage));
+    const QString failure = *body->cubit().state().errorMessage;
+    EXPECT_TRUE(testing::toastTexts(body.get()).contains(failure));
+    // The failure says which printer and where, and stays until it is dismissed.
+    const PrinterConfig printer = rig.service->config();
+    EXPECT_TRUE(failure.startsWith(printer.name + QStringLiteral(" (127.0.0.1:") + QString::number(printer.port) +
+                                   QStringLiteral("): ")))
+        << failure.toStdString();
+    const QList<QWidget *> cards = AppMessageOverlay::of(AppMessage::anchorFor(body.get()))->toasts();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(cards.constLast()->property("durationMs").toInt(), 0);
     EXPECT_EQ(stillOpen.count(), 0);
     EXPECT_TRUE(find<QPushButton>("labelSheetPrint")->isEnabled());
 }
@@ -344,6 +353,48 @@ TEST_F(PrintLabelSheetTest, TheDesignerButtonClosesTheSheetThenOpensTheDesignerW
 
 namespace zv {
 namespace {
+
+// A product of many variants in the sheet as the window gives it room (92 % of the height, at
+// most 720 wide): nothing runs past its width and Print is in view without scrolling.
+TEST_F(PrintLabelSheetTest, TheVariantSheetFitsTheDeskWindowsWithPrintInView)
+{
+    Product product = sheetProduct();
+    product.hasVariants = true;
+    QList<ProductVariant> variants;
+    for (int i = 0; i < 14; ++i) {
+        variants.append(sheetVariant(QStringLiteral("v-%1").arg(i), QStringLiteral("TS-01-COLOUR-%1-M").arg(i), 13.0,
+                                     QStringLiteral("Colour number %1").arg(i)));
+    }
+    product.variants = variants;
+    for (const QSize window : {QSize(1366, 768), QSize(1024, 700)}) {
+        SCOPED_TRACE(window.width());
+        body.reset();
+        open(product);
+        const QSize sheet(std::min(720, window.width()), int(window.height() * 0.92));
+        body->resize(sheet);
+        ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+        QTest::mouseClick(body->findChildren<QPushButton *>(QStringLiteral("labelVariantChip")).at(0), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_LE(body->minimumSizeHint().width(), sheet.width());
+        EXPECT_EQ(body->size(), sheet);
+        const auto inside = [&](QWidget *w) {
+            const QRect at(w->mapTo(body.get(), QPoint(0, 0)), w->size());
+            return body->rect().contains(at);
+        };
+        QPushButton *print = find<QPushButton>("labelSheetPrint");
+        EXPECT_TRUE(print->isVisible());
+        EXPECT_TRUE(inside(print));
+        for (QPushButton *chip : body->findChildren<QPushButton *>(QStringLiteral("labelVariantChip")))
+            EXPECT_LE(chip->mapTo(body.get(), QPoint(chip->width(), 0)).x(), sheet.width());
+        for (const char *box : {"labelSheetSize", "labelSheetType"})
+            EXPECT_LE(find<QComboBox>(box)->mapTo(body.get(), QPoint(find<QComboBox>(box)->width(), 0)).x(),
+                      sheet.width())
+                << box;
+        testing::saveScreenshot(body.get(), QStringLiteral("print_label_sheet_variants_%1x%2")
+                                                .arg(window.width())
+                                                .arg(window.height()));
+    }
+}
 
 // Pictures of the sheet at the desk's and the phone-like window's size; only with ZV_SCREENSHOT_DIR.
 TEST_F(PrintLabelSheetTest, ScreenshotsOfTheSheetAtBothWindowSizes)
