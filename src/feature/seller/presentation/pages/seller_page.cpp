@@ -336,7 +336,7 @@ void SellerPage::showHome()
         actions.openPointOfSale = [this](QWidget *context) { (void)handlePosNavigation(context); };
         actions.openRoute = [this](const QString &routeName) { openFullPage(routeName); };
         actions.logout = [this](QWidget *context) { (void)confirmLogout(context); };
-        m_homeContent = new SellerHomeContent(std::move(actions), m_homeInset);
+        m_homeContent = new SellerHomeContent(std::move(actions), registryHomeSources(m_context.auth), m_homeInset);
         inset->addWidget(m_homeContent);
         inset->addStretch(1);
         m_homeScroll->setWidget(m_homeInset);

@@ -129,8 +129,12 @@ void fadeIn(QWidget *widget)
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-SellerHomeSources registrySources()
+} // namespace
+
+SellerHomeSources registryHomeSources(std::shared_ptr<AuthService> auth)
 {
+    if (!auth)
+        auth = AuthService::shared();
     SellerHomeSources sources;
     try {
         if (sl().isRegistered<StoreAnalyticsRepository>())
@@ -140,21 +144,19 @@ SellerHomeSources registrySources()
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[SellerHomeContent] sources unavailable: ") + QString::fromUtf8(e.what());
     }
-    sources.isAdministrator = [] {
-        const auto &session = AuthService::shared()->authResponse();
+    sources.isAdministrator = [auth] {
+        const auto &session = auth->authResponse();
         return session && session->user && session->user->userType == UserType::admin;
     };
-    sources.hasStore = [] {
-        const auto &session = AuthService::shared()->authResponse();
+    sources.hasStore = [auth] {
+        const auto &session = auth->authResponse();
         return session && session->user && session->user->storeId && !session->user->storeId->trimmed().isEmpty();
     };
     return sources;
 }
 
-} // namespace
-
 SellerHomeContent::SellerHomeContent(SellerHomeActions actions, QWidget *parent)
-    : SellerHomeContent(std::move(actions), registrySources(), parent)
+    : SellerHomeContent(std::move(actions), registryHomeSources(), parent)
 {
 }
 

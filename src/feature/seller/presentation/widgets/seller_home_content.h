@@ -14,6 +14,7 @@ class QVariantAnimation;
 
 namespace zv {
 
+class AuthService;
 class FeatureGrid;
 class OverviewCard;
 class PermissionCubit;
@@ -42,8 +43,9 @@ struct SellerHomeSources {
     std::function<bool()> hasStore;
 };
 
-// The home content reads the root permission holder (rootPermissionHolder) when the seller
-// page hands it none.
+// The registry's analytics and root permission holder (rootPermissionHolder), and the user
+// type and store of `auth`'s session (AuthService::shared() when empty).
+SellerHomeSources registryHomeSources(std::shared_ptr<AuthService> auth = {});
 
 // The tablet and mobile home below the app bar: the operations overview card and the feature
 // grids. The seller page makes it once when first needed and keeps it while it lives (the
