@@ -854,6 +854,27 @@ TEST_F(ProductDetailStandInTest, ABlankNameStopsNextAndSaveWithTheRequiredMessag
     ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == 1; }));
 }
 
+TEST_F(ProductDetailStandInTest, ARefusalInsideTheWizardIsNotShownAgainOnTheDetailItClosesTo)
+{
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    typeName(QStringLiteral("   "));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().hasUnsavedChanges; }));
+    page->bloc().add(ProductDetailStepChanged{6});
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().currentEditStep == 6; }));
+    ToastRecorder toasts(page);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavNext")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return toasts.texts().contains(t("product.create.validation.name_required")); }));
+    const qsizetype shown = toasts.texts().count(t("product.create.validation.name_required"));
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("editNavBack")), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->bloc().state().isEditing; }));
+    QTest::qWait(50);
+    EXPECT_EQ(toasts.texts().count(t("product.create.validation.name_required")), shown);
+}
+
 TEST_F(ProductDetailStandInTest, AVariantPriceSentAtOnceSaysSavedAndDiscardNamesWhatItKeepsThenRereads)
 {
     const QString id = QStringLiteral("660100000000000000000003");

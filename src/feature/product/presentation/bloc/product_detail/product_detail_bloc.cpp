@@ -116,6 +116,8 @@ void ProductDetailBloc::onEditToggled()
     } else {
         next.isEditing = false;
         next.editData = {};
+        // A refusal made inside the wizard is not shown again on the detail it closes to.
+        next.errorMessage.reset();
     }
     next.currentEditStep = 0;
     next.hasUnsavedChanges = false;
@@ -223,6 +225,8 @@ Job<> ProductDetailBloc::onDiscarded()
     next.editData = {};
     next.currentEditStep = 0;
     next.hasUnsavedChanges = false;
+    // A refusal made inside the wizard is not shown again on the detail it closes to.
+    next.errorMessage.reset();
     emit(std::move(next));
     if (keptOnService && state().product)
         co_await onLoad(ProductDetailQuery{state().product->id, std::nullopt});
