@@ -19,6 +19,9 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_list_page.h"
+#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/roles_cubit.h"
+#include "feature/permission/presentation/pages/roles_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
@@ -157,12 +160,14 @@ protected:
         return built->findChild<T *>();
     }
 
-    // Page A over page B while the change is made; Esc on it brings B back.
+    // Page A over page B while the change is made and page B takes it (built again while
+    // covered, with nothing laid out); Esc on page A brings B back.
     void coverAndChange(const std::function<void()> &change)
     {
         push(new QWidget, QStringLiteral("/page-a"));
         testing::spinFor(10);
         change();
+        settle();
         navigator->pop();
     }
 
@@ -436,6 +441,38 @@ public:
         EXPECT_EQ(analyticsAfter - analyticsBefore, ordersAfter - ordersBefore) << "only the orders section read again";
         EXPECT_GE(ordersAfter - ordersBefore, 1) << "the order changed meanwhile shows";
     }
+    void roleRenamedShowsInTheSearchedRolesList()
+    {
+        auto *page = pageOf<RolesPage>(pushRoute(QStringLiteral("/roles")));
+        ASSERT_NE(page, nullptr);
+        RolesCubit *cubit = page->cubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RolesLoaded>(cubit->state()); }));
+        settle();
+        ASSERT_FALSE(std::get<RolesLoaded>(cubit->state()).roles().isEmpty());
+        const Role role = std::get<RolesLoaded>(cubit->state()).roles().first();
+        testing::await(cubit->search(role.name, true));
+        settle();
+        ASSERT_TRUE(std::holds_alternative<RolesLoaded>(cubit->state()));
+        const auto placeKept = keepsPlace(page);
+        const QString renamed = role.name + QStringLiteral(" ២");
+        const int before = gets(path(QStringLiteral("roles")));
+
+        coverAndChange([&] {
+            RoleUpdateInput input;
+            input.name = renamed;
+            testing::await(sl().get<RolesRepository>()->updateRole(role.id, input));
+        });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
+            return loaded && std::any_of(loaded->roles().cbegin(), loaded->roles().cend(),
+                                         [&](const Role &r) { return r.id == role.id && r.name == renamed; });
+        }));
+        settle();
+        EXPECT_EQ(std::get<RolesLoaded>(cubit->state()).search(), std::optional<QString>(role.name));
+        EXPECT_EQ(gets(path(QStringLiteral("roles"))) - before, 1);
+        placeKept();
+    }
 };
 
 struct Pair {
@@ -452,6 +489,7 @@ TEST_F(ChangeNoticePairs, EachOpenPageFollowsAChangeMadeElsewhere)
         {"the edit wizard's save, product detail and list", &ChangeNoticePairs::productEditShowsOnDetailAndList},
         {"an order confirmed, its tabs and the overview", &ChangeNoticePairs::orderStatusShowsInEveryTabAndTheOverview},
         {"the overview left and come back to", &ChangeNoticePairs::overviewKeepsPeriodAndChannelAndReadsOnlyWhatChanged},
+        {"a role renamed on its detail, the searched roles list", &ChangeNoticePairs::roleRenamedShowsInTheSearchedRolesList},
     };
     for (const Pair &pair : pairs) {
         SCOPED_TRACE(pair.name);
