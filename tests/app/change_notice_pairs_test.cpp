@@ -23,6 +23,9 @@
 #include "feature/permission/presentation/bloc/roles_cubit.h"
 #include "feature/permission/presentation/pages/roles_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "feature/promotion/domain/repositories/promotion_repository.h"
+#include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+#include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
@@ -473,6 +476,31 @@ public:
         EXPECT_EQ(gets(path(QStringLiteral("roles"))) - before, 1);
         placeKept();
     }
+    void couponPausedShowsInThePromotionsList()
+    {
+        auto *page = pageOf<PromotionsPage>(pushRoute(QStringLiteral("/promotions")));
+        ASSERT_NE(page, nullptr);
+        std::shared_ptr<CouponCubit> cubit = page->couponCubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<coupon_state::Loaded>(cubit->state()); }));
+        settle();
+        const auto &coupons = std::get<coupon_state::Loaded>(cubit->state()).coupons();
+        const auto active = std::find_if(coupons.cbegin(), coupons.cend(),
+                                         [](const Coupon &c) { return c.status == CouponStatus::active; });
+        ASSERT_NE(active, coupons.cend());
+        const QString id = active->id;
+        const int before = gets(path(QStringLiteral("coupons")));
+
+        coverAndChange([&] { testing::await(sl().get<PromotionRepository>()->pauseCoupon(id)); });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto *loaded = std::get_if<coupon_state::Loaded>(&cubit->state());
+            return loaded && std::any_of(loaded->coupons().cbegin(), loaded->coupons().cend(), [&](const Coupon &c) {
+                       return c.id == id && c.status == CouponStatus::inactive;
+                   });
+        }));
+        settle();
+        EXPECT_EQ(gets(path(QStringLiteral("coupons"))) - before, 1);
+    }
 };
 
 struct Pair {
@@ -490,6 +518,7 @@ TEST_F(ChangeNoticePairs, EachOpenPageFollowsAChangeMadeElsewhere)
         {"an order confirmed, its tabs and the overview", &ChangeNoticePairs::orderStatusShowsInEveryTabAndTheOverview},
         {"the overview left and come back to", &ChangeNoticePairs::overviewKeepsPeriodAndChannelAndReadsOnlyWhatChanged},
         {"a role renamed on its detail, the searched roles list", &ChangeNoticePairs::roleRenamedShowsInTheSearchedRolesList},
+        {"a coupon paused from its detail, the promotions list", &ChangeNoticePairs::couponPausedShowsInThePromotionsList},
     };
     for (const Pair &pair : pairs) {
         SCOPED_TRACE(pair.name);
