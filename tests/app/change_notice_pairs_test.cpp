@@ -34,6 +34,9 @@
 #include "feature/staff/domain/repositories/store_users_repository.h"
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 #include "feature/staff/presentation/pages/store_users_page.h"
+#include "feature/uom/domain/repositories/uom_repository.h"
+#include "feature/uom/presentation/cubit/unit_management_cubit.h"
+#include "feature/uom/presentation/pages/unit_management_page.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_detail_page.h"
@@ -501,6 +504,35 @@ public:
         settle();
         EXPECT_EQ(gets(path(QStringLiteral("coupons"))) - before, 1);
     }
+    void unitRenamedShowsInTheSearchedUnitList()
+    {
+        auto *page = pageOf<UnitManagementPage>(pushRoute(QStringLiteral("/units")));
+        ASSERT_NE(page, nullptr);
+        UnitManagementCubit *cubit = page->cubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return cubit->state().list.phase == PagedPhase::loaded; }));
+        settle();
+        const auto &units = cubit->state().units();
+        const auto own = std::find_if(units.cbegin(), units.cend(), [](const Unit &u) { return !u.isGlobal; });
+        ASSERT_NE(own, units.cend());
+        const Unit unit = *own;
+        cubit->search(unit.name);
+        const QString renamed = unit.name + QStringLiteral(" ២");
+        const int before = gets(path(QStringLiteral("units")));
+
+        coverAndChange([&] {
+            json::OrderedObject body;
+            body.insert(QStringLiteral("name"), renamed);
+            testing::await(sl().get<UomRepository>()->updateUnit(unit.id, body));
+        });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto shown = cubit->state().filteredUnits();
+            return std::any_of(shown.cbegin(), shown.cend(), [&](const Unit &u) { return u.id == unit.id && u.name == renamed; });
+        }));
+        settle();
+        EXPECT_EQ(cubit->state().searchQuery, unit.name);
+        EXPECT_EQ(gets(path(QStringLiteral("units"))) - before, 1);
+    }
 };
 
 struct Pair {
@@ -519,6 +551,7 @@ TEST_F(ChangeNoticePairs, EachOpenPageFollowsAChangeMadeElsewhere)
         {"the overview left and come back to", &ChangeNoticePairs::overviewKeepsPeriodAndChannelAndReadsOnlyWhatChanged},
         {"a role renamed on its detail, the searched roles list", &ChangeNoticePairs::roleRenamedShowsInTheSearchedRolesList},
         {"a coupon paused from its detail, the promotions list", &ChangeNoticePairs::couponPausedShowsInThePromotionsList},
+        {"a unit renamed on its form, the searched unit list", &ChangeNoticePairs::unitRenamedShowsInTheSearchedUnitList},
     };
     for (const Pair &pair : pairs) {
         SCOPED_TRACE(pair.name);
