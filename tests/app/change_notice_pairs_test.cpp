@@ -19,7 +19,13 @@
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
 #include "feature/order/presentation/pages/order_list_page.h"
+#include "feature/permission/domain/repositories/roles_repository.h"
+#include "feature/permission/presentation/bloc/roles_cubit.h"
+#include "feature/permission/presentation/pages/roles_page.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "feature/promotion/domain/repositories/promotion_repository.h"
+#include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
+#include "feature/promotion/presentation/pages/promotions_page.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/bloc/product_list/product_list_bloc.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
@@ -28,6 +34,9 @@
 #include "feature/staff/domain/repositories/store_users_repository.h"
 #include "feature/staff/presentation/cubit/store_users_cubit.h"
 #include "feature/staff/presentation/pages/store_users_page.h"
+#include "feature/uom/domain/repositories/uom_repository.h"
+#include "feature/uom/presentation/cubit/unit_management_cubit.h"
+#include "feature/uom/presentation/pages/unit_management_page.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/pages/warehouse_detail_page.h"
@@ -157,12 +166,14 @@ protected:
         return built->findChild<T *>();
     }
 
-    // Page A over page B while the change is made; Esc on it brings B back.
+    // Page A over page B while the change is made and page B takes it (built again while
+    // covered, with nothing laid out); Esc on page A brings B back.
     void coverAndChange(const std::function<void()> &change)
     {
         push(new QWidget, QStringLiteral("/page-a"));
         testing::spinFor(10);
         change();
+        settle();
         navigator->pop();
     }
 
@@ -436,6 +447,92 @@ public:
         EXPECT_EQ(analyticsAfter - analyticsBefore, ordersAfter - ordersBefore) << "only the orders section read again";
         EXPECT_GE(ordersAfter - ordersBefore, 1) << "the order changed meanwhile shows";
     }
+    void roleRenamedShowsInTheSearchedRolesList()
+    {
+        auto *page = pageOf<RolesPage>(pushRoute(QStringLiteral("/roles")));
+        ASSERT_NE(page, nullptr);
+        RolesCubit *cubit = page->cubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RolesLoaded>(cubit->state()); }));
+        settle();
+        ASSERT_FALSE(std::get<RolesLoaded>(cubit->state()).roles().isEmpty());
+        const Role role = std::get<RolesLoaded>(cubit->state()).roles().first();
+        testing::await(cubit->search(role.name, true));
+        settle();
+        ASSERT_TRUE(std::holds_alternative<RolesLoaded>(cubit->state()));
+        const auto placeKept = keepsPlace(page);
+        const QString renamed = role.name + QStringLiteral(" ២");
+        const int before = gets(path(QStringLiteral("roles")));
+
+        coverAndChange([&] {
+            RoleUpdateInput input;
+            input.name = renamed;
+            testing::await(sl().get<RolesRepository>()->updateRole(role.id, input));
+        });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
+            return loaded && std::any_of(loaded->roles().cbegin(), loaded->roles().cend(),
+                                         [&](const Role &r) { return r.id == role.id && r.name == renamed; });
+        }));
+        settle();
+        EXPECT_EQ(std::get<RolesLoaded>(cubit->state()).search(), std::optional<QString>(role.name));
+        EXPECT_EQ(gets(path(QStringLiteral("roles"))) - before, 1);
+        placeKept();
+    }
+    void couponPausedShowsInThePromotionsList()
+    {
+        auto *page = pageOf<PromotionsPage>(pushRoute(QStringLiteral("/promotions")));
+        ASSERT_NE(page, nullptr);
+        std::shared_ptr<CouponCubit> cubit = page->couponCubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<coupon_state::Loaded>(cubit->state()); }));
+        settle();
+        const auto &coupons = std::get<coupon_state::Loaded>(cubit->state()).coupons();
+        const auto active = std::find_if(coupons.cbegin(), coupons.cend(),
+                                         [](const Coupon &c) { return c.status == CouponStatus::active; });
+        ASSERT_NE(active, coupons.cend());
+        const QString id = active->id;
+        const int before = gets(path(QStringLiteral("coupons")));
+
+        coverAndChange([&] { testing::await(sl().get<PromotionRepository>()->pauseCoupon(id)); });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto *loaded = std::get_if<coupon_state::Loaded>(&cubit->state());
+            return loaded && std::any_of(loaded->coupons().cbegin(), loaded->coupons().cend(), [&](const Coupon &c) {
+                       return c.id == id && c.status == CouponStatus::inactive;
+                   });
+        }));
+        settle();
+        EXPECT_EQ(gets(path(QStringLiteral("coupons"))) - before, 1);
+    }
+    void unitRenamedShowsInTheSearchedUnitList()
+    {
+        auto *page = pageOf<UnitManagementPage>(pushRoute(QStringLiteral("/units")));
+        ASSERT_NE(page, nullptr);
+        UnitManagementCubit *cubit = page->cubit();
+        ASSERT_TRUE(testing::waitUntil([&] { return cubit->state().list.phase == PagedPhase::loaded; }));
+        settle();
+        const auto &units = cubit->state().units();
+        const auto own = std::find_if(units.cbegin(), units.cend(), [](const Unit &u) { return !u.isGlobal; });
+        ASSERT_NE(own, units.cend());
+        const Unit unit = *own;
+        cubit->search(unit.name);
+        const QString renamed = unit.name + QStringLiteral(" ២");
+        const int before = gets(path(QStringLiteral("units")));
+
+        coverAndChange([&] {
+            json::OrderedObject body;
+            body.insert(QStringLiteral("name"), renamed);
+            testing::await(sl().get<UomRepository>()->updateUnit(unit.id, body));
+        });
+
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const auto shown = cubit->state().filteredUnits();
+            return std::any_of(shown.cbegin(), shown.cend(), [&](const Unit &u) { return u.id == unit.id && u.name == renamed; });
+        }));
+        settle();
+        EXPECT_EQ(cubit->state().searchQuery, unit.name);
+        EXPECT_EQ(gets(path(QStringLiteral("units"))) - before, 1);
+    }
 };
 
 struct Pair {
@@ -452,6 +549,9 @@ TEST_F(ChangeNoticePairs, EachOpenPageFollowsAChangeMadeElsewhere)
         {"the edit wizard's save, product detail and list", &ChangeNoticePairs::productEditShowsOnDetailAndList},
         {"an order confirmed, its tabs and the overview", &ChangeNoticePairs::orderStatusShowsInEveryTabAndTheOverview},
         {"the overview left and come back to", &ChangeNoticePairs::overviewKeepsPeriodAndChannelAndReadsOnlyWhatChanged},
+        {"a role renamed on its detail, the searched roles list", &ChangeNoticePairs::roleRenamedShowsInTheSearchedRolesList},
+        {"a coupon paused from its detail, the promotions list", &ChangeNoticePairs::couponPausedShowsInThePromotionsList},
+        {"a unit renamed on its form, the searched unit list", &ChangeNoticePairs::unitRenamedShowsInTheSearchedUnitList},
     };
     for (const Pair &pair : pairs) {
         SCOPED_TRACE(pair.name);

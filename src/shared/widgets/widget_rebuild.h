@@ -2,6 +2,7 @@
 
 class QLayout;
 class QScrollArea;
+class QScrollBar;
 class QWidget;
 
 namespace zv {
@@ -16,5 +17,10 @@ void retireWidget(QWidget *widget);
 void clearLayout(QLayout *layout);
 // Puts `content` in `scroll`, retiring the widget it showed before.
 void replaceScrollContent(QScrollArea *scroll, QWidget *content);
+
+// Puts the bar back at `offset` after its content was built again. A page rebuilt while covered
+// has not laid its new content out yet (its range is still empty), so the offset is put back
+// once the range reaches it, unless the bar is moved first or asked for another place.
+void keepScrollOffset(QScrollBar *bar, int offset);
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +81,33 @@ TEST(WidgetRebuild, AScrollContentReplacedFromItsMenuOutlivesTheMenu)
     EXPECT_EQ(replaced, 1);
     EXPECT_NE(scroll.widget(), before.data());
     EXPECT_TRUE(testing::waitUntil([&] { return before.isNull(); }));
+}
+
+// A list built again while its page is covered keeps its place when the page shows again.
+TEST(WidgetRebuild, AScrollRebuiltWhileHiddenKeepsItsOffsetWhenShown)
+{
+    QWidget page;
+    page.resize(300, 200);
+    auto *scroll = new QScrollArea(&page);
+    scroll->setWidgetResizable(true);
+    scroll->resize(300, 200);
+    const auto tall = [] {
+        auto *content = new QWidget;
+        content->setMinimumHeight(1000);
+        return content;
+    };
+    scroll->setWidget(tall());
+    page.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 400; }));
+    scroll->verticalScrollBar()->setValue(400);
+    page.hide();
+    const int offset = scroll->verticalScrollBar()->value();
+    replaceScrollContent(scroll, tall());
+    keepScrollOffset(scroll->verticalScrollBar(), offset);
+    page.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 400; }));
+    testing::spinFor(10);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 400);
 }
 
 } // namespace

@@ -349,7 +349,7 @@ void AdminCoinPage::Parts::renderCashouts(const AdminCoinState &state)
     }
     const int at = cashoutScroll->verticalScrollBar()->value();
     replaceScrollContent(cashoutScroll, coinTabBody(content, ww, CoinResponsive::listPadding(ww)));
-    cashoutScroll->verticalScrollBar()->setValue(at);
+    keepScrollOffset(cashoutScroll->verticalScrollBar(), at);
 }
 
 QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)

@@ -591,7 +591,7 @@ void RolesPage::Parts::render()
     replaceScrollContent(scroll, content);
     header->refit();
     if (std::holds_alternative<RolesLoaded>(state))
-        scroll->verticalScrollBar()->setValue(offset);
+        keepScrollOffset(scroll->verticalScrollBar(), offset);
     const auto *loaded = std::get_if<RolesLoaded>(&state);
     refresher->setHasMore(loaded && loaded->hasMore());
     placeFab();

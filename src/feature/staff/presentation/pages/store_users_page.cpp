@@ -698,7 +698,7 @@ void StoreUsersPage::Parts::render()
         body->setRows(int(shown.size()), grew, arrangement.grid, arrangement.maxContentWidth);
         relayout();
         // A further page or a quiet reread after a change elsewhere keeps the place in the list.
-        scroll->verticalScrollBar()->setValue(offset);
+        keepScrollOffset(scroll->verticalScrollBar(), offset);
     } else {
         shown.clear();
         body->setMessage(buildMessage(state));
