@@ -68,7 +68,7 @@ QString groupedMagnitude(quint64 magnitude)
 
 QString count(qint64 value)
 {
-    return signed_(value, Sign::negativeOnly, groupedMagnitude(magnitudeOf(value)));
+    return ltrRun(signed_(value, Sign::negativeOnly, groupedMagnitude(magnitudeOf(value))));
 }
 
 QString number(double value, int places)
@@ -114,7 +114,9 @@ QString ltrRun(const QString &text)
 {
     if (!rightToLeft(interfaceLanguage()) || text.isEmpty())
         return text;
-    return QChar(0x200E) + text + QChar(0x200E);
+    // A right-to-left mark first, so that a label holding only the figure still aligns to the
+    // right-to-left side like its neighbours; then the run itself between left-to-right marks.
+    return QString(QChar(0x200F)) + QChar(0x200E) + text + QChar(0x200E);
 }
 
 QString shortDateIn(const QString &language, const QDate &date)

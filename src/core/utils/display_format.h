@@ -31,7 +31,8 @@ inline QString coins(qint64 value) { return count(value); }
 
 // A run that reads left to right whatever the interface (an amount, a code, a phone number):
 // in a right-to-left interface it is held between left-to-right marks, so that its sign and
-// currency stay where they are written. The amount functions above already do this.
+// currency stay where they are written, after a right-to-left mark, so that a label showing only
+// it aligns as the labels around it. The amount and count functions above already do this.
 QString ltrRun(const QString &text);
 
 // "07 Dec 2026" (short) and "Monday, 7 December 2026" (long), in the interface language;

@@ -166,7 +166,8 @@ void CustomLoader::install(QWidget *anchor)
     if (!anchor || (self.m_overlay && self.m_overlay->parentWidget() == anchor))
         return;
     delete self.m_overlay;
-    anchor->setLayoutDirection(Qt::LeftToRight);
+    // The window under the loader keeps the application's direction: in Arabic the whole window
+    // reads right to left (amounts and codes stay left-to-right runs inside it).
     auto *overlay = new LoaderOverlay(anchor);
     self.m_overlay = overlay;
     if (self.isLoading()) {

@@ -1,6 +1,7 @@
 #include "shared/widgets/retranslate.h"
 
 #include "core/services/translator.h"
+#include "core/utils/display_format.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -223,8 +224,24 @@ void retranslateOne(const ShownTextTranslation &translation, Get get, Set set)
         set(*next);
 }
 
+// A figure already shown ("1,200", "$184.50") reads in the new direction as the formatter
+// would write it now: held as a left-to-right run in Arabic, without the marks elsewhere.
+QString figureInDirection(const QString &shown)
+{
+    static const QRegularExpression figure(QStringLiteral(R"(^[\s\d.,%$\x{17DB}+\-\x{2212}\x{2248}:/·()\x{200E}\x{200F}]*\d[\s\d.,%$\x{17DB}+\-\x{2212}\x{2248}:/·()\x{200E}\x{200F}]*$)"));
+    if (!figure.match(shown).hasMatch())
+        return shown;
+    QString bare = shown;
+    bare.remove(QChar(0x200E)).remove(QChar(0x200F));
+    return fmt::ltrRun(bare);
+}
+
 void retranslateWidget(const ShownTextTranslation &tr, QWidget *w)
 {
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->textFormat() != Qt::RichText) {
+        if (const QString next = figureInDirection(label->text()); next != label->text())
+            label->setText(next);
+    }
     retranslateOne(tr, [w] { return w->toolTip(); }, [w](const QString &s) { w->setToolTip(s); });
     if (w->isWindow())
         retranslateOne(tr, [w] { return w->windowTitle(); }, [w](const QString &s) { w->setWindowTitle(s); });

@@ -115,7 +115,7 @@ TEST_F(ApiDateTimeTest, FormatsTheStandardDisplayForm)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(toStandardDateTime(utc(2024, 3, 5, 7, 8)), QStringLiteral("Mar 05, 2024 · 14:08"));
+    EXPECT_EQ(toStandardDateTime(utc(2024, 3, 5, 7, 8)), QStringLiteral("05 Mar 2024, 14:08"));
     QLocale::setDefault(previous);
 }
 

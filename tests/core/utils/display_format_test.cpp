@@ -45,14 +45,18 @@ TEST_F(DisplayFormat, EveryLanguageWritesLatinDigitsAndArabicKeepsAmountsLeftToR
     for (const char *language : {"km", "ar"}) {
         Translator::instance().setLanguage(QString::fromLatin1(language));
         QString shown = usd(-128475);
-        shown.remove(QChar(0x200E));
+        shown.remove(QChar(0x200E)).remove(QChar(0x200F));
         EXPECT_EQ(shown, QStringLiteral("-$1,284.75")) << language;
-        EXPECT_EQ(count(1284).remove(QChar(0x200E)), QStringLiteral("1,284")) << language;
+        EXPECT_EQ(count(1284).remove(QChar(0x200E)).remove(QChar(0x200F)), QStringLiteral("1,284")) << language;
     }
     Translator::instance().setLanguage(QStringLiteral("ar"));
-    EXPECT_TRUE(usd(100).startsWith(QChar(0x200E)));
+    // A label holding only a figure reads as right to left (it aligns with its neighbours); the
+    // figure itself stays a left-to-right run.
+    EXPECT_TRUE(usd(100).isRightToLeft());
+    EXPECT_TRUE(count(5).isRightToLeft());
     EXPECT_TRUE(usd(100).endsWith(QChar(0x200E)));
-    EXPECT_EQ(ltrRun(QStringLiteral("SKU-1")), QString(QChar(0x200E) + QStringLiteral("SKU-1") + QChar(0x200E)));
+    EXPECT_EQ(ltrRun(QStringLiteral("SKU-1")),
+              QString(QString(QChar(0x200F)) + QChar(0x200E) + QStringLiteral("SKU-1") + QChar(0x200E)));
     Translator::instance().setLanguage(QStringLiteral("km"));
     EXPECT_EQ(ltrRun(QStringLiteral("SKU-1")), QStringLiteral("SKU-1"));
 }

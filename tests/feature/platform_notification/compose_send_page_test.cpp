@@ -285,7 +285,7 @@ TEST_F(ComposeSendPageTest, AScheduleIsPickedAheadAndSentInUtc)
     click("composeSchedule");
     EXPECT_EQ(times->initial, QTime(10, 0));
     EXPECT_EQ(child<QPushButton>("composeSendButton")->text(), u"Schedule");
-    EXPECT_EQ(child<QPushButton>("composeScheduleTime")->text(), u"Jan 31, 8:00 AM");
+    EXPECT_EQ(child<QPushButton>("composeScheduleTime")->text(), u"31 Jan 2025, 08:00");
     pressSend();
     EXPECT_EQ(snack(), u"Pick a time in the future");
     EXPECT_FALSE(confirmDialog());

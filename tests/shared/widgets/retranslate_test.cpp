@@ -72,6 +72,23 @@ TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedIn
     EXPECT_EQ(save->text(), QStringLiteral("Seal the parcel"));
 }
 
+// A figure shown before a switch takes the new direction: a left-to-right run in Arabic (so it
+// aligns as its Arabic neighbours do), plain again in English.
+TEST_F(ShownTextsTest, FiguresShownBeforeASwitchFollowTheNewDirection)
+{
+    QWidget page;
+    auto *figure = new QLabel(QStringLiteral("$184.50"), &page);
+    auto *words = new QLabel(QStringLiteral("Iced latte 2"), &page);
+    Translator::instance().setLanguage(QStringLiteral("ar"));
+    retranslateShownTexts(QStringLiteral("en"), {figure, words});
+    EXPECT_TRUE(figure->text().isRightToLeft());
+    EXPECT_EQ(QString(figure->text()).remove(QChar(0x200E)).remove(QChar(0x200F)), QStringLiteral("$184.50"));
+    EXPECT_EQ(words->text(), QStringLiteral("Iced latte 2"));
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    retranslateShownTexts(QStringLiteral("ar"), {figure, words});
+    EXPECT_EQ(figure->text(), QStringLiteral("$184.50"));
+}
+
 // A view that writes its texts on the event keeps its own; the text pass changes nothing twice.
 TEST_F(ShownTextsTest, ViewsThatFollowTheLanguageThemselvesKeepTheirTexts)
 {

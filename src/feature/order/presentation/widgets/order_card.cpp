@@ -10,6 +10,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "core/utils/display_format.h"
+#include "shared/widgets/retranslate.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -231,6 +232,8 @@ OrderCard::OrderCard(SaleOrderEntity order, OrderCardOptions options, QWidget *p
     bottom->addWidget(m_total);
     outer->addLayout(bottom);
     showOrder(std::move(order));
+    // Its chips, dates and meta lines are written again in a new interface language.
+    onLanguageChange(this, [this] { showOrder(m_order); });
 }
 
 void OrderCard::showOrder(SaleOrderEntity order)

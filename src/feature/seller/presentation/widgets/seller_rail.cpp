@@ -254,7 +254,8 @@ protected:
         painter.setFont(font);
         painter.setPen(labelColor);
         const QRectF labelRect = visual(textRect());
-        painter.drawText(labelRect, Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
+        // The painter takes the widget's direction: the leading edge is the right one in RTL.
+        painter.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(labelRect.width())));
     }
 

@@ -79,7 +79,10 @@ WalletLedgerLook walletLedgerLook(const StoreWalletTransaction &entry, const QCo
     const money::Cents cents = money::centsFromDollars(entry.amount);
     look.incoming = entry.amount >= 0;
     const money::Cents magnitude = cents < 0 ? -cents : cents;
-    look.amountText = (look.incoming ? QStringLiteral("+") : QStringLiteral("\u2212")) + walletCentsText(magnitude);
+    // The sign inside the amount's left-to-right run, so Arabic shows "+$99.90", not "$99.90+".
+    QString amount = walletCentsText(magnitude);
+    amount.remove(QChar(0x200E)).remove(QChar(0x200F));
+    look.amountText = fmt::ltrRun((look.incoming ? QStringLiteral("+") : QStringLiteral("\u2212")) + amount);
     look.foreground = look.incoming ? kWalletCreditColour : error;
     look.background = look.incoming ? kWalletCreditCircle : errorContainer;
     look.pending = entry.isPendingHold();
