@@ -131,6 +131,15 @@ QWidget *firstFocusTarget(QDialog *dialog)
     return button;
 }
 
+class SheetLayer;
+
+// Every layer up, oldest first (interface thread only): asked on each Esc, so no widget search.
+QList<SheetLayer *> &liveLayers()
+{
+    static QList<SheetLayer *> layers;
+    return layers;
+}
+
 // The overlay one dialog lies on. It covers the content of the window and dims it.
 class SheetLayer final : public QWidget {
 public:
@@ -139,6 +148,7 @@ public:
           m_ownFlags(dialog->windowFlags()), m_ownSize(dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : QSize())
     {
         setObjectName(QString::fromLatin1(kLayerName));
+        liveLayers().append(this);
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(anchor->rect());
@@ -154,6 +164,8 @@ public:
             });
         connect(dialog, &QObject::destroyed, this, [this] { deleteLater(); });
     }
+
+    ~SheetLayer() override { liveLayers().removeOne(this); }
 
     QDialog *dialog() const { return m_dialog; }
 
@@ -309,9 +321,8 @@ QList<SheetLayer *> layersOf(const QWidget *window)
     QList<SheetLayer *> layers;
     if (!window)
         return layers;
-    for (QWidget *w : window->findChildren<QWidget *>(QString::fromLatin1(kLayerName)))
-        if (auto *layer = dynamic_cast<SheetLayer *>(w); layer && layer->isVisible() && layer->dialog()
-                                                         && layer->dialog()->isVisible())
+    for (SheetLayer *layer : std::as_const(liveLayers()))
+        if (layer->window() == window && layer->isVisible() && layer->dialog() && layer->dialog()->isVisible())
             layers.append(layer);
     return layers;
 }
@@ -366,15 +377,8 @@ QWidget *SheetHost::layerOf(const QDialog *dialog)
 QDialog *SheetHost::topDialog(const QWidget *window)
 {
     const QList<SheetLayer *> layers = layersOf(window ? window->window() : nullptr);
-    if (layers.isEmpty())
-        return nullptr;
-    // Children are stacked in the order they were raised; the last one raised is on top.
-    SheetLayer *top = layers.first();
-    const QObjectList siblings = top->parentWidget()->children();
-    for (SheetLayer *layer : layers)
-        if (layer->parentWidget() != top->parentWidget() || siblings.indexOf(layer) > siblings.indexOf(top))
-            top = layer;
-    return top->dialog();
+    // The newest layer is on top: each is raised as it opens.
+    return layers.isEmpty() ? nullptr : layers.last()->dialog();
 }
 
 QRect SheetHost::areaOf(const QDialog *dialog)
