@@ -203,8 +203,10 @@ public:
         // Grown past the foot of the room: only then does the top give way.
         y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - h));
         m_placed = true;
+        m_placing = true;
         m_dialog->setMinimumSize(m_dialog->minimumSize().boundedTo(QSize(w, h)));
         m_dialog->setGeometry(x, y, w, h);
+        m_placing = false;
     }
 
     // Where the dialog lies: over the page that opened it (not the rail beside it) when the page
@@ -290,6 +292,13 @@ protected:
             case QEvent::LayoutRequest:
                 queuePlace();
                 break;
+            case QEvent::Resize:
+                // Resized by its own code: that is the size it wants, kept inside the room.
+                if (!m_placing && !qobject_cast<BottomSheet *>(m_dialog.data())) {
+                    m_ownSize = m_dialog->size();
+                    queuePlace();
+                }
+                break;
             case QEvent::Hide:
                 QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
                 break;
@@ -313,6 +322,7 @@ private:
     bool m_placed = false;
     bool m_scrolls = false;
     bool m_placeQueued = false;
+    bool m_placing = false;
     bool m_pressedOutside = false;
 };
 
