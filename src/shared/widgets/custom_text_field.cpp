@@ -74,7 +74,7 @@ CustomTextField::CustomTextField(const QString &label, int maxLines, QWidget *pa
     m_error->setTextFormat(Qt::PlainText);
     // A message shown goes as soon as the text is corrected, and changes while it is not.
     connect(this, &CustomTextField::textChanged, this, [this] {
-        if (!m_error->isHidden())
+        if (m_failed)
             validate();
     });
     m_error->setWordWrap(true);
@@ -120,6 +120,13 @@ void CustomTextField::setHint(const QString &hint)
 void CustomTextField::setValidator(Validator validator)
 {
     m_validator = std::move(validator);
+    // A field that can be refused keeps the room of its message line, so that neither it nor
+    // the fields under it move as the message comes and goes.
+    if (m_validator) {
+        m_error->setWordWrap(false);
+        m_error->setFixedHeight(m_error->fontMetrics().lineSpacing() + 2);
+        m_error->show();
+    }
 }
 
 void CustomTextField::setKeyboardType(Qt::InputMethodHints hints)
@@ -165,15 +172,20 @@ bool CustomTextField::validate()
     if (m_validator)
         message = m_validator(text());
     const bool failed = message.has_value() && !message->isEmpty();
+    m_failed = failed;
     m_error->setText(failed ? *message : QString());
-    m_error->setVisible(failed);
+    m_error->setToolTip(failed && m_error->fontMetrics().horizontalAdvance(*message) > m_error->width()
+                            ? message->toHtmlEscaped()
+                            : QString());
+    if (!m_validator)
+        m_error->setVisible(failed);
     updateBox();
     return !failed;
 }
 
 QString CustomTextField::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_failed ? m_error->text() : QString();
 }
 
 bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
@@ -208,7 +220,7 @@ void CustomTextField::updateBox()
 {
     const AppTheme &theme = AppTheme::current();
     const FieldStyle &f = theme.field();
-    const bool error = !m_error->isHidden();
+    const bool error = m_failed;
     QColor border = f.border;
     int width = 1;
     if (!isEnabled()) {

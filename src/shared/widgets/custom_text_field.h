@@ -16,7 +16,7 @@ namespace zv {
 
 // A labelled form field: the label above an outlined box holding the text (one line, or
 // `maxLines` lines), optional prefix and suffix widgets, and the validator's message under
-// it after validate().
+// it after validate(). With a validator the message line keeps its place while empty.
 class CustomTextField final : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +63,7 @@ private:
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     QLabel *m_error;
+    bool m_failed = false;
     QPointer<QWidget> m_prefix, m_suffix;
     Validator m_validator;
     bool m_autofocus = false;

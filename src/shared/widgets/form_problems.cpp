@@ -49,17 +49,21 @@ bool showFormProblems(const QList<QLabel *> &lines, const QList<FormProblem> &pr
             clearFormMessage(line);
     if (problems.isEmpty())
         return true;
-    QWidget *first = problems.first().field;
-    if (!first)
-        return false;
-    for (QWidget *w = first->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(first)) {
-            area->ensureWidgetVisible(first, 24, 48);
+    focusFormProblem(problems.first().field);
+    return false;
+}
+
+void focusFormProblem(QWidget *field)
+{
+    if (!field)
+        return;
+    for (QWidget *w = field->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(field)) {
+            area->ensureWidgetVisible(field, 24, 48);
             break;
         }
     }
-    first->setFocus(Qt::OtherFocusReason);
-    return false;
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace zv

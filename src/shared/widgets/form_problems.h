@@ -25,5 +25,8 @@ void clearFormMessage(QLabel *line);
 // Shows `problems` (the first one a line is given wins that line), empties the other `lines`,
 // brings the first problem's field into view and focuses it. True when there is none.
 bool showFormProblems(const QList<QLabel *> &lines, const QList<FormProblem> &problems);
+// Brings a refused field into view in its scroll area and gives it the focus (for fields that
+// show their own message, such as a validated text field).
+void focusFormProblem(QWidget *field);
 
 } // namespace zv

@@ -131,6 +131,15 @@ QWidget *firstFocusTarget(QDialog *dialog)
     return button;
 }
 
+class SheetLayer;
+
+// Every layer up, oldest first (interface thread only): asked on each Esc, so no widget search.
+QList<SheetLayer *> &liveLayers()
+{
+    static QList<SheetLayer *> layers;
+    return layers;
+}
+
 // The overlay one dialog lies on. It covers the content of the window and dims it.
 class SheetLayer final : public QWidget {
 public:
@@ -139,6 +148,7 @@ public:
           m_ownFlags(dialog->windowFlags()), m_ownSize(dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : QSize())
     {
         setObjectName(QString::fromLatin1(kLayerName));
+        liveLayers().append(this);
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(anchor->rect());
@@ -154,6 +164,8 @@ public:
             });
         connect(dialog, &QObject::destroyed, this, [this] { deleteLater(); });
     }
+
+    ~SheetLayer() override { liveLayers().removeOne(this); }
 
     QDialog *dialog() const { return m_dialog; }
 
@@ -191,8 +203,10 @@ public:
         // Grown past the foot of the room: only then does the top give way.
         y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - h));
         m_placed = true;
+        m_placing = true;
         m_dialog->setMinimumSize(m_dialog->minimumSize().boundedTo(QSize(w, h)));
         m_dialog->setGeometry(x, y, w, h);
+        m_placing = false;
     }
 
     // Where the dialog lies: over the page that opened it (not the rail beside it) when the page
@@ -278,6 +292,13 @@ protected:
             case QEvent::LayoutRequest:
                 queuePlace();
                 break;
+            case QEvent::Resize:
+                // Resized by its own code: that is the size it wants, kept inside the room.
+                if (!m_placing && !qobject_cast<BottomSheet *>(m_dialog.data())) {
+                    m_ownSize = m_dialog->size();
+                    queuePlace();
+                }
+                break;
             case QEvent::Hide:
                 QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
                 break;
@@ -301,6 +322,7 @@ private:
     bool m_placed = false;
     bool m_scrolls = false;
     bool m_placeQueued = false;
+    bool m_placing = false;
     bool m_pressedOutside = false;
 };
 
@@ -309,9 +331,8 @@ QList<SheetLayer *> layersOf(const QWidget *window)
     QList<SheetLayer *> layers;
     if (!window)
         return layers;
-    for (QWidget *w : window->findChildren<QWidget *>(QString::fromLatin1(kLayerName)))
-        if (auto *layer = dynamic_cast<SheetLayer *>(w); layer && layer->isVisible() && layer->dialog()
-                                                         && layer->dialog()->isVisible())
+    for (SheetLayer *layer : std::as_const(liveLayers()))
+        if (layer->window() == window && layer->isVisible() && layer->dialog() && layer->dialog()->isVisible())
             layers.append(layer);
     return layers;
 }
@@ -366,15 +387,8 @@ QWidget *SheetHost::layerOf(const QDialog *dialog)
 QDialog *SheetHost::topDialog(const QWidget *window)
 {
     const QList<SheetLayer *> layers = layersOf(window ? window->window() : nullptr);
-    if (layers.isEmpty())
-        return nullptr;
-    // Children are stacked in the order they were raised; the last one raised is on top.
-    SheetLayer *top = layers.first();
-    const QObjectList siblings = top->parentWidget()->children();
-    for (SheetLayer *layer : layers)
-        if (layer->parentWidget() != top->parentWidget() || siblings.indexOf(layer) > siblings.indexOf(top))
-            top = layer;
-    return top->dialog();
+    // The newest layer is on top: each is raised as it opens.
+    return layers.isEmpty() ? nullptr : layers.last()->dialog();
 }
 
 QRect SheetHost::areaOf(const QDialog *dialog)

@@ -319,6 +319,8 @@ TEST_F(SellerCoinPageTest, TheCreateFlowSendsTheFormsBodyOnceAndClosingSendsNoth
                   t("coin.promotion_form.preview_fixed", {{"amount", t("coin.promotion_form.preview_placeholder")}}));
 
         auto *submit = form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"));
+        EXPECT_FALSE(form->findChild<QScrollArea *>(QStringLiteral("coinFormScroll"))->isAncestorOf(submit))
+            << "Create scrolls away with the fields";
         submit->click();
         EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->text(),
                   t("coin.promotion_form.amount_invalid"));

@@ -25,6 +25,12 @@
 #include <QToolButton>
 #include <QVariantMap>
 
+#include "shared/widgets/sheet_host.h"
+#include "support/applied_theme.h"
+
+#include <QMainWindow>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -418,6 +424,29 @@ TEST_F(OrderInvoiceActionsTest, APrintedInvoiceIsMarkedAndSaidOnlyWhenItWas)
     EXPECT_EQ(confirmText, t("order.print.confirm_reprint_message", {{"0", QStringLiteral("ORD-1")}}));
     EXPECT_EQ(printedRuns, 2) << "the print went through either way";
     EXPECT_TRUE(testing::toastTexts(&host).contains(t("order.print.mark_failed")));
+}
+
+TEST_F(OrderInvoiceActionsTest, EnterOnPrintInvoicePrintsWhateverButtonHasTheFocus)
+{
+    zv::testing::AppliedTheme theme;
+    QMainWindow window;
+    window.resize(1024, 700);
+    auto *page = new QWidget;
+    window.setCentralWidget(page);
+    SheetHost sheets(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    int printedRuns = 0;
+    auto run = OrderInvoiceActions::printInvoice(page, detailOrder(S::posted), [&printedRuns] { ++printedRuns; }, repo);
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = detailDialog(QStringLiteral("orderPrintConfirm"))) != nullptr; }));
+    EXPECT_FALSE(dialog->isWindow()) << "the question is asked inside the window";
+    auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("orderPrintCancel"));
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    testing::await(std::move(run));
+    EXPECT_EQ(jobs, QStringList{QStringLiteral("Invoice-ORD-1")}) << "Enter pressed Cancel, not the highlighted Print";
+    EXPECT_EQ(printedRuns, 1);
 }
 
 TEST_F(OrderInvoiceActionsTest, ALinelessOrderIsFetchedFirstAndAGoneOneIsNotPrinted)

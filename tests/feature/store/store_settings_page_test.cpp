@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zv {
@@ -41,9 +42,17 @@ TEST_F(StoreSettingsPageTest, ABlankNameIsRefusedAndNothingIsSent)
     ASSERT_TRUE(formShown());
     EXPECT_EQ(fieldText("storeNameField"), QStringLiteral("Psar Thmei Corner"));
     type("storeNameField", QStringLiteral("   "));
+    // Saved from the foot of the page: the refused name comes into view with the focus.
+    QApplication::setActiveWindow(page->window());
+    QWidget *name = find<CustomTextField>("storeNameField")->editor();
+    for (QScrollArea *area : page->findChildren<QScrollArea *>())
+        if (area->widget() && area->widget()->isAncestorOf(name))
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     save();
     testing::spinFor(50);
     EXPECT_EQ(find<CustomTextField>("storeNameField")->errorText(), t("common.required"));
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_FALSE(name->visibleRegion().isEmpty()) << "the refused name was left out of view";
     EXPECT_EQ(patches(), 0);
 }
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -230,6 +232,32 @@ TEST_F(AdminPlanEditorTest, DeletingAskesFirstAndATierWithSubscribersIsOnlyExpla
     EXPECT_TRUE(testing::waitUntil([this] { return cards().size() == 3; }));
 }
 
+TEST_F(AdminPlanEditorTest, ABadYearlyPriceAtTheFootIsBroughtIntoViewAndFocusedAt1024x700)
+{
+    host.resize(1024, 700);
+    QApplication::setActiveWindow(&host);
+    PlanFormPage *form = openForm(page->findChild<QPushButton *>(QStringLiteral("adminPlanNew")));
+    ASSERT_TRUE(form);
+    form->findChild<QLineEdit *>(QStringLiteral("adminPlanTier"))->setText(QStringLiteral("growth"));
+    form->findChild<QLineEdit *>(QStringLiteral("adminPlanName"))->setText(QStringLiteral("Growth"));
+    form->findChild<QLineEdit *>(QStringLiteral("adminPlanMonthly"))->setText(QStringLiteral("49"));
+    auto *yearly = form->findChild<QLineEdit *>(QStringLiteral("adminPlanYearly"));
+    yearly->setText(QStringLiteral("4..9"));
+    auto *scroll = form->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(0);
+    QLabel *line = nullptr;
+    for (QLabel *e : form->findChildren<QLabel *>(QStringLiteral("adminPlanFieldError")))
+        if (e->property("field").toString() == u"yearly")
+            line = e;
+    ASSERT_NE(line, nullptr);
+    form->save();
+    EXPECT_FALSE(line->text().isEmpty());
+    EXPECT_TRUE(yearly->hasFocus());
+    EXPECT_FALSE(yearly->visibleRegion().isEmpty()) << "the refused price was left out of view";
+    EXPECT_TRUE(fake->planWrites.isEmpty());
+}
+
 TEST_F(AdminPlanEditorTest, ANewTierIsCreatedOnceAndTheFormCloses)
 {
     PlanFormPage *form = openForm(page->findChild<QPushButton *>(QStringLiteral("adminPlanNew")));
@@ -240,7 +268,7 @@ TEST_F(AdminPlanEditorTest, ANewTierIsCreatedOnceAndTheFormCloses)
     form->save();
     QStringList errors;
     for (QLabel *e : form->findChildren<QLabel *>(QStringLiteral("adminPlanFieldError")))
-        if (!e->isHidden())
+        if (!e->text().isEmpty())
             errors.append(e->property("field").toString() + u'=' + e->text());
     EXPECT_EQ(errors, (QStringList{QStringLiteral("tier=lowercase letters, digits, - or _"), QStringLiteral("name=Required"),
                                    QStringLiteral("monthly=Enter a number")}));

@@ -93,15 +93,18 @@ TEST(CustomTextFieldTest, TheValidatorsMessageShowsAfterValidationAndGoesWhenThe
 
     EXPECT_FALSE(field.validate());
     EXPECT_EQ(field.errorText(), QStringLiteral("Name is required"));
-    EXPECT_TRUE(field.findChild<QLabel *>(QStringLiteral("customTextFieldError"))->isVisible());
+    auto *line = field.findChild<QLabel *>(QStringLiteral("customTextFieldError"));
+    EXPECT_TRUE(line->isVisible());
+    const int height = field.sizeHint().height();
 
     QStringList changes;
     QObject::connect(&field, &CustomTextField::textChanged, &field, [&changes](const QString &t) { changes << t; });
     QTest::keyClicks(input, QStringLiteral("Main"));
     EXPECT_EQ(changes.last(), QStringLiteral("Main"));
-    // The correction alone takes the message away, before any Save.
+    // The correction alone takes the message away, before any Save; the line keeps its place.
     EXPECT_TRUE(field.errorText().isEmpty());
-    EXPECT_FALSE(field.findChild<QLabel *>(QStringLiteral("customTextFieldError"))->isVisible());
+    EXPECT_EQ(field.sizeHint().height(), height) << "the field changed height as its message went";
+    EXPECT_TRUE(field.findChild<QLabel *>(QStringLiteral("customTextFieldError"))->text().isEmpty());
     EXPECT_TRUE(field.validate());
     EXPECT_TRUE(field.errorText().isEmpty());
     EXPECT_EQ(field.text(), QStringLiteral("Main"));

@@ -325,3 +325,16 @@ TEST(SheetHostRail, ASheetOpenedFromAPageBesideTheRailLiesOverThePageAndLeavesTh
     EXPECT_LE(std::abs(box.center().x() - (rail->width() + stack->width() / 2)), 2);
     sheet->reject();
 }
+
+TEST_F(SheetHostTest, ADialogThatResizesItselfStaysInsideTheRoom)
+{
+    FormDialog form = formDialog(m_page, 2);
+    form.dialog->open();
+    ASSERT_TRUE(zv::testing::waitUntil([&] { return form.dialog->isVisible(); }));
+    form.dialog->resize(2000, 300);
+    QApplication::processEvents();
+    const QRect content = inWindow(m_window.centralWidget());
+    EXPECT_TRUE(content.contains(inWindow(form.dialog))) << "a dialog grown by its own code ran off the window";
+    EXPECT_LE(std::abs(inWindow(form.dialog).center().x() - content.center().x()), 2);
+    form.dialog->reject();
+}

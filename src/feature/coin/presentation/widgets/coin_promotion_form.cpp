@@ -371,6 +371,17 @@ Job<std::optional<json::OrderedObject>> CoinPromotionForm::show(QWidget *context
         sheet->setHeights(SheetHeights{0.9, 0.3, 1.0});
         surface = sheet;
     }
+    // The main action stays in view under the fields, which scroll.
+    if (auto *submit = form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"))) {
+        auto *foot = new QWidget(surface);
+        auto *footRow = new QVBoxLayout(foot);
+        footRow->setContentsMargins(dialogSurface ? padding : 0, 8, dialogSurface ? padding : 0, dialogSurface ? padding : 0);
+        footRow->addWidget(submit);
+        if (auto *column = qobject_cast<QVBoxLayout *>(dialogSurface ? surface->layout() : nullptr))
+            column->addWidget(foot);
+        else if (auto *sheet = qobject_cast<BottomSheet *>(surface))
+            sheet->column()->addWidget(foot);
+    }
     surface->setObjectName(QStringLiteral("coinPromotionSurface"));
     QPointer<QDialog> guard(surface);
     QObject::connect(form, &CoinPromotionForm::submitted, surface, [guard] {

@@ -45,6 +45,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -453,9 +454,11 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
     // keeps no focus of its own here, so the dialog's keys (Esc, Enter) still work between codes.
     // The dialog lies inside this window, on the sheet host's layer.
     BakongPaymentDialog *khqr = nullptr;
-    for (QWidget *w = target; w && !khqr; w = w->parentWidget())
-        khqr = qobject_cast<BakongPaymentDialog *>(w);
-    if (khqr || target->window() != window()) {
+    QDialog *dialogOver = nullptr;
+    for (QWidget *w = target; w && !dialogOver; w = w->parentWidget())
+        dialogOver = qobject_cast<QDialog *>(w);
+    khqr = qobject_cast<BakongPaymentDialog *>(dialogOver);
+    if (dialogOver || target->window() != window()) {
         auto *dialog = khqr;
         if (!dialog || (dialog->parentWidget() != window() && dialog->window() != window()))
             return false;

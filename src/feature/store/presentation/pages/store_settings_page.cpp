@@ -12,6 +12,7 @@
 #include "core/utils/picture_preparation.h"
 #include "feature/auth/domain/repositories/auth_repository.h"
 #include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
@@ -472,8 +473,11 @@ void StoreSettingsPage::Parts::submit()
 {
     if (!form || form->saving || saveRunning)
         return;
-    if (!form->name->validate())
+    // The refused name is brought to the user, wherever the page was scrolled to.
+    if (!form->name->validate()) {
+        focusFormProblem(form->name->editor());
         return;
+    }
     const std::optional<QString> id = storeId();
     if (!id)
         return;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_text_field.h"
@@ -346,9 +347,13 @@ private:
     {
         if (m_saving)
             return;
-        bool valid = m_accountId->validate();
-        valid = m_email->validate() && valid;
-        if (!valid || !m_cubit)
+        const bool idOk = m_accountId->validate();
+        const bool emailOk = m_email->validate();
+        if (!idOk || !emailOk) {
+            focusFormProblem((idOk ? m_email : m_accountId)->editor());
+            return;
+        }
+        if (!m_cubit)
             return;
         setSaving(true);
         (void)save();

@@ -10,6 +10,7 @@
 #include "feature/subscription/presentation/cubit/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/widgets/plan_form.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
@@ -361,6 +362,7 @@ struct PlanFormPage::Private {
     QLineEdit *sortOrder = nullptr;
     QCheckBox *active = nullptr;
     QHash<QString, QLabel *> errors;
+    QHash<QString, QWidget *> fields;
 
     bool isNew() const { return !plan; }
     PlanFormInput input() const;
@@ -394,21 +396,22 @@ PlanFormInput PlanFormPage::Private::input() const
 
 void PlanFormPage::Private::showErrors(const PlanFormErrors &e)
 {
-    const auto set = [this](const char *key, const std::optional<QString> &message) {
-        QLabel *label = errors.value(QLatin1String(key));
-        if (!label)
-            return;
-        label->setText(message.value_or(QString()));
-        label->setVisible(message.has_value());
+    // Every problem at once, in the form's order; the first (a yearly price at the foot, say) is
+    // brought into view with the focus.
+    QList<FormProblem> problems;
+    const auto add = [this, &problems](const char *key, const std::optional<QString> &message) {
+        if (QLabel *label = errors.value(QLatin1String(key)); label && message)
+            problems.append({fields.value(QLatin1String(key)), label, *message});
     };
-    set("tier", e.tier);
-    set("name", e.name);
-    set("monthly", e.monthly);
-    set("yearly", e.yearly);
-    set("productLimit", e.productLimit);
-    set("notificationLimit", e.notificationLimit);
-    set("bannerLimit", e.bannerLimit);
-    set("sortOrder", e.sortOrder);
+    add("tier", e.tier);
+    add("name", e.name);
+    add("monthly", e.monthly);
+    add("yearly", e.yearly);
+    add("productLimit", e.productLimit);
+    add("notificationLimit", e.notificationLimit);
+    add("bannerLimit", e.bannerLimit);
+    add("sortOrder", e.sortOrder);
+    showFormProblems(errors.values(), problems);
 }
 
 void PlanFormPage::Private::retitle()
@@ -438,10 +441,9 @@ PlanFormPage::PlanFormPage(AdminPlanEditorCubit *cubit, const AdminPlanConfig *p
     c->setContentsMargins(16, 16, 16, 24);
     c->setSpacing(6);
     const auto error = [&](const char *key) {
-        auto *label = planEditorLabel(QString(), TextRole::bodySmall, content, "adminPlanFieldError");
-        label->setStyleSheet(QStringLiteral("color: #C62828;"));
+        // Its place is kept while empty: nothing under it moves as messages come and go.
+        auto *label = formMessageLine(content, QStringLiteral("adminPlanFieldError"));
         label->setProperty("field", QLatin1String(key));
-        label->hide();
         d->errors.insert(QLatin1String(key), label);
         return label;
     };
@@ -457,8 +459,10 @@ PlanFormPage::PlanFormPage(AdminPlanEditorCubit *cubit, const AdminPlanConfig *p
         else if (numeric == 2)
             edit->setValidator(new QRegularExpressionValidator(digitChars, edit));
         into->addWidget(edit);
-        if (errorKey)
+        if (errorKey) {
             into->addWidget(error(errorKey));
+            d->fields.insert(QLatin1String(errorKey), edit);
+        }
         return edit;
     };
     if (d->isNew()) {

@@ -9,6 +9,7 @@
 #include "feature/location/presentation/pages/location_list_page.h"
 #include "feature/warehouse/domain/repositories/warehouse_repository.h"
 #include "feature/warehouse/presentation/bloc/form/warehouse_form_bloc.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
@@ -392,10 +393,13 @@ void WarehouseFormPage::Parts::submitForm()
 {
     if (bloc->state().status == WarehouseFormStatus::loading || done)
         return;
+    // Both checked, the first refused one brought to the user.
     const bool nameOk = name->validate();
     const bool codeOk = code->validate();
-    if (!nameOk || !codeOk)
+    if (!nameOk || !codeOk) {
+        focusFormProblem((nameOk ? code : name)->editor());
         return;
+    }
     const Status status = active->isChecked() ? Status::active : Status::inactive;
     if (editing()) {
         UpdateWarehousePayload payload;
