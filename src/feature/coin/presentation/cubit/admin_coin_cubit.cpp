@@ -131,10 +131,10 @@ Job<> AdminCoinCubit::refreshCashouts()
         apply({.error = failure});
 }
 
-Job<> AdminCoinCubit::processCashout(QString id, QString action)
+Job<> AdminCoinCubit::processCashout(QString id, QString action, QString reason)
 {
     const auto repository = m_repository;
-    co_await repository->processCashout(id, action);
+    co_await repository->processCashout(id, action, reason);
     auto cashouts = refreshCashouts();
     auto economy = reloadEconomy();
     co_await std::move(cashouts);
