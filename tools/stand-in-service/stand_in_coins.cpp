@@ -360,6 +360,10 @@ void installCoinRoutes(zv::testing::FakeService &service)
                                   if (c.value(QStringLiteral("status")).toString() != u"pending")
                                       return FakeResponse::failure(422, QStringLiteral("This cash-out was processed already"));
                                   c.insert(QStringLiteral("status"), status);
+                                  // The administrator's reason stands beside the seller's note.
+                                  const QString reason = r.jsonObject().value(QStringLiteral("reason")).toString().trimmed();
+                                  if (!reason.isEmpty())
+                                      c.insert(QStringLiteral("admin_reason"), reason);
                                   return FakeResponse::ok(c);
                               }
                           return FakeResponse::failure(404, QStringLiteral("Cash-out not found"));

@@ -1,5 +1,6 @@
 #include "banner_page_fixture.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/number_field_check.h"
 #include "support/toast_texts.h"
 
 #include <QComboBox>
@@ -149,6 +150,30 @@ TEST_F(BannerFormPageTest, TheEndDateOpensAWeekAfterTheStartAndDaysStayInTheCale
     tap("bannerFormEndsAt");
     EXPECT_EQ(dates->opened.last().initial, QDate(2026, 7, 8));
     EXPECT_EQ(find("bannerFormEndsAt")->findChild<QLabel *>(QStringLiteral("bannerDateText"))->text(), QStringLiteral("—"));
+}
+
+// End after start: an end on or before the start is refused and nothing is sent; a later end is.
+TEST_F(BannerFormPageTest, AnEndOnOrBeforeTheStartIsRefusedAndNothingIsSent)
+{
+    BannerModel banner = BannerModel::fromJson(testing::bannerJson(QStringLiteral("b1")));
+    open(banner);
+    dates->answer = QDate(2026, 7, 8);
+    tap("bannerFormStartsAt");
+    dates->answer = QDate(2026, 7, 1);
+    tap("bannerFormEndsAt");
+    apply();
+    ASSERT_TRUE(testing::waitUntil([this] { return recorder->texts().contains(endAfterStartProblem()); }));
+    testing::spinFor(30);
+    EXPECT_TRUE(fake->updated.isEmpty());
+    dates->answer = QDate(2026, 7, 8);
+    tap("bannerFormEndsAt");
+    apply();
+    testing::spinFor(30);
+    EXPECT_TRUE(fake->updated.isEmpty());
+    dates->answer = QDate(2026, 7, 15);
+    tap("bannerFormEndsAt");
+    apply();
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->updated.size() == 1; }));
 }
 
 TEST_F(BannerFormPageTest, AStoredDayShowsAsTheLocalDayAndAnOldOneOpensClamped)

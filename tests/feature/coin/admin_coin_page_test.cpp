@@ -230,7 +230,7 @@ TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRe
     open();
     waitTabs();
     selectTab("coin.admin.tabs.cashouts");
-    const QList<QWidget *> cards = page->findChildren<QWidget *>(QStringLiteral("coinCashoutCard"));
+    QList<QWidget *> cards = page->findChildren<QWidget *>(QStringLiteral("coinCashoutCard"));
     ASSERT_EQ(cards.size(), 3);
     auto label = [](QWidget *card, const char *name) { return card->findChild<QLabel *>(QLatin1String(name)); };
     EXPECT_EQ(label(cards[0], "coinCashoutIcon")->property("icon"), QStringLiteral("qr"));
@@ -244,11 +244,26 @@ TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRe
     EXPECT_FALSE(label(cards[1], "coinCashoutTo"));
 
     testing::ToastRecorder toasts(page);
+    auto confirmation = [this] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
+    // A rejection asks for its reason first, and Enter there is the safe answer.
+    cards[0]->findChild<QPushButton *>(QStringLiteral("coinCashoutReject"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    EXPECT_EQ(confirmation()->findChild<QLabel *>(QStringLiteral("confirmActionAmount"))->text(),
+              QStringLiteral("500 coins \u2192 $5.00"));
+    EXPECT_FALSE(confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->isEnabled());
+    confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !confirmation(); }));
+    EXPECT_TRUE(fake->calls.filter(QStringLiteral("processCashout")).isEmpty());
+    cards = page->findChildren<QWidget *>(QStringLiteral("coinCashoutCard"));
+
     fake->gate.open = false;
     auto *paid = cards[0]->findChild<QPushButton *>(QStringLiteral("coinCashoutPaid"));
     paid->click();
     paid->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
     cards[0]->findChild<QPushButton *>(QStringLiteral("coinCashoutReject"))->click();
+    confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !fake->gate.waiting.empty(); }));
     fake->cashouts.removeFirst();
     fake->gate.release();
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("coin.admin.cashouts.processed", {{"action", t("coin.admin.cashouts.mark_paid")}})); }));
@@ -441,6 +456,8 @@ TEST_F(AdminCoinPageTest, ClosingThePageWhileItsRequestsAreInFlightDropsTheirAns
              selectTab("coin.admin.tabs.cashouts");
              fake->gate.open = false;
              page->findChild<QWidget *>(QStringLiteral("coinCashoutCard"))->findChild<QPushButton *>(QStringLiteral("coinCashoutApprove"))->click();
+             ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); }));
+             page->findChild<QDialog *>(QStringLiteral("confirmAction"))->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
          }},
         {"config save", [this, clickIn] {
              selectTab("coin.admin.tabs.config");

@@ -39,7 +39,7 @@ TEST_F(CoinAdminStandIn, TheConsoleLoadsAndItsMoneyMovementsAreChecked)
     const QString cashout = cubit.state().cashouts.first().id;
     testing::await(cubit.processCashout(cashout, QStringLiteral("approve")));
     EXPECT_EQ(cubit.state().cashouts.size(), 13);
-    EXPECT_THROW(testing::await(repo->processCashout(cashout, QStringLiteral("paid"))), AppException);
+    EXPECT_THROW(testing::await(repo->processCashout(cashout, QStringLiteral("paid"), QString())), AppException);
 
     const QString user = QStringLiteral("65b000000000000000000011");
     EXPECT_EQ(testing::await(cubit.issueCoins(user, 500, QStringLiteral("gift"))).value(QStringLiteral("new_balance")).toInteger(), 3000);

@@ -85,9 +85,9 @@ public:
         co_await step(QStringLiteral("getCashouts ") + status);
         co_return cashouts;
     }
-    QCoro::Task<CoinCashout> processCashout(QString id, QString action) override
+    QCoro::Task<CoinCashout> processCashout(QString id, QString action, QString reason) override
     {
-        co_await step(QStringLiteral("processCashout ") + id + u' ' + action);
+        co_await step(QStringLiteral("processCashout ") + id + u' ' + action + (reason.isEmpty() ? QString() : u' ' + reason));
         co_return CoinCashout{};
     }
     QCoro::Task<CoinFraudDashboard> getFraudDashboard() override

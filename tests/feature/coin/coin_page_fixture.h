@@ -108,9 +108,9 @@ public:
         const auto answer = cashouts;
         co_return answer;
     }
-    QCoro::Task<CoinCashout> processCashout(QString id, QString action) override
+    QCoro::Task<CoinCashout> processCashout(QString id, QString action, QString reason) override
     {
-        co_await step(QStringLiteral("processCashout ") + id + u' ' + action);
+        co_await step(QStringLiteral("processCashout ") + id + u' ' + action + (reason.isEmpty() ? QString() : u' ' + reason));
         co_return CoinCashout{};
     }
     QCoro::Task<CoinFraudDashboard> getFraudDashboard() override

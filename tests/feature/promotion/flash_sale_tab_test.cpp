@@ -1,6 +1,7 @@
 #include "feature/promotion/presentation/bloc/flash_sale/flash_sale_cubit.h"
 #include "feature/promotion/presentation/pages/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/widgets/flash_sale_card.h"
+#include "feature/promotion/presentation/widgets/flash_sale_forms.h"
 #include "feature/promotion/presentation/widgets/flash_sale_sheets.h"
 #include "feature/promotion/presentation/widgets/flash_sale_tab.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
@@ -241,7 +242,8 @@ TEST_F(FlashSaleTabTest, CardsOpenTheWizardTheBoostAndTheFigures)
     testing::ToastRecorder toasts(tab);
     dialog->findChild<QPushButton *>(QStringLiteral("flashSaleBoostSubmit"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("promotion.flash_sale.snackbar.boosted")); }));
-    EXPECT_EQ(repo->calls.filter(u"boostFlashSale").value(0), QStringLiteral("boostFlashSale %1 3 100").arg(sales().at(1).id));
+    // The active sale ends in two hours, so its boost is held to one day (a boost inside its sale).
+    EXPECT_EQ(repo->calls.filter(u"boostFlashSale").value(0), QStringLiteral("boostFlashSale %1 1 100").arg(sales().at(1).id));
     EXPECT_FALSE(flashSaleTopDialog(QStringLiteral("flashSaleBoostBottomSheet"))) << "the submit closes the sheet";
 
     // Figures: one request per opening.
@@ -376,6 +378,41 @@ TEST_F(FlashSaleBoostTest, FieldsOutOfRangeAreBroughtIntoItAndTheHeldValuesAreSe
     EXPECT_EQ(closed, 1);
     ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.filter(u"boostFlashSale").isEmpty(); }));
     EXPECT_EQ(repo->calls.filter(u"boostFlashSale"), QStringList{QStringLiteral("boostFlashSale fs-1 30 250")});
+}
+
+// A boost inside its sale: no more days than are left until the sale ends.
+TEST(FlashSaleBoostMostDays, WholeDaysLeftInTheSaleBetweenOneAndThirty)
+{
+    const QDateTime now(QDate(2026, 5, 1), QTime(10, 0));
+    struct Case {
+        std::optional<QDateTime> end;
+        int most;
+    };
+    const QList<Case> cases{{std::nullopt, 30},
+                            {now.addSecs(3600), 1},
+                            {now.addDays(-2), 1},
+                            {now.addDays(4).addSecs(3600 * 12), 5},
+                            {now.addDays(5), 5},
+                            {now.addDays(90), 30}};
+    for (const Case &c : cases)
+        EXPECT_EQ(flashSaleBoostMostDays(now, c.end), c.most) << (c.end ? c.end->toString().toStdString() : "none");
+}
+
+TEST_F(FlashSaleBoostTest, ABoostCannotRunPastTheEndOfItsSale)
+{
+    const QDateTime now(QDate(2026, 5, 1), QTime(10, 0));
+    sheet->setSaleEnd(now, now.addDays(2).addSecs(3600));
+    EXPECT_EQ(sheet->mostDays(), 3);
+    EXPECT_EQ(slider("flashSaleBoostDaysSlider")->maximum(), 3);
+    EXPECT_EQ(sheet->days(), 3);
+    retype("flashSaleBoostDaysField", QStringLiteral("20"));
+    EXPECT_EQ(sheet->days(), 3);
+    sheet->setSaleEnd(now, now.addSecs(3600));
+    EXPECT_EQ(sheet->days(), 1) << "a sale ending today takes a boost of one day";
+    EXPECT_EQ(field("flashSaleBoostDaysField")->text(), u"1");
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("flashSaleBoostSubmit")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.filter(u"boostFlashSale").isEmpty(); }));
+    EXPECT_EQ(repo->calls.filter(u"boostFlashSale"), QStringList{QStringLiteral("boostFlashSale fs-1 1 100")});
 }
 
 class FlashSaleFiguresTest : public testing::PromotionPageFixture {

@@ -470,6 +470,30 @@ TEST_F(SpinPagesTest, AFailedReorderWhoseReReadFailsClearsTheBusyFlagAndSaysSo)
     EXPECT_EQ(page->cubit().state().game->items[0].labelEn, QStringLiteral("10 coins")) << "the service's order is back";
 }
 
+// A wheel with nothing to win (no enabled item with a weight) cannot go live; one with a prize can.
+TEST_F(SpinPagesTest, AWheelWithNothingToWinCannotGoLive)
+{
+    repo->game.isActive = false;
+    for (auto &item : repo->game.items)
+        item.isEnabled = false;
+    auto page = openEditor();
+    testing::ToastRecorder toasts(page.get());
+    auto *live = page->findChild<QCheckBox *>(QStringLiteral("spinLiveSwitch"));
+    ASSERT_TRUE(live);
+    live->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
+    EXPECT_EQ(toasts.texts().value(0), QStringLiteral("Add at least one enabled item with a weight before going live"));
+    testing::spinFor(30);
+    EXPECT_FALSE(repo->calls.contains(QStringLiteral("activate g1 on")));
+    EXPECT_FALSE(live->isChecked());
+
+    repo->game.items[0].isEnabled = true;
+    page = openEditor();
+    live = page->findChild<QCheckBox *>(QStringLiteral("spinLiveSwitch"));
+    live->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(QStringLiteral("activate g1 on")); }));
+}
+
 TEST_F(SpinPagesTest, ANewItemIsSentWithTheNextOrderAndTheGame)
 {
     repo->game.items.append(spinPageItem(3, "Fourth", 1));

@@ -300,7 +300,7 @@ TEST_F(StoreWalletPageTest, ARequestWhoseConnectionDropsReloadsBothLists)
     EXPECT_EQ(find<QLineEdit>("walletAmountField")->text(), QStringLiteral("12.5"));
 }
 
-TEST_F(StoreWalletPageTest, CancellingAsksFirst)
+TEST_F(StoreWalletPageTest, CancellingAsksThroughTheOneConfirmationAndEnterKeepsTheRequest)
 {
     open();
     showWithdrawTab();
@@ -308,16 +308,16 @@ TEST_F(StoreWalletPageTest, CancellingAsksFirst)
     auto cancelButton = [this] { return static_cast<QPushButton *>(visibleNamed("walletCancelRequest").value(0)); };
     ASSERT_TRUE(cancelButton());
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
-    auto dialog = [this] { return page->findChild<QDialog *>(QStringLiteral("walletCancelDialog")); };
-    ASSERT_TRUE(testing::waitUntil([&] { return dialog() && dialog()->isVisible(); }));
-    QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("walletCancelNo")), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return !dialog(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    EXPECT_EQ(confirmation()->findChild<QLabel *>(QStringLiteral("confirmActionAmount"))->text(), QStringLiteral("$12.50"));
+    // Destructive: Enter presses Cancel, so the request stays.
+    QTest::keyClick(confirmation(), Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return !confirmation() || !confirmation()->isVisible(); }));
     testing::spinFor(50);
     EXPECT_EQ(count("POST", "my/wallet/withdrawals/*/cancel"), 0);
 
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([&] { return dialog() && dialog()->isVisible(); }));
-    QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("walletCancelYes")), Qt::LeftButton);
+    answerConfirmation(true);
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.cancelled")); }));
     const QList<FakeRequest> sent = service.requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals/*/cancel"));
     ASSERT_EQ(sent.size(), 1);

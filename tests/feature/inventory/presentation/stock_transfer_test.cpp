@@ -277,13 +277,18 @@ TEST_F(StockTransferTest, TheEditorTakesOnlyWholeQuantitiesAboveZeroAndAListedPr
     EXPECT_EQ(editor()->findChild<QLineEdit *>(QStringLiteral("stockTransferEditorQuantity"))->text(), QStringLiteral("1"))
         << "the listed line fills the editor";
     EXPECT_EQ(editor()->findChild<QLineEdit *>(QStringLiteral("stockTransferEditorVariant"))->text(), QStringLiteral("v-l"));
-    for (const char *refused : {"0", "-1", "1.5", "x", ""}) {
+    for (const char *refused : {"0", "-5", "1.5", "abc", "", "99999999999"}) {
         SCOPED_TRACE(refused);
         typeInEditor(QString::fromLatin1(refused));
         saveEditor();
         QApplication::processEvents();
         ASSERT_NE(editor(), nullptr) << "the dialog stays open";
         EXPECT_TRUE(editor()->isVisible());
+        // And it says why, under the field.
+        auto *message = editor()->findChild<QLabel *>(QStringLiteral("stockTransferEditorQuantityMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_FALSE(message->text().isEmpty());
     }
     typeInEditor(QStringLiteral(" 7 "), QStringLiteral("  "));
     saveEditor();

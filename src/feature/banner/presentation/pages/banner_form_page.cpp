@@ -9,6 +9,7 @@
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "shared/widgets/date_picker.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -660,6 +661,11 @@ Job<> BannerFormPage::Parts::submit()
         co_return;
     if (!editing() && !imageFile) {
         AppMessage::error(page, t("banner.image_required"));
+        co_return;
+    }
+    // The one cross rule for a period: a banner that ends on or before its start never shows.
+    if (startsAt && endsAt && *endsAt <= *startsAt) {
+        AppMessage::error(page, endAfterStartProblem());
         co_return;
     }
     auto optionalText = [](const QString &text) -> std::optional<QString> {

@@ -110,12 +110,14 @@ QCoro::Task<QList<CoinCashout>> CoinRepositoryImpl::getCashouts(QString status)
     co_return response.data.value_or(QList<CoinCashout>());
 }
 
-QCoro::Task<CoinCashout> CoinRepositoryImpl::processCashout(QString id, QString action)
+QCoro::Task<CoinCashout> CoinRepositoryImpl::processCashout(QString id, QString action, QString reason)
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const QString path = QStringLiteral("admin/coins/cashouts/") + ApiClient::segment(id) + QStringLiteral("/process");
     json::OrderedObject body;
     body.insert(QStringLiteral("action"), action);
+    if (!reason.isEmpty())
+        body.insert(QStringLiteral("reason"), reason);
     const auto response = co_await m_client->post(path, RequestBody(body), {}, options);
     announceChange(RecordKind::cashOut, id, ChangeType::updated, {QStringLiteral("status")});
     co_return coinRecordOf<CoinCashout>(response);

@@ -21,7 +21,7 @@ public:
     QCoro::Task<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason) override;
     QCoro::Task<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason) override;
     QCoro::Task<QList<CoinCashout>> getCashouts(QString status) override;
-    QCoro::Task<CoinCashout> processCashout(QString id, QString action) override;
+    QCoro::Task<CoinCashout> processCashout(QString id, QString action, QString reason) override;
     QCoro::Task<CoinFraudDashboard> getFraudDashboard() override;
     QCoro::Task<QList<CoinRiskEvent>> getRiskEvents(std::optional<QString> band, int limit) override;
     QCoro::Task<void> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse) override;

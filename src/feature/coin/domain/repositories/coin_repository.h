@@ -24,7 +24,8 @@ public:
     virtual QCoro::Task<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason) = 0;
     virtual QCoro::Task<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason) = 0;
     virtual QCoro::Task<QList<CoinCashout>> getCashouts(QString status) = 0;
-    virtual QCoro::Task<CoinCashout> processCashout(QString id, QString action) = 0;
+    // `reason` (empty for none) is kept beside the seller's own note, never over it.
+    virtual QCoro::Task<CoinCashout> processCashout(QString id, QString action, QString reason) = 0;
     virtual QCoro::Task<CoinFraudDashboard> getFraudDashboard() = 0;
     virtual QCoro::Task<QList<CoinRiskEvent>> getRiskEvents(std::optional<QString> band, int limit) = 0;
     virtual QCoro::Task<void> resolveRiskEvent(QString id, QString decision, std::optional<QString> note,

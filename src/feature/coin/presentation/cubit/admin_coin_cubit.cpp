@@ -134,13 +134,13 @@ Job<> AdminCoinCubit::refreshCashouts()
         apply({.error = failure});
 }
 
-Job<> AdminCoinCubit::processCashout(QString id, QString action)
+Job<> AdminCoinCubit::processCashout(QString id, QString action, QString reason)
 {
     const auto repository = m_repository;
     {
         // This holder reads its own action back; the notice tells the other pages.
         const auto own = m_changes->ownWrite();
-        co_await repository->processCashout(id, action);
+        co_await repository->processCashout(id, action, reason);
     }
     auto cashouts = refreshCashouts();
     auto economy = reloadEconomy();

@@ -66,7 +66,7 @@ public:
     Job<QJsonObject> issueCoins(QString userId, qint64 coins, QString reason);
     Job<QJsonObject> burnCoins(QString userId, qint64 coins, QString reason);
     Job<> refreshCashouts();
-    Job<> processCashout(QString id, QString action);
+    Job<> processCashout(QString id, QString action, QString reason = {});
     Job<> loadFraud(std::optional<QString> band = std::nullopt);
     Job<> resolveRiskEvent(QString id, QString decision, std::optional<QString> note, bool reverse);
 

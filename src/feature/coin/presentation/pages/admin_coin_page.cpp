@@ -443,9 +443,26 @@ Job<> AdminCoinPage::Parts::process(CoinCashout cashout, QString action)
         if (card->property("cashoutId").toString() == cashout.id)
             for (QPushButton *b : card->findChildren<QPushButton *>())
                 b->setEnabled(false);
+    // Each step of a cash-out moves money: asked once, a rejection with its reason.
+    const bool rejecting = action == u"reject";
+    ConfirmRequest ask;
+    ask.title = coinCashoutActionLabel(action) + QStringLiteral(" cash-out");
+    ask.amount = confirmCoins(cashout.coins) + QStringLiteral(" \u2192 ") + confirmUsd(money::centsFromDollars(cashout.cashAmount));
+    if (cashout.bakongAccount)
+        ask.affects = {t("coin.admin.cashouts.to", {{"account", *cashout.bakongAccount}})};
+    ask.reason = rejecting ? ConfirmRequest::Reason::required : ConfirmRequest::Reason::none;
+    ask.reasonLabel = QStringLiteral("Reason for the seller");
+    ask.confirmText = coinCashoutActionLabel(action);
+    ask.destructive = rejecting;
+    const ConfirmAnswer confirmed = co_await confirmAction(page, ask);
+    if (!confirmed.confirmed) {
+        runningCashouts.removeAll(cashout.id);
+        render();
+        co_return;
+    }
     std::optional<QString> failure;
     try {
-        co_await cubit->processCashout(cashout.id, action);
+        co_await cubit->processCashout(cashout.id, action, confirmed.reason);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }

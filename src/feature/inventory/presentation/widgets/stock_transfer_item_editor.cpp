@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QDialogButtonBox>
@@ -81,6 +82,8 @@ StockTransferItemEditor::StockTransferItemEditor(std::optional<StockTransferItem
     column->addSpacing(6);
     column->addWidget(plainLabel(QStringLiteral("Quantity"), this));
     column->addWidget(m_quantity);
+    // A quantity of at least one whole unit; anything else says why under the field.
+    m_quantityCheck = new NumberFieldCheck(m_quantity, numberRule(NumberKind::quantity).atLeast(1));
     column->addWidget(plainLabel(QStringLiteral("Product Variant ID (optional)"), this));
     column->addWidget(m_variant);
     column->addSpacing(6);
@@ -93,6 +96,8 @@ StockTransferItemEditor::~StockTransferItemEditor() = default;
 
 void StockTransferItemEditor::save()
 {
+    if (!checkNumberFields({m_quantityCheck}))
+        return;
     const std::optional<int> quantity = stockTransferQuantity(m_quantity->text());
     if (!quantity)
         return;

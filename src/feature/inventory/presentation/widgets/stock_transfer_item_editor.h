@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace zv {
 
+class NumberFieldCheck;
+
 // The dialog that sets one line of a transfer: its quantity and, optionally, the variant.
 // "Save" with a quantity that is no whole number above 0 does nothing; a valid one closes the
 // dialog and hands `onSaved` a new line of `productId`. "Cancel" closes it with nothing.
@@ -29,6 +31,7 @@ private:
     std::function<void(const StockTransferItem &)> m_onSaved;
     QLineEdit *m_quantity;
     QLineEdit *m_variant;
+    NumberFieldCheck *m_quantityCheck = nullptr;
 };
 
 // The quantity of a line as typed: a whole number above 0 once trimmed, else none.

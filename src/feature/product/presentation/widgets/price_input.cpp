@@ -1,5 +1,7 @@
 #include "feature/product/presentation/widgets/price_input.h"
 
+#include "shared/widgets/number_field_check.h"
+
 #include "core/utils/money.h"
 #include "core/services/translator.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
@@ -78,6 +80,23 @@ std::optional<QString> sellingPriceError(const money::EntryRead &read)
         return entryErrorText(read);
     if (*read.cents <= 0)
         return t("product.create.validation.selling_price_gt0");
+    return std::nullopt;
+}
+
+std::optional<QString> priceTextProblem(const QString &text, const CurrencySettingsEntity &settings)
+{
+    const money::EntryRead read = parseInputToCents(text, settings);
+    if (!read.cents)
+        return std::nullopt;
+    if (!inputIsRiel(settings)) {
+        NumberRule decimals{-1e18, 1e18, false, false, 2};
+        const NumberReading reading = readNumber(text, decimals);
+        if (!reading.ok())
+            return reading.problem;
+    }
+    const money::Cents most = money::centsFromDollars(numberRule(NumberKind::money).maximum);
+    if (qAbs(*read.cents) > most)
+        return QStringLiteral("Enter an amount of %1 or less").arg(money::usdText(most));
     return std::nullopt;
 }
 

@@ -35,6 +35,9 @@ std::optional<double> parseInputToUsd(const QString &text, const CurrencySetting
 std::optional<QString> entryErrorText(const money::EntryRead &read);
 // The message under a selling price: required, readable and above 0.
 std::optional<QString> sellingPriceError(const money::EntryRead &read);
+// A readable price that still cannot be meant: more than two decimals in dollars (2.755), or
+// past the money rule's bound ($10,000,000). None for any other text, which the callers judge.
+std::optional<QString> priceTextProblem(const QString &text, const CurrencySettingsEntity &settings);
 // The message under a cost price: readable, and flagged when above the selling price.
 std::optional<QString> costPriceError(const money::EntryRead &read, std::optional<double> sellingUsd);
 

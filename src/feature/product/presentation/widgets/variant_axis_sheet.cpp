@@ -6,6 +6,7 @@
 #include "core/utils/money.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/price_input.h"
+#include "shared/widgets/number_field_check.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/flow_layout.h"
@@ -150,6 +151,8 @@ VariantAxisSheet::VariantAxisSheet(QWidget *anchor, std::shared_ptr<CurrencyRepo
     m_stock->setObjectName(QStringLiteral("variantAxisStock"));
     m_stock->setInputMethodHints(Qt::ImhDigitsOnly);
     stockColumn->addWidget(m_stock);
+    // A default stock is a quantity of 0 or more; an empty field means 0.
+    m_stockCheck = new NumberFieldCheck(m_stock, numberRule(NumberKind::quantity, false));
     stockColumn->addStretch(1);
     defaults->addLayout(priceColumn, 1);
     defaults->addSpacing(12);
@@ -355,6 +358,11 @@ void VariantAxisSheet::refresh()
     m_switch->setIcon(SvgIcon::icon(QStringLiteral("refresh"), canSwitch ? scheme.primary : scheme.outline, 14));
 }
 
+QLabel *VariantAxisSheet::stockMessage() const
+{
+    return m_stockCheck->message();
+}
+
 std::optional<double> VariantAxisSheet::typedPriceUsd() const
 {
     if (!m_typedSinceSwitch)
@@ -405,6 +413,8 @@ void VariantAxisSheet::generate()
 {
     const QString text = m_price->text();
     m_priceError->hide();
+    // The stock is refused under its field, never turned into 0 behind the user.
+    const NumberReading stock = m_stockCheck->check();
     if (text.isEmpty()) {
         m_priceError->setText(t("product.edit.variants.axis_sheet.price_required_error"));
         m_priceError->show();
@@ -416,6 +426,8 @@ void VariantAxisSheet::generate()
         m_priceError->show();
         return;
     }
+    if (!stock.ok())
+        return;
     VariantAxisChoice choice;
     for (const Axis &axis : m_axes) {
         const QString name = axis.name->text().trimmed();
@@ -426,8 +438,7 @@ void VariantAxisSheet::generate()
     if (choice.axes.isEmpty())
         return;
     choice.defaultPrice = *price;
-    const std::optional<double> stock = money::readTypedNumber(m_stock->text());
-    choice.defaultStock = stock && *stock >= 0 ? *stock : 0.0;
+    choice.defaultStock = stock.value.value_or(0.0);
     m_choice = choice;
     finish();
 }

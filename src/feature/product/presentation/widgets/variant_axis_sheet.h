@@ -24,6 +24,7 @@ class QWidget;
 namespace zv {
 
 class CurrencyRepository;
+class NumberFieldCheck;
 
 // The sheet that declares attribute axes (Size: S, M, L) and the default price and stock of
 // every combination; Generate closes it with them. Every opening starts empty.
@@ -47,6 +48,7 @@ public:
     QLineEdit *axisValues(int position) const { return m_axes.value(position).values; }
     QLineEdit *priceField() const { return m_price; }
     QLineEdit *stockField() const { return m_stock; }
+    QLabel *stockMessage() const;
     QPushButton *generateButton() const { return m_generateButton; }
     QLabel *priceError() const { return m_priceError; }
     bool presetTaken(const QString &name) const;
@@ -93,6 +95,7 @@ private:
     QToolButton *m_switch = nullptr;
     QLabel *m_priceError = nullptr;
     QLineEdit *m_stock = nullptr;
+    NumberFieldCheck *m_stockCheck = nullptr;
     // Price beside stock, or above it on a narrow sheet.
     QBoxLayout *m_defaults = nullptr;
     QLabel *m_axesLabel = nullptr;

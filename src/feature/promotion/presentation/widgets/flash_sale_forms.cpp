@@ -126,6 +126,16 @@ std::optional<int> flashSaleBoostValue(const QString &text, int max)
     return value;
 }
 
+int flashSaleBoostMostDays(const QDateTime &now, const std::optional<QDateTime> &saleEnd)
+{
+    if (!saleEnd || !saleEnd->isValid())
+        return 30;
+    const qint64 seconds = now.secsTo(*saleEnd);
+    // Whole days left, counting a part of a day as one, never below one nor above thirty.
+    const qint64 days = seconds <= 0 ? 1 : (seconds + 86399) / 86400;
+    return int(std::clamp<qint64>(days, 1, 30));
+}
+
 std::optional<int> flashSaleBoostClamped(const QString &text, int max)
 {
     const QString digits = text.trimmed();

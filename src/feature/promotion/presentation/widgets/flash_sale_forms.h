@@ -70,6 +70,9 @@ FlashSaleCalendarRange flashSaleCalendarRange(const QDateTime &now, const QDate 
 std::optional<int> flashSaleBoostValue(const QString &text, int max);
 // What a boost field holds once typed: its number brought into 1..`max`; nothing while empty.
 std::optional<int> flashSaleBoostClamped(const QString &text, int max);
+// The most days a boost may run: the whole days left until its sale ends (a part day counts),
+// at least one and at most thirty; thirty when the sale's end is not known.
+int flashSaleBoostMostDays(const QDateTime &now, const std::optional<QDateTime> &saleEnd);
 // What a product holds in stock across its warehouses, when it says (its stock entries given,
 // tracked, no selling beyond stock); nothing otherwise.
 std::optional<qint64> flashSaleStockOnHand(const std::optional<bool> &trackInventory, const std::optional<bool> &allowBackorder,

@@ -181,9 +181,9 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
     });
     // A number out of range is brought into it in the field too, so that the field, the slider
     // and what is sent agree; an emptied field shows the value again when it is left.
-    const auto follow = [this](QLineEdit *field, QSlider *slider, int *value, int max) {
+    const auto follow = [this](QLineEdit *field, QSlider *slider, int *value, const int *max) {
         connect(field, &QLineEdit::textEdited, this, [this, field, slider, value, max](const QString &text) {
-            const std::optional<int> kept = flashSaleBoostClamped(text, max);
+            const std::optional<int> kept = flashSaleBoostClamped(text, *max);
             if (!kept)
                 return;
             if (QString::number(*kept) != text)
@@ -198,9 +198,22 @@ FlashSaleBoostSheet::FlashSaleBoostSheet(std::shared_ptr<FlashSaleCubit> cubit, 
                 field->setText(QString::number(*value));
         });
     };
-    follow(m_daysField, m_daysSlider, &m_days, 30);
-    follow(m_priorityField, m_prioritySlider, &m_priority, 1000);
+    follow(m_daysField, m_daysSlider, &m_days, &m_mostDays);
+    follow(m_priorityField, m_prioritySlider, &m_priority, &m_mostPriority);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    applyLabels();
+}
+
+void FlashSaleBoostSheet::setSaleEnd(const QDateTime &now, const std::optional<QDateTime> &saleEnd)
+{
+    m_mostDays = flashSaleBoostMostDays(now, saleEnd);
+    m_daysSlider->setMaximum(m_mostDays);
+    if (m_days > m_mostDays) {
+        m_days = m_mostDays;
+        m_daysField->setText(QString::number(m_days));
+        const QSignalBlocker quiet(m_daysSlider);
+        m_daysSlider->setValue(m_days);
+    }
     applyLabels();
 }
 

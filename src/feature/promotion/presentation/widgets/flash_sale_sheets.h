@@ -31,6 +31,9 @@ public:
     int days() const { return m_days; }
     int priority() const { return m_priority; }
     bool isDialog() const { return m_isDialog; }
+    // A boost stays inside its sale: no more days than are left until the sale ends (at least one).
+    void setSaleEnd(const QDateTime &now, const std::optional<QDateTime> &saleEnd);
+    int mostDays() const { return m_mostDays; }
     void submit();
 
 protected:
@@ -46,6 +49,8 @@ private:
     std::function<void()> m_close;
     int m_days = 3;
     int m_priority = 100;
+    int m_mostDays = 30;
+    int m_mostPriority = 1000;
     QSlider *m_daysSlider;
     QSlider *m_prioritySlider;
     QLineEdit *m_daysField;

@@ -293,6 +293,7 @@ void FlashSaleTab::Parts::showBoost(const FlashSale &sale)
             if (*dialogRef)
                 (*dialogRef)->accept();
         });
+        content->setSaleEnd(services.now(), sale.endAt);
         QDialog *dialog = promotionOverlayDialog(tab, QStringLiteral("flashSaleBoostDialog"), QSize(720, 820), content);
         // As tall as the sheet needs, within the limit.
         dialog->resize(dialog->width(), std::min(dialog->height(), std::max(200, content->sizeHint().height())));
@@ -303,10 +304,12 @@ void FlashSaleTab::Parts::showBoost(const FlashSale &sale)
     auto *sheet = new BottomSheet(tab, true, 10000);
     sheet->setObjectName(QStringLiteral("flashSaleBoostBottomSheet"));
     QPointer<BottomSheet> sheetRef(sheet);
-    sheet->column()->addWidget(new FlashSaleBoostSheet(cubit, sale.id, false, [sheetRef] {
+    auto *content = new FlashSaleBoostSheet(cubit, sale.id, false, [sheetRef] {
         if (sheetRef)
             sheetRef->finish();
-    }, sheet));
+    }, sheet);
+    content->setSaleEnd(services.now(), sale.endAt);
+    sheet->column()->addWidget(content);
     sheet->open();
 }
 

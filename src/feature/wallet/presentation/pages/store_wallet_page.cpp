@@ -119,38 +119,6 @@ QWidget *storeWalletStat(const QString &icon, const char *label, QLabel **value,
     return box;
 }
 
-// Asks whether to cancel a request; closing the dialog otherwise counts as no.
-Job<bool> storeWalletConfirmCancel(QWidget *parent)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("walletCancelDialog"));
-    dialog->setWindowTitle(t("wallet.withdraw.cancel_title"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *title = storeWalletLabel(t("wallet.withdraw.cancel_title"), TextRole::titleLarge, dialog, true);
-    column->addWidget(title);
-    auto *body = storeWalletLabel(t("wallet.withdraw.cancel_body"), TextRole::bodyMedium, dialog);
-    body->setWordWrap(true);
-    column->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *no = new QPushButton(t("common.no"), dialog);
-    no->setObjectName(QStringLiteral("walletCancelNo"));
-    no->setProperty("variant", QStringLiteral("text"));
-    auto *yes = new QPushButton(t("common.yes"), dialog);
-    yes->setObjectName(QStringLiteral("walletCancelYes"));
-    yes->setProperty("variant", QStringLiteral("text"));
-    storeWalletColour(yes, AppTheme::current().scheme().error);
-    buttons->addWidget(no);
-    buttons->addWidget(yes);
-    column->addLayout(buttons);
-    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int result = co_await openDialog(dialog);
-    co_return result == QDialog::Accepted;
-}
-
 } // namespace
 
 StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, PermissionCubit *permissions, QWidget *parent)
@@ -525,8 +493,23 @@ Job<> StoreWalletPage::cancel(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    const bool yes = co_await storeWalletConfirmCancel(this);
-    if (!yes)
+    ConfirmRequest ask;
+    ask.title = t("wallet.withdraw.cancel_title");
+    ask.message = t("wallet.withdraw.cancel_body");
+    for (const StoreWithdrawal &withdrawal : m_cubit->state().withdrawals) {
+        if (withdrawal.id != id)
+            continue;
+        if (const std::optional<money::Cents> cents = money::centsFromDollarsChecked(withdrawal.amount))
+            ask.amount = confirmUsd(*cents);
+        if (withdrawal.note)
+            ask.affects = {QStringLiteral("Note: ") + *withdrawal.note};
+        break;
+    }
+    ask.confirmText = t("wallet.withdraw.cancel_title");
+    // Cancelling cannot be undone from here: Enter keeps the request.
+    ask.destructive = true;
+    const ConfirmAnswer answer = co_await confirmAction(this, ask);
+    if (!answer.confirmed)
         co_return;
     try {
         if (co_await m_cubit->cancelWithdrawal(id))

@@ -135,7 +135,15 @@ TEST_F(VariantSheetsTest, AxisSheetCountsCombinationsAndHandsOverTrimmedAxes)
     EXPECT_EQ(sheet->axisCount(), 2);
 
     sheet->priceField()->setText(QStringLiteral("1,250.5"));
-    sheet->stockField()->setText(QStringLiteral("-3"));
+    // A default stock of -3 or abc is refused under the field and kept as typed, never made 0.
+    for (const char *bad : {"-3", "abc", "x-3"}) {
+        sheet->stockField()->setText(QString::fromLatin1(bad));
+        sheet->generate();
+        EXPECT_FALSE(sheet->choice().has_value()) << bad;
+        EXPECT_FALSE(sheet->stockMessage()->isHidden()) << bad;
+        EXPECT_EQ(sheet->stockField()->text(), QString::fromLatin1(bad));
+    }
+    sheet->stockField()->clear();
     sheet->generate();
     ASSERT_TRUE(sheet->choice().has_value());
     const VariantAxisChoice &choice = *sheet->choice();

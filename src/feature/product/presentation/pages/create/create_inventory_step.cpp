@@ -14,6 +14,10 @@
 namespace zv::create_page {
 
 namespace {
+constexpr double kMostThreshold = 1'000'000;
+}
+
+namespace {
 
 bool inventoryStepFlag(const OrderedVariantMap &data, const char *key, bool absent)
 {
@@ -60,7 +64,7 @@ CreateInventoryStep::CreateInventoryStep(const OrderedVariantMap &data, StepUpda
     m_threshold = new CField(t("product.edit.inventory.low_stock_threshold_label"), t("product.edit.inventory.low_stock_threshold_hint"),
                              valueText(m_data.value(QStringLiteral("low_stock_threshold"))).value_or(QString()),
                              [this](const QString &text) {
-                                 const std::optional<double> value = realFromText(text);
+                                 const std::optional<double> value = measureFromText(text, kMostThreshold);
                                  const QVariant stored = value ? QVariant(*value) : QVariant();
                                  m_data.insert(QStringLiteral("low_stock_threshold"), stored);
                                  if (m_onUpdate)
@@ -70,6 +74,8 @@ CreateInventoryStep::CreateInventoryStep(const OrderedVariantMap &data, StepUpda
     m_threshold->setObjectName(QStringLiteral("createLowStockThreshold"));
     m_threshold->setIcon(QStringLiteral("warning"));
     m_threshold->setDecimalKeyboard(true);
+    // x-3 or -3 is refused under the field, never kept in silence.
+    m_threshold->setValidator([](const QString &text) { return measureProblem(text, kMostThreshold); });
     dependent->addWidget(m_threshold);
     card->addChild(m_dependent);
     layout->addWidget(card);

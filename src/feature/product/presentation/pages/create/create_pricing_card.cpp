@@ -157,13 +157,20 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
             // Tops aligned: a conversion line coming or going under one field moves neither.
             pair->addWidget(field, 1, Qt::AlignTop);
     }
+    // 2.755 or $99,999,999,999 is refused as typed, never rounded or taken in silence.
     m_priceFields[0]->setValidator([this](const QString &text) {
+        if (const std::optional<QString> problem = price_input::priceTextProblem(text, m_settings))
+            return problem;
         return price_input::sellingPriceError(price_input::parseInputToCents(text, m_settings));
     });
     m_priceFields[1]->setValidator([this](const QString &text) {
+        if (const std::optional<QString> problem = price_input::priceTextProblem(text, m_settings))
+            return problem;
         return price_input::entryErrorText(price_input::parseInputToCents(text, m_settings));
     });
     m_priceFields[2]->setValidator([this](const QString &text) {
+        if (const std::optional<QString> problem = price_input::priceTextProblem(text, m_settings))
+            return problem;
         return price_input::costPriceError(price_input::parseInputToCents(text, m_settings),
                                            pricingStored(m_data, "selling_price"));
     });

@@ -18,6 +18,10 @@
 namespace zv::create_page {
 
 namespace {
+constexpr double kMostMeasure = 100'000;
+}
+
+namespace {
 
 bool shippingStepFlag(const OrderedVariantMap &data, const char *key)
 {
@@ -197,7 +201,7 @@ CField *CreateShippingStep::numberField(const QString &label, const char *key, c
     const QString initial = valueText(m_data.value(QLatin1String(key))).value_or(QString());
     auto *field = new CField(label, QString(), initial,
                              [this, key](const QString &text) {
-                                 const std::optional<double> value = realFromText(text);
+                                 const std::optional<double> value = measureFromText(text, kMostMeasure);
                                  const QVariant stored = value ? QVariant(*value) : QVariant();
                                  m_data.insert(QLatin1String(key), stored);
                                  if (m_onUpdate)
@@ -206,6 +210,8 @@ CField *CreateShippingStep::numberField(const QString &label, const char *key, c
                              parent);
     field->setObjectName(name);
     field->setDecimalKeyboard(true);
+    // A weight of -0.6 or letters are refused under the field, never kept in silence.
+    field->setValidator([](const QString &text) { return measureProblem(text, kMostMeasure); });
     return field;
 }
 

@@ -4,6 +4,7 @@
 #include "core/utils/money.h"
 #include "core/utils/ordered_json.h"
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
+#include "shared/widgets/number_field_check.h"
 
 #include <cmath>
 
@@ -63,6 +64,27 @@ std::optional<double> realFromText(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> measureProblem(const QString &text, double most)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const NumberRule rule{0, most, false, false};
+    const NumberReading reading = readNumber(text, rule);
+    if (!reading.ok())
+        return reading.problem;
+    // A text the rule reads but the field's own reading does not ("1,5"): refused as letters are.
+    if (!realFromText(text))
+        return readNumber(QStringLiteral("x"), rule).problem;
+    return std::nullopt;
+}
+
+std::optional<double> measureFromText(const QString &text, double most)
+{
+    if (measureProblem(text, most))
+        return std::nullopt;
+    return realFromText(text);
 }
 
 std::optional<QString> valueText(const QVariant &value)

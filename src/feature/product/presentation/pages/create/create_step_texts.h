@@ -18,6 +18,12 @@ inline constexpr int highConfidence = 60;
 
 // A field's text as a real: blanks around it are allowed; blank, non-numeric or "1,5" give none.
 std::optional<double> realFromText(const QString &text);
+// The real of a number field the rule takes (0 or more, at most `most`): the reading of
+// realFromText when the text is not refused; none for a blank or refused text.
+std::optional<double> measureFromText(const QString &text, double most);
+// Why a number field's text is refused (a sign, letters, past `most`); none for a blank or a
+// number it takes. Shown under the field; the text stays as typed.
+std::optional<QString> measureProblem(const QString &text, double most);
 // The stored value's own text ("7.0" for a real 7, "20" for a whole 20); none when absent or none.
 std::optional<QString> valueText(const QVariant &value);
 // "$" and two decimals for a number; none when absent or none.

@@ -114,6 +114,8 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
         options.prefixText = QStringLiteral("$");
         options.suffix = button;
         options.validator = [this, i](const QString &text) -> std::optional<QString> {
+            if (const std::optional<QString> problem = price_input::priceTextProblem(text, m_settings))
+                return problem;
             const money::EntryRead read = price_input::parseInputToCents(text, m_settings);
             if (i == 0)
                 return price_input::sellingPriceError(read);

@@ -2,6 +2,7 @@
 #include "feature/product/presentation/pages/create/create_inventory_step.h"
 #include "feature/product/presentation/pages/create/create_review_step.h"
 #include "feature/product/presentation/pages/create/create_shipping_step.h"
+#include "feature/product/presentation/pages/create/create_fields.h"
 
 #include "core/services/translator.h"
 #include "feature/product/domain/repositories/product_repository.h"
@@ -95,6 +96,16 @@ TEST_F(CreateLaterStepsTest, InventoryStoresTheThresholdAsARealAndShowsItOnRetur
     type(editOf(step.get(), QStringLiteral("createLowStockThreshold")), QStringLiteral("abc"));
     EXPECT_TRUE(log.sentKey(QStringLiteral("low_stock_threshold")));
     EXPECT_FALSE(log.last(QStringLiteral("low_stock_threshold")).isValid());
+    // x-3 and -3 are refused under the field and kept as typed; nothing is stored for them.
+    for (const char *bad : {"x-3", "-3"}) {
+        type(editOf(step.get(), QStringLiteral("createLowStockThreshold")), QString::fromLatin1(bad));
+        EXPECT_FALSE(log.last(QStringLiteral("low_stock_threshold")).isValid()) << bad;
+        EXPECT_EQ(editOf(step.get(), QStringLiteral("createLowStockThreshold"))->text(), QString::fromLatin1(bad));
+        EXPECT_FALSE(named<CField>(step.get(), QStringLiteral("createLowStockThreshold"))->message().isEmpty()) << bad;
+    }
+    type(editOf(step.get(), QStringLiteral("createLowStockThreshold")), QStringLiteral("4"));
+    EXPECT_EQ(log.last(QStringLiteral("low_stock_threshold")), QVariant(4.0));
+    EXPECT_TRUE(named<CField>(step.get(), QStringLiteral("createLowStockThreshold"))->message().isEmpty());
 }
 
 TEST_F(CreateLaterStepsTest, TrackingOffHidesTheDependentControlsAndKeepsTheirValues)
@@ -134,12 +145,15 @@ TEST_F(CreateLaterStepsTest, ShippingWritesNothingUntilAnEditAndReadsOnlyDotDeci
     const struct {
         const char *text;
         QVariant stored;
-    } cases[] = {{"2.5", 2.5}, {"", QVariant()}, {"1,5", QVariant()}, {"2", 2.0}};
+    } cases[] = {{"2.5", 2.5}, {"", QVariant()}, {"1,5", QVariant()}, {"-0.6", QVariant()}, {"999999", QVariant()}, {"2", 2.0}};
     for (const auto &c : cases) {
         log.sent.clear();
         type(weight, QString::fromLatin1(c.text));
         EXPECT_TRUE(log.sentKey(QStringLiteral("weight"))) << c.text;
         EXPECT_EQ(log.last(QStringLiteral("weight")), c.stored) << c.text;
+        // A text that is there but stores nothing says why under the field.
+        const bool refused = *c.text && !c.stored.isValid();
+        EXPECT_EQ(named<CField>(step.get(), QStringLiteral("createWeight"))->message().isEmpty(), !refused) << c.text;
     }
     step = std::make_unique<CreateShippingStep>(OrderedVariantMap{{QStringLiteral("weight"), 2.0}}, log.callback());
     EXPECT_EQ(editOf(step.get(), QStringLiteral("createWeight"))->text(), QStringLiteral("2.0"));

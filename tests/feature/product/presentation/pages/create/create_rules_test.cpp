@@ -109,6 +109,23 @@ CurrencySettingsEntity createRulesSettings(SupportedCurrency input, double rate 
     return s;
 }
 
+// A price the field can read but nobody can mean is refused as typed.
+TEST(CreatePriceInput, MoreThanTwoDecimalsOrAnAmountPastTheBoundIsRefused)
+{
+    using namespace price_input;
+    const auto usd = createRulesSettings(SupportedCurrency::usd);
+    const auto khr = createRulesSettings(SupportedCurrency::khr);
+    const struct {
+        const char *typed;
+        bool riel;
+        bool refused;
+    } cases[] = {{"2.755", false, true}, {"99999999999", false, true}, {"99,999,999,999", false, true},
+                 {"2.75", false, false}, {"2.750", false, false},     {"10000000", false, false},
+                 {"41000", true, false}, {"999999999999999", true, true}, {"abc", false, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(priceTextProblem(QString::fromLatin1(c.typed), c.riel ? khr : usd).has_value(), c.refused) << c.typed;
+}
+
 TEST(CreatePriceInput, ShowsAndReadsDollarsAndRiel)
 {
     using namespace price_input;
