@@ -49,6 +49,8 @@ bool servesNoOwner(const QString &path)
         // waits on a latch that outlives the dialog, and reads nothing of the caller
         QStringLiteral("shared/widgets/dialog_answer."),
         QStringLiteral("shared/widgets/dialog_result.h"),
+        // the confirmation keeps its answer in state of its own and reads nothing of the caller
+        QStringLiteral("shared/widgets/confirm_action."),
         // the network steps of resolving a video address, over replies they own
         QStringLiteral("shared/widgets/video_source."),
         // the source pickers keep their choice in shared state, not in the caller
