@@ -91,6 +91,11 @@ ProfileDetailPage::ProfileDetailPage(QString profileId, std::shared_ptr<PrinterP
 
 ProfileDetailPage::~ProfileDetailPage() = default;
 
+void ProfileDetailPage::setRielRate(double usdToKhrRate, qint64 rielStep)
+{
+    m_template->setRielRate(usdToKhrRate, rielStep);
+}
+
 void ProfileDetailPage::render()
 {
     const std::optional<PrinterProfileEntity> profile = resolveProfile(m_profiles->state(), m_profileId);

@@ -31,6 +31,9 @@ public:
                       std::shared_ptr<PrinterCubit> printer, Navigator *navigator, QWidget *parent = nullptr);
     ~ProfileDetailPage() override;
 
+    // The store's riel rate and step, for the receipt preview's sample riel total.
+    void setRielRate(double usdToKhrRate, qint64 rielStep);
+
 private:
     void render();
     void onPrinterState();
