@@ -1,7 +1,11 @@
 #include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "support/printer_sink.h"
+#include "support/private_cupsd.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -250,6 +254,52 @@ TEST(OrderInvoicePrintTest, ThePrinterGetsTheInvoicePageAndDrawsWhatThePdfDraws)
     ASSERT_FALSE(printedWords.isEmpty());
     EXPECT_EQ(printedWords, invoiceWordBoxes(savedPdf));
     EXPECT_EQ(invoicePdfTool(QStringLiteral("pdftotext"), printedPdf), invoicePdfTool(QStringLiteral("pdftotext"), savedPdf));
+}
+
+// Through the system print dialog to a queue of the test's own cupsd, as the single order's
+// card and the batch both print: picking the queue gives the job the queue's default paper,
+// and the invoice still arrives on its 100 x 150 mm page.
+TEST(OrderInvoicePrintTest, TheInvoiceReachesAPrintServerQueueOnItsOwnPage)
+{
+    if (testing::PrivateCupsd::daemonPath().isEmpty())
+        GTEST_SKIP() << "cupsd is not installed";
+    testing::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.start()) << cupsd.error().toStdString();
+    qputenv("CUPS_SERVER", cupsd.socketPath().toLocal8Bit());
+    testing::PrinterSink sink;
+    ASSERT_TRUE(sink.start());
+    ASSERT_TRUE(cupsd.addRawQueue(QStringLiteral("zv-invoices"), QStringLiteral("socket://127.0.0.1:%1").arg(sink.port())))
+        << cupsd.error().toStdString();
+    OrderInvoicePdfService::setPrintDialog({});
+
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one order");
+        const qsizetype before = sink.jobs().size();
+        auto job = batch ? OrderInvoicePdfService::previewAndPrintBatch(
+                               {invoiceOrder(QStringLiteral("A")), invoiceOrder(QStringLiteral("B"))}, &host)
+                         : OrderInvoicePdfService::previewAndPrint(invoiceOrder(QStringLiteral("ORD-1")), &host);
+        QPrintDialog *dialog = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            dialog = host.findChild<QPrintDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        dialog->accept();
+        EXPECT_TRUE(testing::await(std::move(job), 60000));
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sink.jobs().size() > before && sink.isClosed(int(sink.jobs().size()) - 1); }, 60000))
+            << cupsd.error().toStdString();
+        const QByteArray pdf = sink.jobs().constLast();
+        // 100 x 150 mm is 283.46 x 425.20 pt; US Letter would be 612 x 792.
+        static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"));
+        const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
+        ASSERT_TRUE(m.hasMatch()) << pdf.left(200).toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), 283.46, 0.5);
+        EXPECT_NEAR(m.captured(2).toDouble(), 425.20, 0.5);
+    }
+    qunsetenv("CUPS_SERVER");
 }
 
 } // namespace

@@ -760,6 +760,9 @@ void PosScreen::openSettings()
     if (!navigator)
         return;
     auto *page = new PrinterSettingsPage(sl().get<PrinterProfileCubit>(), m_scope.printer, navigator);
+    // The receipt designer's riel sample at the store's own rate and step.
+    const CurrencySettingsEntity &currency = m_scope.currency->state().settings;
+    page->setRielRate(currency.usdToKhrRate, currency.khrRoundingStep);
     detach([](Navigator *nav, QWidget *settings) -> QCoro::Task<> {
         co_await nav->pushPage(settings, RouteSettings{QStringLiteral("/pos/printer-settings"), {}});
     }(navigator, page),

@@ -180,6 +180,11 @@ Job<> PrinterSettingsPage::runShowingFailure(Job<> operation)
     AppMessage::error(this, m_profiles->state().errorMessage.value_or(QString()));
 }
 
+void PrinterSettingsPage::setRielRate(double usdToKhrRate, qint64 rielStep)
+{
+    m_rielRate = std::pair(usdToKhrRate, rielStep);
+}
+
 void PrinterSettingsPage::openCreateDialog()
 {
     if (!administersPrinters())
@@ -272,6 +277,8 @@ void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
     if (!m_navigator)
         return;
     auto *detail = new ProfileDetailPage(profile.id, m_profiles, m_printer, m_navigator.data());
+    if (m_rielRate)
+        detail->setRielRate(m_rielRate->first, m_rielRate->second);
     (void)[](QPointer<Navigator> navigator, QWidget *page) -> Job<> {
         const RouteSettings route{QStringLiteral("/pos/printer-settings/profile"), {}};
         const QVariant popped = co_await navigator->pushPage(page, route);

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QProgressBar;
 class QPushButton;
@@ -30,6 +32,9 @@ public:
                         Navigator *navigator, ProfileFileServices files = {}, QWidget *parent = nullptr);
     ~PrinterSettingsPage() override;
 
+    // The store's riel rate and step, for the receipt preview's sample riel total.
+    void setRielRate(double usdToKhrRate, qint64 rielStep);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -50,6 +55,7 @@ private:
     ProfileFileServices m_files;
     QScrollArea *m_body;
     QPushButton *m_newProfile;
+    std::optional<std::pair<double, qint64>> m_rielRate;
 };
 
 } // namespace zv

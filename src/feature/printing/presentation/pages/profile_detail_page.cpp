@@ -89,7 +89,26 @@ ProfileDetailPage::ProfileDetailPage(QString profileId, std::shared_ptr<PrinterP
     onPrinterState();
 }
 
-ProfileDetailPage::~ProfileDetailPage() = default;
+ProfileDetailPage::~ProfileDetailPage()
+{
+    if (m_guardedBy)
+        m_guardedBy->setBackGuard(this, {});
+}
+
+void ProfileDetailPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back and Esc keep a typed connection, or stay while its port cannot be saved.
+    if (!m_guardedBy && m_navigator && m_navigator->contains(this)) {
+        m_guardedBy = m_navigator;
+        m_navigator->setBackGuard(this, [this] { return m_connection->keepTypedConnection(); });
+    }
+}
+
+void ProfileDetailPage::setRielRate(double usdToKhrRate, qint64 rielStep)
+{
+    m_template->setRielRate(usdToKhrRate, rielStep);
+}
 
 void ProfileDetailPage::render()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,12 @@ public:
                       std::shared_ptr<PrinterCubit> printer, Navigator *navigator, QWidget *parent = nullptr);
     ~ProfileDetailPage() override;
 
+    // The store's riel rate and step, for the receipt preview's sample riel total.
+    void setRielRate(double usdToKhrRate, qint64 rielStep);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
     void onPrinterState();
@@ -50,6 +57,8 @@ private:
     ProfileDetailConnectionTab *m_connection = nullptr;
     ProfileDetailTemplateTab *m_template = nullptr;
     std::optional<PrinterJobStatus> m_lastStatus;
+    // The navigator holding the back guard, once set.
+    QPointer<Navigator> m_guardedBy;
 };
 
 } // namespace zv

@@ -241,6 +241,12 @@ void ReceiptTemplatePage::showElementEditor(int index)
     sheet->open();
 }
 
+void ReceiptTemplatePage::setRielRate(double usdToKhrRate, qint64 rielStep)
+{
+    m_preview->setRielSample({usdToKhrRate, rielStep});
+    m_preview->setContent(m_editing->elements(), m_editing->showLogo(), m_editing->logoHeightMm());
+}
+
 void ReceiptTemplatePage::changed()
 {
     m_list->setElements(m_editing->elements());

@@ -43,6 +43,8 @@ public:
     // and "<documents>/zv-console/receipt_images" unless replaced).
     void setImagePicker(std::shared_ptr<ImagePicker> picker);
     void setImageFolder(const QString &folder);
+    // The store's riel rate and step, for the receipt preview's sample riel total.
+    void setRielRate(double usdToKhrRate, qint64 rielStep);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

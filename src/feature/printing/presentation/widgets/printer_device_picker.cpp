@@ -333,6 +333,11 @@ std::optional<PrinterConfig> PrinterDevicePicker::typedNetworkConfig()
                               .port = port});
 }
 
+QString PrinterDevicePicker::portText() const
+{
+    return m_port->text();
+}
+
 std::optional<PrinterConfig> PrinterDevicePicker::shownConnection()
 {
     if (m_pages->currentIndex() == pickerTabFor(PrinterConnectionType::network))

@@ -48,6 +48,8 @@ public:
     // elsewhere the configuration. A port outside 1-65535 is refused with a message under
     // its field: none then.
     std::optional<PrinterConfig> shownConnection();
+    // The port field as typed.
+    QString portText() const;
 
 private:
     QWidget *buildNetworkTab();

@@ -8,6 +8,7 @@
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
 #include "shared/widgets/app_message.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -124,6 +125,35 @@ void ProfileDetailConnectionTab::save()
     if (!shown)
         return;
     (void)saveConnection(m_profile->copyWith({.config = *shown}));
+}
+
+bool ProfileDetailConnectionTab::keepTypedConnection()
+{
+    if (!m_profile || !m_picker)
+        return true;
+    const std::optional<PrinterConfig> shown = m_picker->shownConnection();
+    if (!shown)
+        return m_picker->portText().trimmed() == QString::number(m_profile->config.port);
+    if (*shown == m_profile->config)
+        return true;
+    // Saved without the tab, which goes with the page; the profiles holder outlives both.
+    (void)[](PrinterProfileCubit *, std::shared_ptr<PrinterProfileCubit> profiles, std::shared_ptr<PrinterCubit> printer,
+             PrinterProfileEntity kept) -> Job<> {
+        co_await profiles->saveProfile(kept);
+        if (profiles->state().status == PrinterProfileStatus::error) {
+            qWarning().noquote() << "[ProfileDetail] the typed connection was not kept:"
+                                 << profiles->state().errorMessage.value_or(QString());
+            co_return;
+        }
+        if (kept.config.profile != PrinterProfile::receipt)
+            co_return;
+        try {
+            co_await printer->updateConfig(kept.config);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[ProfileDetail] the receipt printer kept its old connection:" << errorMessage(e);
+        }
+    }(m_profiles.get(), m_profiles, m_printer, m_profile->copyWith({.config = *shown}));
+    return true;
 }
 
 Job<> ProfileDetailConnectionTab::saveConnection(PrinterProfileEntity profile)

@@ -29,6 +29,10 @@ public:
     // The pending configuration when there is one, else the profile's.
     PrinterConfig shownConfig() const;
     bool hasPending() const { return m_pending.has_value(); }
+    // Asked as the page goes back: a connection typed or picked but not saved is kept (saved
+    // as the page goes). A typed port that cannot be saved keeps the page, with the reason
+    // under its field; an untouched one never does.
+    bool keepTypedConnection();
 
 private:
     // What the test buttons try: the connection shown in the picker, named as the profile.

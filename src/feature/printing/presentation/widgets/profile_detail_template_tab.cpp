@@ -190,6 +190,11 @@ void ProfileDetailTemplateTab::renderRows()
     QCoreApplication::sendEvent(host, &resize);
 }
 
+void ProfileDetailTemplateTab::setRielRate(double usdToKhrRate, qint64 rielStep)
+{
+    m_rielRate = std::pair(usdToKhrRate, rielStep);
+}
+
 void ProfileDetailTemplateTab::openDesigner()
 {
     if (!m_profile || !m_navigator)
@@ -201,6 +206,8 @@ void ProfileDetailTemplateTab::openDesigner()
         if (auto profiles = holder.lock())
             (void)profiles->updateTemplate(id, saved);
     }, m_navigator);
+    if (m_rielRate)
+        designer->setRielRate(m_rielRate->first, m_rielRate->second);
     (void)[](QPointer<Navigator> navigator, QWidget *page) -> Job<> {
         if (!navigator)
             co_return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QVBoxLayout;
@@ -25,6 +26,9 @@ public:
 
     void setProfile(const PrinterProfileEntity &profile);
 
+    // The store's riel rate and step, for the receipt preview's sample riel total.
+    void setRielRate(double usdToKhrRate, qint64 rielStep);
+
 private:
     void openDesigner();
     void renderRows();
@@ -32,6 +36,7 @@ private:
     std::shared_ptr<PrinterProfileCubit> m_profiles;
     Navigator *m_navigator;
     std::optional<PrinterProfileEntity> m_profile;
+    std::optional<std::pair<double, qint64>> m_rielRate;
 
     QLabel *m_name = nullptr;
     QLabel *m_count = nullptr;

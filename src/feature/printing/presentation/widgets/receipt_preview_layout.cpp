@@ -1,5 +1,6 @@
 #include "feature/printing/presentation/widgets/receipt_preview_layout.h"
 
+#include "core/utils/money.h"
 #include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
 
 #include <QFileInfo>
@@ -124,7 +125,7 @@ QString valueOr(const std::optional<QString> &value, const QString &placeholder,
 
 } // namespace
 
-QStringList sampleLines(const ReceiptTemplateElement &e)
+QStringList sampleLines(const ReceiptTemplateElement &e, const RielSample &riel)
 {
     switch (e.type) {
     case Type::storeName:
@@ -150,7 +151,13 @@ QStringList sampleLines(const ReceiptTemplateElement &e)
     case Type::totalLine:
         return {QStringLiteral("Total Dollar:      $3.85")};
     case Type::khrTotalLine:
-        return {QStringLiteral("Total Riels:    ៛15,785")};
+    {
+        // The sample total in riel as the till shows it: rounded once, then to the step.
+        const QString amount =
+            QStringLiteral("\u17DB") + money::groupedWhole(money::rielStepped(money::rielFromCents(385, riel.usdToKhrRate), riel.step));
+        const QString label = QStringLiteral("Total Riels:");
+        return {label + QString(std::max<qsizetype>(1, 23 - label.size() - amount.size()), u' ') + amount};
+    }
     case Type::paymentMethodLine:
         return {QStringLiteral("Payment:            CASH")};
     case Type::cashReceivedLine:
@@ -333,7 +340,7 @@ private:
     double m_y = 0;
 };
 
-void stackElement(Stacker &stack, const ReceiptTemplateElement &e, double logoHeightMm)
+void stackElement(Stacker &stack, const ReceiptTemplateElement &e, double logoHeightMm, const rp::RielSample &riel)
 {
     switch (e.type) {
     case Type::logo:
@@ -379,18 +386,19 @@ void stackElement(Stacker &stack, const ReceiptTemplateElement &e, double logoHe
         break;
     }
     const double base = rp::baseFontSize(e);
-    for (const QString &line : rp::sampleLines(e))
+    for (const QString &line : rp::sampleLines(e, riel))
         stack.text(e, line, base);
 }
 
 } // namespace
 
-ReceiptPreviewLayout layoutReceiptPreview(const ReceiptElementList &elements, bool showLogo, double logoHeightMm)
+ReceiptPreviewLayout layoutReceiptPreview(const ReceiptElementList &elements, bool showLogo, double logoHeightMm,
+                                          const receipt_preview::RielSample &riel)
 {
     ReceiptPreviewLayout layout;
     Stacker stack(layout);
     for (const ReceiptTemplateElement *element : rp::selectElements(elements, showLogo))
-        stackElement(stack, *element, logoHeightMm);
+        stackElement(stack, *element, logoHeightMm, riel);
     layout.contentHeight = stack.y();
     return layout;
 }

@@ -17,6 +17,13 @@ namespace zv {
 // The sizing and colour rules of the receipt sketch, each callable on its own.
 namespace receipt_preview {
 
+// The rate and riel step the sample total ($3.85) is shown in riel with: the store's own once
+// the opener knows them.
+struct RielSample {
+    double usdToKhrRate = 4100.0;
+    qint64 step = 100;
+};
+
 constexpr double paperWidth = 200;
 constexpr double paperPadding = 8;
 constexpr double innerWidth = paperWidth - 2 * paperPadding;
@@ -45,7 +52,7 @@ QList<std::pair<double, double>> dashSegments(double width, bool dotted);
 // switch on the list's first logo in front whether it is visible or not.
 QList<const ReceiptTemplateElement *> selectElements(const ReceiptElementList &elements, bool showLogo);
 // The sample lines of a text kind; empty for a kind drawn as a shape.
-QStringList sampleLines(const ReceiptTemplateElement &element);
+QStringList sampleLines(const ReceiptTemplateElement &element, const RielSample &riel = {});
 QString qrCaption(const ReceiptTemplateElement &element);
 
 } // namespace receipt_preview
@@ -71,6 +78,7 @@ struct ReceiptPreviewLayout {
     double contentHeight = 0;
 };
 
-ReceiptPreviewLayout layoutReceiptPreview(const ReceiptElementList &elements, bool showLogo, double logoHeightMm);
+ReceiptPreviewLayout layoutReceiptPreview(const ReceiptElementList &elements, bool showLogo, double logoHeightMm,
+                                          const receipt_preview::RielSample &riel = {});
 
 } // namespace zv

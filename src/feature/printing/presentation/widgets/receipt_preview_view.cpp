@@ -56,7 +56,7 @@ ReceiptPreviewView::ReceiptPreviewView(QWidget *parent) : QWidget(parent)
 
 void ReceiptPreviewView::setContent(const ReceiptElementList &elements, bool showLogo, double logoHeightMm)
 {
-    m_layout = layoutReceiptPreview(elements, showLogo, logoHeightMm);
+    m_layout = layoutReceiptPreview(elements, showLogo, logoHeightMm, m_riel);
     setFixedHeight(sizeHint().height());
     update();
 }

@@ -17,6 +17,8 @@ public:
     explicit ReceiptPreviewView(QWidget *parent = nullptr);
 
     void setContent(const ReceiptElementList &elements, bool showLogo, double logoHeightMm);
+    // The store's rate and riel step for the sample riel total.
+    void setRielSample(const receipt_preview::RielSample &riel) { m_riel = riel; }
     const ReceiptPreviewLayout &currentLayout() const { return m_layout; }
 
     QSize sizeHint() const override;
@@ -28,6 +30,7 @@ private:
     const QImage &imageAt(const QString &path);
 
     ReceiptPreviewLayout m_layout;
+    receipt_preview::RielSample m_riel;
     // Decoded images by path, so a repaint never reads a file again.
     QHash<QString, QImage> m_images;
 };

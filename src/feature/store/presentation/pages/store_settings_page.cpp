@@ -14,6 +14,7 @@
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/form_problems.h"
 #include "shared/widgets/permission_guard.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
@@ -530,7 +531,17 @@ void StoreSettingsPage::Parts::openPrinterSettings()
     // The receipt printer's holder, new for this visit; its configuration loads as the page opens.
     std::shared_ptr<PrinterCubit> printer = sl().get<PrinterCubit>();
     (void)printer->initialize();
-    pushPage(new PrinterSettingsPage(sl().get<PrinterProfileCubit>(), printer, navigator), QStringLiteral("/settings/printer"));
+    auto *settingsPage = new PrinterSettingsPage(sl().get<PrinterProfileCubit>(), printer, navigator);
+    // The receipt designer's riel sample at the store's own rate and step, once they are read.
+    if (sl().isRegistered<CurrencyRepository>()) {
+        auto read = [](std::shared_ptr<CurrencyRepository> currency, QPointer<PrinterSettingsPage> shown) -> Job<> {
+            const CurrencySettingsEntity settings = co_await currency->getSettings();
+            if (shown)
+                shown->setRielRate(settings.usdToKhrRate, settings.khrRoundingStep);
+        };
+        (void)read(sl().get<CurrencyRepository>(), QPointer<PrinterSettingsPage>(settingsPage));
+    }
+    pushPage(settingsPage, QStringLiteral("/settings/printer"));
 }
 
 void StoreSettingsPage::Parts::openCurrencySettings()

@@ -393,6 +393,35 @@ TEST_F(ProfileDetailPageTest, TheTestButtonsReachTheConnectionTypedOnThePageAndN
     EXPECT_EQ(sink.connectionCount(), 0);
 }
 
+TEST_F(ProfileDetailPageTest, GoingBackKeepsATypedPortAndStaysWhileTheTypedPortCannotBeSaved)
+{
+    const auto refusing = PrinterSink::refusingPort();
+    store(QStringLiteral("r1"), PrinterProfile::receipt, [&](PrinterConfig &c) { c.port = refusing; });
+    await(profiles->loadProfiles());
+    (void)navigator->pushPage(new QWidget, RouteSettings{QStringLiteral("/"), {}});
+    auto *detail = new ProfileDetailPage(QStringLiteral("r1"), profiles, printer, navigator.get());
+    (void)navigator->pushPage(detail, RouteSettings{QStringLiteral("/profile"), {}});
+    host.resize(600, 800);
+    host.show();
+    QCoreApplication::processEvents();
+    detail->findChild<QTabBar *>(QStringLiteral("profileTabs"))->setCurrentIndex(1);
+    auto *port = detail->findChild<QLineEdit *>(QStringLiteral("pickerPort"));
+    ASSERT_NE(port, nullptr);
+
+    // Untouched, it goes and saves nothing.
+    EXPECT_TRUE(navigator->backAllowed(detail));
+    // A port that cannot be saved keeps the page, the reason under the field.
+    port->setText(QStringLiteral("70000"));
+    EXPECT_FALSE(navigator->backAllowed(detail));
+    EXPECT_TRUE(detail->findChild<QWidget *>(QStringLiteral("pickerPortError"))->isVisibleTo(detail));
+    EXPECT_EQ(stored(QStringLiteral("r1")).config.port, refusing);
+    // A port that can is kept: saved as the page goes.
+    port->setText(QString::number(sink.port()));
+    EXPECT_TRUE(navigator->backAllowed(detail));
+    EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("r1")).config.port == sink.port(); }));
+    navigator->removePage(detail);
+}
+
 TEST_F(ProfileDetailPageTest, APortOutsideTheRangeIsRefusedUnderItsFieldAndNothingIsSent)
 {
     store(QStringLiteral("r1"), PrinterProfile::receipt);

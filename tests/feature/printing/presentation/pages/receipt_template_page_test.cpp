@@ -281,6 +281,23 @@ TEST(ReceiptTemplatePage, TheEditorAppliesAsOneStepAndRemovesWhenAsked)
     EXPECT_EQ(d.list()->rowCount(), 2);
 }
 
+TEST(ReceiptTemplatePage, ThePreviewsRielTotalIsTheSampleAtTheStoresRateRoundedToItsStep)
+{
+    Designer d;
+    auto rielLine = [&] {
+        for (const ReceiptPreviewItem &item : d.page->findChild<ReceiptPreviewView *>()->currentLayout().items) {
+            if (item.type == Type::khrTotalLine)
+                return item.text;
+        }
+        return QString();
+    };
+    // $3.85 at the default 4,100 riel a dollar, to the nearest 100 riel.
+    EXPECT_EQ(rielLine(), QStringLiteral("Total Riels:    \u17DB15,800"));
+    d.page->setRielRate(4150, 500);
+    d.settle();
+    EXPECT_EQ(rielLine(), QStringLiteral("Total Riels:    \u17DB16,000"));
+}
+
 TEST(ReceiptTemplatePage, WideShowsBothPanelsAndNarrowTogglesThem)
 {
     Designer d;

@@ -529,8 +529,13 @@ void PrintLabelSheetBody::render()
     if (auto *layout = qobject_cast<QBoxLayout *>(m_previewContent->layout()))
         layout->setDirection(m_previewContent->width() < kPrintSheetNarrowBelow ? QBoxLayout::TopToBottom
                                                                                : QBoxLayout::LeftToRight);
-    if (hasData)
-        static_cast<PrintSheetPreviewCanvas *>(m_previewCanvas)->setLabel(*state.labelData, state.config);
+    if (hasData) {
+        auto *canvas = static_cast<PrintSheetPreviewCanvas *>(m_previewCanvas);
+        // Laid out at the label printer's resolution, as the job will be.
+        if (m_printer)
+            canvas->label()->setPrinterDpi(m_printer->state().config.labelDpi);
+        canvas->setLabel(*state.labelData, state.config);
+    }
     const ProductLabelConfig shown = normalizedQuickPrintConfig(state.config);
     m_sizeBox->setCurrentIndex(m_sizeBox->findData(int(shown.size)));
     m_typeBox->setCurrentIndex(m_typeBox->findData(int(shown.barcodeType)));
