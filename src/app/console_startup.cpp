@@ -218,7 +218,7 @@ void zv::registerConsolePages(ConsoleRoot &root)
                                           root.window ? &root.window->navigator() : nullptr,
                                           zv::sl().get<zv::NotificationService>().get()};
     });
-    zv::registerPosSaleDetailRoute(zv::AppRouter::shared());
+    zv::registerPosSaleDetailRoute(zv::AppRouter::shared(), [&root] { return root.permissionCubit.get(); });
     zv::registerAppConfigRoutes();
     zv::registerNotificationRoutes();
     zv::registerBrandRoutes([&root] { return root.permissionCubit.get(); });

@@ -58,6 +58,7 @@ struct Account {
     std::set<int> entries;      // the rail entries shown
     std::set<int> shortcuts;    // the entries Ctrl+P, Ctrl+Shift+P, Ctrl+O, Ctrl+S reach
     bool managesStore;          // refund, rate, printers, store settings, withdrawal, roles, staff
+    bool seesSales;             // ("sale", "view"): a sale's receipt opened from a notification
 };
 
 QJsonObject credentials(const char *email, const char *storeId = nullptr)
@@ -198,9 +199,9 @@ protected:
 
 const Account kAccounts[] = {
     {"the owner", credentials("demo@zv.local", "65a000000000000000000001"), "/", 0,
-     {0, 22, 1, 2, 5, 3, 4, 24, 29, 21, 19, 20, 18, 10, 9, 11, 6, 7, 8}, {2, 1, 3, 8}, true},
-    {"the cashier", credentials("cashier@zv.local"), "/pos", 1, {22, 1, 2, 5, 3, 9}, {2, 1, 3}, false},
-    {"the administrator", credentials("admin@zv.local"), "/banners", 12, join({22}, kAdministratorEntries), {}, false},
+     {0, 22, 1, 2, 5, 3, 4, 24, 29, 21, 19, 20, 18, 10, 9, 11, 6, 7, 8}, {2, 1, 3, 8}, true, true},
+    {"the cashier", credentials("cashier@zv.local"), "/pos", 1, {22, 1, 2, 5, 3, 9}, {2, 1, 3}, false, true},
+    {"the administrator", credentials("admin@zv.local"), "/banners", 12, join({22}, kAdministratorEntries), {}, false, false},
 };
 
 TEST_P(AccountPermissionsTest, EachAccountLandsWalksItsRailAndShortcutsAndMeetsItsGuards)
@@ -261,11 +262,49 @@ TEST_P(AccountPermissionsTest, EachAccountLandsWalksItsRailAndShortcutsAndMeetsI
     EXPECT_EQ(opens(nested->currentPage()), account.entries.count(3) > 0);
     nested->push(QStringLiteral("/"));
     EXPECT_EQ(opens(nested->currentPage()), account.entries.count(0) > 0);
+    // The administrators' pages, pushed by name, open to administrators alone.
+    for (const char *route : {"/app-config", "/platform-categories", "/delivery-config"}) {
+        nested->push(QLatin1String(route));
+        EXPECT_NE(qobject_cast<AdminOnlyPage *>(nested->currentPage()), nullptr) << route;
+        EXPECT_EQ(opens(nested->currentPage()), GetParam() == 2) << route;
+    }
+    settle();
     // On the main window too, where the narrower layouts open their full pages.
     navigator->push(QStringLiteral("/orders"));
     EXPECT_NE(qobject_cast<PermissionPageGate *>(navigator->currentPage()), nullptr);
     EXPECT_EQ(opens(navigator->currentPage()), account.entries.count(3) > 0);
     navigator->pop();
+    settle();
+    // The pages a notification pushes by name on the main window sit behind the gate of their pair.
+    const int depth = navigator->depth();
+    navigator->push(QStringLiteral("/pos-sale-detail"), QVariantMap{{QStringLiteral("saleId"), QStringLiteral("65e100000000000000000001")}});
+    ASSERT_NE(qobject_cast<PermissionPageGate *>(navigator->currentPage()), nullptr);
+    EXPECT_EQ(opens(navigator->currentPage()), account.seesSales);
+    EXPECT_EQ(qobject_cast<PermissionPageGate *>(navigator->currentPage())->isRefused(), !account.seesSales);
+    navigator->pop();
+    navigator->push(QStringLiteral("/order-detail"), QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o-none")}});
+    ASSERT_NE(qobject_cast<PermissionPageGate *>(navigator->currentPage()), nullptr);
+    EXPECT_EQ(opens(navigator->currentPage()), account.entries.count(3) > 0);
+    navigator->pop();
+    settle();
+    navigator->push(QStringLiteral("/stock-in"));
+    auto *stockIn = qobject_cast<PermissionPageGate *>(navigator->currentPage());
+    ASSERT_NE(stockIn, nullptr);
+    bool seesStock = false;
+    for (int index : account.entries)
+        seesStock = seesStock || sellerRouteForIndex(index) == u"/stock";
+    EXPECT_EQ(opens(stockIn), seesStock);
+    if (!seesStock) {
+        navigator->pop();
+    } else if (!account.managesStore) {
+        // Past the gate, the page's own pair: without it, it says so and closes.
+        EXPECT_EQ(stockIn->content()->objectName(), QStringLiteral("stockInDenied"));
+        ASSERT_TRUE(testing::waitUntil([&] { return navigator->depth() == depth; }));
+    } else {
+        EXPECT_NE(stockIn->content()->objectName(), QStringLiteral("stockInDenied"));
+        navigator->pop();
+    }
+    EXPECT_EQ(navigator->depth(), depth);
     settle();
 
     // The guarded actions show only to holders: the rate and the printer administration...

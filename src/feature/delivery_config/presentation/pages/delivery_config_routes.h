@@ -2,6 +2,9 @@
 
 #include "feature/delivery_config/presentation/pages/delivery_config_page.h"
 #include "core/routing/seller_routes.h"
+#include "core/di/service_locator.h"
+#include "core/services/auth_service.h"
+#include "shared/widgets/admin_only_page.h"
 
 namespace zv {
 
@@ -11,7 +14,9 @@ inline void registerDeliveryConfigRoutes()
 {
     SellerRoutes::shared().registerPage(QStringLiteral("/delivery-config"),
                                         [](Navigator *, const QVariant &) -> QWidget * {
-                                            return DeliveryConfigPage::fromRegistry();
+                                            // Administrators only, however the route is reached.
+                                            return new AdminOnlyPage([] { return DeliveryConfigPage::fromRegistry(); },
+                                                                     sl().get<AuthService>());
                                         });
 }
 

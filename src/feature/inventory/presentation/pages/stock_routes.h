@@ -4,6 +4,7 @@
 #include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/inventory/presentation/pages/stock_dashboard_page.h"
 #include "core/routing/seller_routes.h"
+#include "shared/widgets/permission_page_gate.h"
 
 #include <QVariant>
 
@@ -42,8 +43,12 @@ inline void registerStockRoutes(AppRouter &router, std::function<PermissionCubit
     SellerRoutes::shared().registerPage(QStringLiteral("/stock"), [permissions](Navigator *, const QVariant &) -> QWidget * {
         return buildStockDashboardRoutePage(permissions ? permissions() : nullptr);
     });
+    // A notification opens it on the main window: behind the same gate as the shell's "/stock-in".
     router.registerPage(AppPage::stockIn, [permissions](const QVariant &arguments) -> QWidget * {
-        return buildStockInRoutePage(arguments, permissions ? permissions() : nullptr);
+        PermissionCubit *holder = permissions ? permissions() : nullptr;
+        const auto pair = sellerRoutePermission(QStringLiteral("/stock-in"));
+        return new PermissionPageGate([arguments, holder] { return buildStockInRoutePage(arguments, holder); },
+                                      pair->first, pair->second, holder);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/permission_page_gate.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -466,13 +467,17 @@ void PosSaleDetailPage::showDetail(const QJsonObject &detail)
     m_body->setCurrentWidget(body);
 }
 
-void registerPosSaleDetailRoute(AppRouter &router)
+void registerPosSaleDetailRoute(AppRouter &router, std::function<PermissionCubit *()> permissions)
 {
-    router.registerPage(AppPage::posSaleDetail, [](const QVariant &argument) -> QWidget * {
+    router.registerPage(AppPage::posSaleDetail, [permissions](const QVariant &argument) -> QWidget * {
         const QVariantMap arguments = argument.toMap();
+        const QString saleId = arguments.value(QStringLiteral("saleId")).toString();
         const QVariant receipt = arguments.value(QStringLiteral("receiptNumber"));
-        return new PosSaleDetailPage(arguments.value(QStringLiteral("saleId")).toString(),
-                                     receipt.isValid() ? std::optional<QString>(receipt.toString()) : std::nullopt);
+        const std::optional<QString> receiptNumber =
+            receipt.isValid() ? std::optional<QString>(receipt.toString()) : std::nullopt;
+        return new PermissionPageGate([saleId, receiptNumber] { return new PosSaleDetailPage(saleId, receiptNumber); },
+                                      QStringLiteral("sale"), QStringLiteral("view"),
+                                      permissions ? permissions() : nullptr);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,9 +46,11 @@ private:
 };
 
 class AppRouter;
+class PermissionCubit;
 
 // Lets the "/pos-sale-detail" route (notification taps) build this page from its
-// {"saleId", "receiptNumber"} arguments.
-void registerPosSaleDetailRoute(AppRouter &router);
+// {"saleId", "receiptNumber"} arguments, behind the page gate of ("sale", "view") over the
+// signed-in user's holder: without the pair the gate's refusal shows and nothing is asked.
+void registerPosSaleDetailRoute(AppRouter &router, std::function<PermissionCubit *()> permissions);
 
 } // namespace zv

@@ -4,6 +4,8 @@
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "feature/pos/presentation/pages/pos_sale_detail_page.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/permission_page_gate.h"
+#include "support/root_permission_grant.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -182,24 +184,56 @@ TEST_F(PosSaleDetailPageTest, AFailureOffersARetryAndABlankIdAsksNothing)
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
-TEST_F(PosSaleDetailPageTest, ANotificationRouteBuildsThePageForItsSale)
+TEST_F(PosSaleDetailPageTest, ANotificationRouteBuildsThePageForItsSaleBehindTheSalesPair)
 {
     sl().registerSingleton<PosRepository>(repository);
     service.on(QStringLiteral("GET"), QStringLiteral("pos/sales/*"), FakeResponse::ok(posSaleDetailPageJson(kFullSale)));
+    const RouteSettings route{QStringLiteral("/pos-sale-detail"),
+                              QVariantMap{{QStringLiteral("saleId"), QStringLiteral("s-2")},
+                                          {QStringLiteral("receiptNumber"), QStringLiteral("R-9")}}};
+    {
+        // Without ("sale", "view") the gate refuses and the sale is never asked for.
+        testing::RootPermissionGrant grant({{QStringLiteral("sale"), QStringLiteral("create")},
+                                            {QStringLiteral("order"), QStringLiteral("view")}});
+        AppRouter router;
+        registerPosSaleDetailRoute(router, [&grant] { return grant.holder(); });
+        std::unique_ptr<QWidget> built(router.onGenerateRoute(route));
+        auto *gate = qobject_cast<PermissionPageGate *>(built.get());
+        ASSERT_NE(gate, nullptr);
+        built->show();
+        EXPECT_TRUE(gate->isRefused());
+        EXPECT_EQ(gate->content(), nullptr);
+        EXPECT_EQ(built->findChild<PosSaleDetailPage *>(), nullptr);
+        EXPECT_TRUE(built->findChild<QWidget *>(QStringLiteral("permissionPageRefusal"))->isVisible());
+        testing::spinFor(50);
+        EXPECT_TRUE(service.requests().isEmpty());
+    }
+    {
+        // No holder at all (signed out): refused too.
+        AppRouter router;
+        registerPosSaleDetailRoute(router, [] { return nullptr; });
+        std::unique_ptr<QWidget> built(router.onGenerateRoute(route));
+        auto *gate = qobject_cast<PermissionPageGate *>(built.get());
+        ASSERT_NE(gate, nullptr);
+        EXPECT_TRUE(gate->isRefused());
+    }
+    testing::RootPermissionGrant grant({{QStringLiteral("sale"), QStringLiteral("view")}});
     AppRouter router;
-    registerPosSaleDetailRoute(router);
-    std::unique_ptr<QWidget> built(router.onGenerateRoute(
-        RouteSettings{QStringLiteral("/pos-sale-detail"),
-                      QVariantMap{{QStringLiteral("saleId"), QStringLiteral("s-2")}, {QStringLiteral("receiptNumber"), QStringLiteral("R-9")}}}));
-    auto *page = qobject_cast<PosSaleDetailPage *>(built.get());
+    registerPosSaleDetailRoute(router, [&grant] { return grant.holder(); });
+    std::unique_ptr<QWidget> built(router.onGenerateRoute(route));
+    auto *gate = qobject_cast<PermissionPageGate *>(built.get());
+    ASSERT_NE(gate, nullptr);
+    auto *page = qobject_cast<PosSaleDetailPage *>(gate->content());
     ASSERT_NE(page, nullptr);
+    built->show();
     EXPECT_EQ(page->saleId(), QStringLiteral("s-2"));
     EXPECT_EQ(page->findChild<CustomAppBar *>()->title(), QStringLiteral("Receipt #R-9"));
     ASSERT_TRUE(waitUntil([&] { return shown(page); }));
     EXPECT_EQ(service.requests().at(0).path, QStringLiteral("pos/sales/s-2"));
 
     std::unique_ptr<QWidget> withoutId(router.onGenerateRoute(RouteSettings{QStringLiteral("/pos-sale-detail"), QVariantMap{}}));
-    EXPECT_EQ(qobject_cast<PosSaleDetailPage *>(withoutId.get()), nullptr);
+    EXPECT_EQ(qobject_cast<PermissionPageGate *>(withoutId.get()), nullptr);
+    EXPECT_EQ(withoutId->findChild<PosSaleDetailPage *>(), nullptr);
     sl().unregister<PosRepository>();
 }
 

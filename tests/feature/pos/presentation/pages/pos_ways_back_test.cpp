@@ -5,6 +5,7 @@
 #include "feature/notification/fake_notification_repository.h"
 #include "feature/notification/presentation/pages/notification_routes.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
+#include "shared/widgets/permission_page_gate.h"
 #include "shared/bloc/permission_cubit.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
@@ -84,6 +85,7 @@ protected:
         // A manager at the counter: every page the selling screen opens is open to them.
         permissionRepository->pairs = {{QStringLiteral("sale"), QStringLiteral("create")},
                                        {QStringLiteral("sale"), QStringLiteral("refund")},
+                                       {QStringLiteral("sale"), QStringLiteral("view")},
                                        {QStringLiteral("settings"), QStringLiteral("manage")},
                                        {QStringLiteral("notification"), QStringLiteral("view")}};
         testing::await(permissions->load());
@@ -112,7 +114,7 @@ protected:
             return sellingScreen(navigator);
         });
         registerNotificationRoutes();
-        registerPosSaleDetailRoute(AppRouter::shared());
+        registerPosSaleDetailRoute(AppRouter::shared(), [this] { return permissions.get(); });
 
         appStack = std::make_unique<QStackedWidget>();
         appNavigator = std::make_unique<Navigator>(
@@ -206,6 +208,15 @@ protected:
     bool shows(const QString &name) const
     {
         return waitUntil([&] { return topName() == name && top()->isVisible(); });
+    }
+    // Waits until the page on top is a permission gate showing the page named `name`.
+    bool showsGated(const QString &name) const
+    {
+        return waitUntil([&] {
+            auto *gate = qobject_cast<PermissionPageGate *>(top());
+            return gate && gate->isVisible() && gate->content() && gate->content()->objectName() == name
+                && gate->content()->isVisible();
+        });
     }
 
     // Leaves the page on top the given way; Esc goes to whatever has the keyboard focus.
@@ -359,7 +370,7 @@ TEST_F(PosWaysBackTest, AReceiptOpenedFromTheInboxGoesBackToTheInbox)
             return row != nullptr;
         }));
         click(row);
-        ASSERT_TRUE(shows(QStringLiteral("posSaleDetailPage")));
+        ASSERT_TRUE(showsGated(QStringLiteral("posSaleDetailPage")));
     };
     for (const Way way : {Way::arrow, Way::escape}) {
         SCOPED_TRACE(nameOf(way));

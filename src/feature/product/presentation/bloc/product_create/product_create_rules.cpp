@@ -374,6 +374,10 @@ OrderedVariantMap draftToProductData(const Product &draft)
                 for (auto it = v.options->begin(); it != v.options->end(); ++it)
                     attributes.insert(it.key(), it.value().toVariant());
             OrderedVariantMap entry;
+            // Its id, so that a variant the seller removes from a restored draft is deleted
+            // on the service too and the next opening does not bring it back.
+            if (!v.id.isEmpty())
+                entry.insert(QStringLiteral("id"), v.id);
             entry.insert(QStringLiteral("sku"), v.sku);
             entry.insert(QStringLiteral("price"), v.price);
             entry.insert(QStringLiteral("stock"), v.stockQuantity.value_or(0.0));
