@@ -24,6 +24,7 @@
 #include "shared/bloc/root_permissions.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/permission_page_gate.h"
+#include "console_over_stand_in.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
@@ -79,58 +80,23 @@ std::set<int> join(std::set<int> a, const std::set<int> &b)
 
 // The console's own start-up over the seeded stand-in, without its window: each demo account
 // signs in, lands, walks its rail and its shortcuts, and meets its guarded actions.
-class AccountPermissionsTest : public ::testing::TestWithParam<int> {
+class AccountPermissionsTest : public ::testing::TestWithParam<int>, protected testing::ConsoleOverStandIn {
 protected:
     void SetUp() override
     {
-        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
-        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
-        standin::installRoutes(service);
-        ASSERT_TRUE(service.start());
-        previousSettings = AppSettings::current();
-        AppSettings settings = previousSettings;
-        settings.apiBaseUrl = service.baseUrl();
-        settings.printerDefaultAddress = QStringLiteral("127.0.0.1:9");
-        AppSettings::setCurrent(settings);
-        Translator::instance().load();
-        LocaleService::instance().updateLocale(QLocale(QStringLiteral("en")));
-        store = std::make_unique<BoxStore>(dir.path() + QStringLiteral("/boxes"), dir.path() + QStringLiteral("/fallback"));
-        testing::await(initServiceRegistry(*store, sl()));
-        root.authBloc = sl().get<AuthBloc>();
-        root.permissionCubit = sl().get<PermissionCubit>();
-        sl().registerSingleton<PermissionCubit>(root.permissionCubit, QString::fromLatin1(rootPermissionHolder));
-        registerConsolePages(root);
-        host = std::make_unique<QStackedWidget>();
-        host->resize(1366, 768);
-        navigator = std::make_unique<Navigator>(host.get(), AppRouter::shared().routeFactory(), QStringLiteral("/login"));
-        host->show();
+        startConsole({.size = QSize(1366, 768), .englishLocale = true, .rootPermissionHolder = true});
     }
     void TearDown() override
     {
         navigator.reset();
         host.reset();
         settle();
-        root.authBloc.reset();
-        root.permissionCubit.reset();
-        AppRouter::shared().setShellRoutes({});
-        SellerRoutes::shared().clear();
-        sl().reset();
-        store.reset();
-        AppSettings::setCurrent(previousSettings);
-        Preferences::setShared(nullptr);
-        SecureStorage::setShared(nullptr);
+        stopConsole();
     }
 
     void signIn(const QJsonObject &body)
     {
-        QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("auth/login")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); }));
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toObject();
-        reply->deleteLater();
-        ASSERT_FALSE(answer.value(QLatin1String("access_token")).toString().isEmpty());
-        testing::await(sl().get<AuthService>()->saveAuthResponse(answer));
+        signInAs(body);
         ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<PermissionLoaded>(root.permissionCubit->state()); }));
     }
 
@@ -148,23 +114,7 @@ protected:
     }
 
     // Waits until no answer of the service is outstanding.
-    void settle()
-    {
-        if (!sl().isRegistered<ApiClient>())
-            return;
-        auto *client = sl().get<ApiClient>().get();
-        const auto busy = [client] {
-            for (QNetworkReply *reply : client->findChildren<QNetworkReply *>())
-                if (!reply->isFinished())
-                    return true;
-            return false;
-        };
-        for (int quiet = 0; quiet < 3;) {
-            ASSERT_TRUE(testing::waitUntil([&] { return !busy(); }));
-            testing::spinFor(20);
-            quiet = busy() ? 0 : quiet + 1;
-        }
-    }
+    void settle() { settleService(20); }
 
     std::set<int> shownEntries(QWidget *rail) const
     {
@@ -187,14 +137,6 @@ protected:
         return page != nullptr;
     }
 
-    QTemporaryDir dir;
-    testing::FakeService service;
-    AppSettings previousSettings;
-    std::unique_ptr<BoxStore> store;
-    ConsoleRoot root;
-    std::unique_ptr<QStackedWidget> host;
-    std::unique_ptr<Navigator> navigator;
-    QNetworkAccessManager network;
 };
 
 const Account kAccounts[] = {

@@ -42,6 +42,7 @@
 #include "feature/warehouse/presentation/pages/warehouse_detail_page.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/app_error_boundary.h"
+#include "console_over_stand_in.h"
 #include "stand_in_routes.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
@@ -70,82 +71,30 @@ namespace {
 // console's own routes stays open under a page A while a record changes through the registry's
 // repository (what page A calls); back on page B the change shows without a reload by the user,
 // with its query, its pages and its place kept, and the stand-in saw at most one quiet reread.
-class ChangeNoticePairsTest : public ::testing::Test {
+class ChangeNoticePairsTest : public ::testing::Test, protected testing::ConsoleOverStandIn {
 protected:
     void SetUp() override
     {
-        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
-        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
-        standin::installRoutes(service);
-        ASSERT_TRUE(service.start());
-        previousSettings = AppSettings::current();
-        AppSettings settings = previousSettings;
-        settings.apiBaseUrl = service.baseUrl();
-        QString origin = service.baseUrl();
-        origin.chop(QStringLiteral("api/v1/").size());
-        settings.geocoderBaseUrl = origin + QStringLiteral("geo/");
-        settings.mapTileUrl = origin + QStringLiteral("tiles/{z}/{x}/{y}.png");
-        settings.printerDefaultAddress = QStringLiteral("127.0.0.1:9");
-        AppSettings::setCurrent(settings);
-        Translator::instance().load();
-        store = std::make_unique<BoxStore>(dir.path() + QStringLiteral("/boxes"), dir.path() + QStringLiteral("/fallback"));
-        testing::await(initServiceRegistry(*store, sl()));
-        root.authBloc = sl().get<AuthBloc>();
-        root.permissionCubit = sl().get<PermissionCubit>();
-        registerConsolePages(root);
-        host = std::make_unique<QStackedWidget>();
-        host->resize(1024, 700);
-        navigator = std::make_unique<Navigator>(host.get(), AppRouter::shared().routeFactory(), QStringLiteral("/login"));
-        host->show();
+        startConsole({QSize(1024, 700), true});
+        if (HasFatalFailure())
+            return;
         push(new QWidget, QStringLiteral("/start"));
         signIn();
     }
-    void TearDown() override
-    {
-        navigator.reset();
-        host.reset();
-        root.authBloc.reset();
-        root.permissionCubit.reset();
-        SellerRoutes::shared().clear();
-        sl().reset();
-        store.reset();
-        AppSettings::setCurrent(previousSettings);
-        Preferences::setShared(nullptr);
-        SecureStorage::setShared(nullptr);
-    }
+    void TearDown() override { stopConsole(); }
 
     void signIn()
     {
         const QJsonObject body{{QStringLiteral("identifier"), QStringLiteral("demo@zv.local")},
                                {QStringLiteral("password"), QStringLiteral("Demo1234!")},
                                {QStringLiteral("store_id"), QStringLiteral("65a000000000000000000001")}};
-        QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("auth/login")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); }));
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toObject();
-        reply->deleteLater();
-        testing::await(sl().get<AuthService>()->saveAuthResponse(answer));
+        signInAs(body);
         ASSERT_TRUE(testing::waitUntil(
             [&] { return root.permissionCubit->hasPermission(QStringLiteral("product"), QStringLiteral("view")); }));
     }
 
     // Waits until no answer of the service is outstanding, the loads each answer starts included.
-    void settle()
-    {
-        auto *client = sl().get<ApiClient>().get();
-        const auto busy = [client] {
-            for (QNetworkReply *reply : client->findChildren<QNetworkReply *>())
-                if (!reply->isFinished())
-                    return true;
-            return false;
-        };
-        for (int quiet = 0; quiet < 3;) {
-            ASSERT_TRUE(testing::waitUntil([&] { return !busy(); }));
-            testing::spinFor(30);
-            quiet = busy() ? 0 : quiet + 1;
-        }
-    }
+    void settle() { settleService(30); }
 
     QWidget *push(QWidget *page, const QString &route)
     {
@@ -207,14 +156,6 @@ protected:
         };
     }
 
-    QTemporaryDir dir;
-    testing::FakeService service;
-    QNetworkAccessManager network;
-    AppSettings previousSettings;
-    std::unique_ptr<BoxStore> store;
-    ConsoleRoot root;
-    std::unique_ptr<QStackedWidget> host;
-    std::unique_ptr<Navigator> navigator;
     QList<std::shared_ptr<QCoro::Task<QVariant>>> pushed;
 };
 

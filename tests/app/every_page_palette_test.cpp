@@ -12,6 +12,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "shared/bloc/permission_cubit.h"
 #include "core/routing/seller_routes.h"
+#include "console_over_stand_in.h"
 #include "stand_in_routes.h"
 #include "support/applied_theme.h"
 #include "support/desktop_palette.h"
@@ -46,76 +47,21 @@ const QStringList kNotWalked{
 
 // Every seller and administrator page, built by the console's own routes over the seeded stand-in
 // and left to finish loading, under a dark desktop palette: no widget shows the desktop's colour.
-class EveryPageAtRestTest : public ::testing::Test {
+class EveryPageAtRestTest : public ::testing::Test, protected testing::ConsoleOverStandIn {
 protected:
     void SetUp() override
     {
-        Preferences::setShared(std::make_shared<Preferences>(dir.path() + QStringLiteral("/p.ini")));
-        SecureStorage::setShared(std::make_shared<InMemorySecureStorage>());
-        standin::installRoutes(service);
-        ASSERT_TRUE(service.start());
-        previousSettings = AppSettings::current();
-        AppSettings settings = previousSettings;
-        settings.apiBaseUrl = service.baseUrl();
-        QString origin = service.baseUrl();
-        origin.chop(QStringLiteral("api/v1/").size());
-        settings.geocoderBaseUrl = origin + QStringLiteral("geo/");
-        settings.mapTileUrl = origin + QStringLiteral("tiles/{z}/{x}/{y}.png");
-        settings.printerDefaultAddress = QStringLiteral("127.0.0.1:9");
-        AppSettings::setCurrent(settings);
-        Translator::instance().load();
-        store = std::make_unique<BoxStore>(dir.path() + QStringLiteral("/boxes"), dir.path() + QStringLiteral("/fallback"));
-        testing::await(initServiceRegistry(*store, sl()));
-        root.authBloc = sl().get<AuthBloc>();
-        root.permissionCubit = sl().get<PermissionCubit>();
-        registerConsolePages(root);
-        host = std::make_unique<QStackedWidget>();
-        host->resize(1366, 768);
-        navigator = std::make_unique<Navigator>(host.get(), AppRouter::shared().routeFactory(), QStringLiteral("/login"));
-        host->show();
+        startConsole({QSize(1366, 768), true});
     }
-    void TearDown() override
-    {
-        navigator.reset();
-        host.reset();
-        root.authBloc.reset();
-        root.permissionCubit.reset();
-        SellerRoutes::shared().clear();
-        sl().reset();
-        store.reset();
-        AppSettings::setCurrent(previousSettings);
-        Preferences::setShared(nullptr);
-        SecureStorage::setShared(nullptr);
-    }
+    void TearDown() override { stopConsole(); }
 
     void signIn(const QJsonObject &body)
     {
-        QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("auth/login")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        ASSERT_TRUE(testing::waitUntil([&] { return reply->isFinished(); }));
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("data")).toObject();
-        reply->deleteLater();
-        ASSERT_FALSE(answer.value(QLatin1String("access_token")).toString().isEmpty());
-        testing::await(sl().get<AuthService>()->saveAuthResponse(answer));
+        signInAs(body);
     }
 
     // Waits until no answer of the service is outstanding, the loads each answer starts included.
-    void settle()
-    {
-        auto *client = sl().get<ApiClient>().get();
-        const auto busy = [client] {
-            for (QNetworkReply *reply : client->findChildren<QNetworkReply *>())
-                if (!reply->isFinished())
-                    return true;
-            return false;
-        };
-        for (int quiet = 0; quiet < 3;) {
-            ASSERT_TRUE(testing::waitUntil([&] { return !busy(); }));
-            testing::spinFor(30);
-            quiet = busy() ? 0 : quiet + 1;
-        }
-    }
+    void settle() { settleService(30); }
 
     // Opens each route's page, lets it load, and lists what shows the desktop's colour.
     QStringList walk(const QStringList &routes)
@@ -151,14 +97,6 @@ protected:
         return findings;
     }
 
-    QTemporaryDir dir;
-    testing::FakeService service;
-    QNetworkAccessManager network;
-    AppSettings previousSettings;
-    std::unique_ptr<BoxStore> store;
-    ConsoleRoot root;
-    std::unique_ptr<QStackedWidget> host;
-    std::unique_ptr<Navigator> navigator;
     QList<std::shared_ptr<QCoro::Task<QVariant>>> pushed;
 };
 
