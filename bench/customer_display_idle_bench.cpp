@@ -4,8 +4,9 @@
 // wall time and given per 30 s. On "Welcome!": shown, hidden by "window_hide", and covered by
 // another window (on X11 only; this process shows a window over it). Then each state that waits
 // on the customer: a cart shown, a cash payment waiting, a KHQR code waiting. Last, the
-// console's own side of that wait: this process showing the KHQR dialog, polling a loopback
-// service that keeps the payment pending, over the selling screen's top bar and its clock.
+// console's own side of that wait: this process showing the KHQR dialog inside its window,
+// polling a loopback service that keeps the payment pending, over the selling screen's top bar
+// and its clock.
 //
 // The figure is real only under an X server: run it as
 //   xvfb-run -a -s "-screen 0 1366x768x24" build/ci/bench/customer_display_idle_bench
@@ -26,6 +27,7 @@
 #include "feature/pos/presentation/cubit/payment_cubit.h"
 #include "feature/pos/presentation/widgets/bakong_payment_dialog.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "shared/widgets/sheet_host.h"
 #include "support/fake_service.h"
 #include "bench_main.h"
 
@@ -250,6 +252,8 @@ void ConsoleKhqrWaiting(benchmark::State &state)
             column->addWidget(new zv::PosTopBar(QStringLiteral("ZV Mart Riverside"), shift, QStringLiteral("Sokha Chan"), {}, &window));
             column->addStretch(1);
             window.show();
+            // As in the console: the dialog opens inside the window, over the live top bar.
+            const zv::SheetHost sheets(&window);
             idleSpin(500);
             (void)zv::BakongPaymentDialog::show(&window, scope, shift.id, shift.terminalId);
             QElapsedTimer wait;

@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -92,7 +92,7 @@ public:
     QCoro::Task<void> createStockTransfer(zv::StockTransfer) override { co_return; }
 };
 
-void benchScrollFrames(QAbstractItemView *view, zv::bench::FrameTimes &frames)
+void benchScrollFrames(QAbstractScrollArea *view, zv::bench::FrameTimes &frames)
 {
     zv::bench::paintFrame(view->viewport(), "stock lists bench");
     QElapsedTimer timer;
@@ -148,7 +148,7 @@ void HistoryListScroll1000(benchmark::State &state)
         QApplication::processEvents();
         QCoro::waitFor(cubit.load({}));
         QApplication::processEvents();
-        auto *view = tab->findChild<QListView *>(QStringLiteral("transactionListView"));
+        auto *view = tab->findChild<QAbstractScrollArea *>(QStringLiteral("transactionListView"));
         benchScrollFrames(view, g_historyFrames);
         QElapsedTimer timer;
         timer.start();

@@ -43,33 +43,49 @@ int cardColumnWidth(const CardArrangement &arrangement, int width)
     return masonryColumnWidth(arrangement.columns, inner, arrangement.columnGap);
 }
 
+namespace {
+
+// Places the rows of a list or grid from `start` (the first card of a row) on, after the rows
+// before it that `rects` holds; returns the content's height.
+int placeRowsFrom(const CardArrangement &a, int width, const QVector<int> &heights, int start, QVector<QRect> &rects)
+{
+    const int left = bandOf(a, width).first;
+    const int columns = a.kind == CardArrangement::Kind::list ? 1 : std::max(1, a.columns);
+    const int cell = cardColumnWidth(a, width);
+    rects.resize(start);
+    rects.reserve(heights.size());
+    int y = start == 0 ? a.margins.top() : rects.at(start - 1).top() + rects.at(start - 1).height() + a.rowGap;
+    for (qsizetype first = start; first < heights.size(); first += columns) {
+        const qsizetype end = std::min<qsizetype>(heights.size(), first + columns);
+        int rowHeight = a.kind == CardArrangement::Kind::grid ? a.tileHeight : 0;
+        if (rowHeight <= 0)
+            rowHeight = *std::max_element(heights.cbegin() + first, heights.cbegin() + end);
+        for (qsizetype i = first; i < end; ++i)
+            rects.append(QRect(left + int(i - first) * (cell + a.columnGap), y, cell, rowHeight));
+        y += rowHeight + a.rowGap;
+    }
+    const int height = heights.isEmpty() ? 0 : y - a.rowGap - a.margins.top();
+    return a.margins.top() + height + a.margins.bottom();
+}
+
+} // namespace
+
 QVector<QRect> placeCards(const CardArrangement &a, int width, const QVector<int> &heights, int *contentHeight)
 {
-    const auto [left, inner] = bandOf(a, width);
-    const int columns = a.kind == CardArrangement::Kind::list ? 1 : std::max(1, a.columns);
     QVector<QRect> rects;
-    int height = 0;
+    int content = 0;
     if (a.kind == CardArrangement::Kind::masonry) {
-        rects = masonryLayout(heights, columns, inner, a.columnGap, a.rowGap, &height);
+        const auto [left, inner] = bandOf(a, width);
+        int height = 0;
+        rects = masonryLayout(heights, std::max(1, a.columns), inner, a.columnGap, a.rowGap, &height);
         for (QRect &rect : rects)
             rect.translate(left, a.margins.top());
+        content = a.margins.top() + height + a.margins.bottom();
     } else {
-        const int cell = cardColumnWidth(a, width);
-        rects.reserve(heights.size());
-        int y = a.margins.top();
-        for (qsizetype start = 0; start < heights.size(); start += columns) {
-            const qsizetype end = std::min<qsizetype>(heights.size(), start + columns);
-            int rowHeight = a.kind == CardArrangement::Kind::grid ? a.tileHeight : 0;
-            if (rowHeight <= 0)
-                rowHeight = *std::max_element(heights.cbegin() + start, heights.cbegin() + end);
-            for (qsizetype i = start; i < end; ++i)
-                rects.append(QRect(left + int(i - start) * (cell + a.columnGap), y, cell, rowHeight));
-            y += rowHeight + a.rowGap;
-        }
-        height = heights.isEmpty() ? 0 : y - a.rowGap - a.margins.top();
+        content = placeRowsFrom(a, width, heights, 0, rects);
     }
     if (contentHeight)
-        *contentHeight = a.margins.top() + height + a.margins.bottom();
+        *contentHeight = content;
     return rects;
 }
 
@@ -91,6 +107,7 @@ void CardList::setArrangement(const CardArrangement &arrangement)
         m_spare.clear();
     }
     m_width = -1;
+    m_stale = true;
 }
 
 void CardList::updateRows(int count, const std::function<bool(int index)> &unchanged)
@@ -99,9 +116,13 @@ void CardList::updateRows(int count, const std::function<bool(int index)> &uncha
     const int before = int(m_heights.size());
     m_heights.resize(count);
     m_measuredAt.resize(count);
+    int first = count; // the first row new or changed: those before it keep their places
     for (int i = 0; i < count; ++i)
-        if (i >= before || !unchanged(i))
+        if (i >= before || !unchanged(i)) {
             m_measuredAt[i] = -1;
+            first = std::min(first, i);
+        }
+    m_placed = std::min(m_placed, first);
     QHash<int, QWidget *> kept;
     for (auto it = m_active.cbegin(); it != m_active.cend(); ++it) {
         const int index = it.key();
@@ -115,7 +136,7 @@ void CardList::updateRows(int count, const std::function<bool(int index)> &uncha
             release(card);
     }
     m_active = std::move(kept);
-    m_width = -1;
+    m_stale = true;
 }
 
 void CardList::setCount(int count)
@@ -137,7 +158,8 @@ void CardList::changed(int index)
     m_measuredAt[index] = -1;
     if (QWidget *card = m_active.take(index))
         release(card);
-    m_width = -1;
+    m_placed = std::min(m_placed, index);
+    m_stale = true;
 }
 
 void CardList::remakeCards()
@@ -152,6 +174,7 @@ void CardList::forgetHeights()
 {
     m_measuredAt.fill(-1);
     m_width = -1;
+    m_stale = true;
 }
 
 void CardList::setFooter(QWidget *footer, int gap)
@@ -162,7 +185,7 @@ void CardList::setFooter(QWidget *footer, int gap)
         m_footer->setParent(m_host);
         m_footer->hide();
     }
-    m_width = -1;
+    m_stale = true;
 }
 
 void CardList::setFooterShown(bool shown)
@@ -170,7 +193,7 @@ void CardList::setFooterShown(bool shown)
     if (shown == m_footerShown)
         return;
     m_footerShown = shown;
-    m_width = -1;
+    m_stale = true;
 }
 
 void CardList::release(QWidget *card)
@@ -223,11 +246,18 @@ QWidget *CardList::cardFor(int index)
 void CardList::layout(int width)
 {
     width = std::max(1, width);
+    const int count = int(m_heights.size());
+    const bool masonry = m_arrangement.kind == CardArrangement::Kind::masonry;
+    const int columns = m_arrangement.kind == CardArrangement::Kind::list ? 1 : std::max(1, m_arrangement.columns);
+    // The rows before `start` stand where they are; a grid row is placed whole, and a masonry's
+    // columns are filled again from the top (its rows are few: it holds a page's cards).
+    int start = width == m_width ? std::min(m_placed, count) : 0;
+    start = masonry ? (start == count ? count : 0) : start / columns * columns;
     const int columnWidth = cardColumnWidth(m_arrangement, width);
     const bool tiles = m_arrangement.kind == CardArrangement::Kind::grid && m_arrangement.tileHeight > 0;
     // Heights measured on a card stand at every width.
     const bool followWidth = bool(m_delegate.height);
-    for (int i = 0; i < m_heights.size(); ++i) {
+    for (int i = start; i < count; ++i) {
         if (tiles) {
             m_heights[i] = m_arrangement.tileHeight;
             m_measuredAt[i] = columnWidth;
@@ -236,16 +266,24 @@ void CardList::layout(int width)
             m_measuredAt[i] = columnWidth;
         }
     }
-    m_rects = placeCards(m_arrangement, width, m_heights, &m_contentHeight);
-    m_reach.resize(m_rects.size());
-    int reach = 0;
-    for (qsizetype i = 0; i < m_rects.size(); ++i) {
-        reach = std::max(reach, m_rects.at(i).bottom());
-        m_reach[i] = reach;
+    if (start < count || m_rects.size() != count || width != m_width) {
+        if (masonry)
+            m_rects = placeCards(m_arrangement, width, m_heights, &m_cardsHeight);
+        else
+            m_cardsHeight = placeRowsFrom(m_arrangement, width, m_heights, start, m_rects);
+        m_reach.resize(m_rects.size());
+        int reach = start > 0 ? m_reach.at(start - 1) : 0;
+        for (qsizetype i = start; i < m_rects.size(); ++i) {
+            reach = std::max(reach, m_rects.at(i).bottom());
+            m_reach[i] = reach;
+        }
     }
+    m_contentHeight = m_cardsHeight;
     if (m_footer && m_footerShown && !m_rects.isEmpty())
         m_contentHeight += m_footerGap + footerHeight(m_footer);
     m_width = width;
+    m_placed = count;
+    m_stale = false;
 }
 
 int CardList::firstReaching(int y) const
@@ -255,7 +293,7 @@ int CardList::firstReaching(int y) const
 
 void CardList::show(const QRect &band, int originY)
 {
-    if (m_width < 0)
+    if (m_width < 0 || m_stale)
         layout(m_host->width());
     for (auto it = m_active.begin(); it != m_active.end();) {
         if (it.key() >= m_rects.size() || !band.isValid() || !m_rects.at(it.key()).intersects(band)) {

@@ -68,7 +68,8 @@ public:
     // The rows now number `count`; a row for which `unchanged(index)` holds keeps its height and
     // its card, the others are measured and shown again.
     void updateRows(int count, const std::function<bool(int index)> &unchanged);
-    // Rows appended or cut at the end: those before keep their heights and cards.
+    // Rows appended or cut at the end: those before keep their heights, places and cards, so
+    // that the next layout places only the rows appended (it costs the page, not the rows held).
     void setCount(int count);
     // Every row new.
     void reset(int count);
@@ -84,7 +85,8 @@ public:
     void setFooterShown(bool shown);
     bool footerShown() const { return m_footerShown; }
 
-    // Places the rows for `width`.
+    // Places the rows for `width`: at the width of the last layout, only the rows from the
+    // first that changed (a changed width places them all).
     void layout(int width);
     // Makes, binds and places the cards of the rows that meet `band` (content coordinates),
     // on the host at `originY` (the content's y at the host's top), and lets the others go.
@@ -120,7 +122,10 @@ private:
     QVector<QRect> m_rects;
     QVector<int> m_reach; // the lowest bottom of rows 0..i, which never decreases
     int m_contentHeight = 0;
-    int m_width = -1;
+    int m_cardsHeight = 0; // the content's height without the footer
+    int m_width = -1;      // -1: every row is placed anew at the next layout
+    int m_placed = 0;      // the leading rows measured and placed for m_width
+    bool m_stale = true;   // a layout is due
     QHash<int, QWidget *> m_active;
     QList<QWidget *> m_spare;
     QPointer<QWidget> m_footer;

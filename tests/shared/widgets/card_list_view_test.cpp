@@ -146,6 +146,55 @@ TEST_F(CardListViewTest, CardsThatCannotBeToldAnotherRowAreMadeAnewAndAppendedRo
     EXPECT_TRUE(testing::waitUntil([&] { return first.isNull(); })) << "a card out of view goes";
 }
 
+// A further page is measured and placed alone: the rows held are not measured again, and every
+// row stands where a list laid out from scratch would put it (a grid's cut row made whole).
+TEST(CardListAppend, APageAppendedMeasuresOnlyItsRowsAndLandsWhereAFreshLayoutPutsIt)
+{
+    const CardArrangement arrangements[] = {
+        {Kind::list, 1, QMargins(8, 6, 8, 10), 4, 0, 0, 0},
+        {Kind::grid, 3, QMargins(4, 4, 4, 4), 6, 10, 0, 0},
+        {Kind::masonry, 2, QMargins(5, 3, 5, 3), 8, 14, 0, 0},
+    };
+    for (const CardArrangement &arrangement : arrangements) {
+        QVector<int> heights;
+        for (int i = 0; i < 10040; ++i)
+            heights.append(20 + i * 7 % 50);
+        int measured = 0;
+        QWidget host;
+        host.resize(400, 300);
+        CardDelegate delegate;
+        delegate.height = [&](int index, int) {
+            ++measured;
+            return heights.at(index);
+        };
+        delegate.paint = [](QPainter &, int, const QRect &) {};
+        CardList list(&host, delegate);
+        list.setArrangement(arrangement);
+        const int held = arrangement.kind == Kind::masonry ? 40 : 10000;
+        const int page = 20 + (arrangement.kind == Kind::grid ? 1 : 0); // a grid's last row cut, then filled
+        list.setCount(held);
+        list.layout(400);
+        measured = 0;
+        list.setCount(held + page);
+        list.layout(400);
+        const char *name = arrangement.kind == Kind::list ? "list" : arrangement.kind == Kind::grid ? "grid" : "masonry";
+        EXPECT_LE(measured, page + arrangement.columns) << name << ": only the page's rows (and a cut row) are measured";
+        int content = 0;
+        const QVector<QRect> fresh = placeCards(arrangement, 400, heights.mid(0, held + page), &content);
+        EXPECT_EQ(list.rects(), fresh) << name;
+        EXPECT_EQ(list.contentHeight(), content) << name;
+        // Cut at the end, then a row in the middle changed: each lands where a fresh layout puts it.
+        list.setCount(held - 3);
+        list.layout(400);
+        EXPECT_EQ(list.rects(), placeCards(arrangement, 400, heights.mid(0, held - 3), &content)) << name;
+        heights[held / 2] = 300;
+        list.changed(held / 2);
+        list.layout(400);
+        EXPECT_EQ(list.rects(), placeCards(arrangement, 400, heights.mid(0, held - 3), &content)) << name;
+        EXPECT_EQ(list.contentHeight(), content) << name;
+    }
+}
+
 TEST_F(CardListViewTest, AChangedRowIsMeasuredAndShownAgainWhileTheOthersStay)
 {
     rows.heights = QVector<int>(10, 40);

@@ -501,7 +501,7 @@ TEST_F(StockDashboardTest, TheSheetShowsOnlyPermittedActionsAndATruePageResultRe
     ASSERT_TRUE(waitUntil([&] { return stockLoaded(); }));
     saveScreenshot(page, QStringLiteral("stock_dashboard_side_by_side"));
     auto *list = page->findChild<StockTileList *>();
-    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect first = list->tileRect(0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     QDialog *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = findTopLevel<QDialog>(QStringLiteral("stockActionSheet"))); }));
@@ -588,7 +588,7 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     EXPECT_EQ(field(calls().last(), "transaction_type"), QStringLiteral("OUT"));
 
     // Scrolling near the end asks for page 2 once.
-    auto *view = page->findChild<QListView *>(QStringLiteral("transactionListView"));
+    auto *view = page->findChild<CardListView *>(QStringLiteral("transactionListView"));
     ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() - 100);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() - 50);
@@ -601,8 +601,8 @@ TEST_F(StockDashboardTest, HistoryFiltersSendOnlyChangesAndARetryKeepsTheChosenT
     spinFor(20);
     EXPECT_EQ(calls().size(), 4);
     saveScreenshot(page, QStringLiteral("stock_dashboard_tabs_history"));
-    view->scrollToTop();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    view->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->itemRects().at(1).center());
     QDialog *detail = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (detail = findTopLevel<QDialog>(QStringLiteral("transactionDetailSheet"))); }));
     EXPECT_EQ(detail->findChild<QLabel *>(QStringLiteral("transactionDetailTitle"))->text(), QStringLiteral("ទឹកដូង"));
@@ -652,7 +652,7 @@ TEST_F(StockDashboardTest, ATypeChosenDuringLoadMoreLeavesOnlyThatTypesRows)
     const TransactionHistoryState &history = page->historyCubit()->state();
     release(0);
     ASSERT_TRUE(waitUntil([&] { return history.isLoaded() && history.items().size() == 20; }));
-    auto *view = page->findChild<QListView *>(QStringLiteral("transactionListView"));
+    auto *view = page->findChild<CardListView *>(QStringLiteral("transactionListView"));
     ASSERT_TRUE(waitUntil([&] { return view->verticalScrollBar()->maximum() > 0; }));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return calls().size() == 2; }));
@@ -667,7 +667,7 @@ TEST_F(StockDashboardTest, ATypeChosenDuringLoadMoreLeavesOnlyThatTypesRows)
     for (const InventoryTransaction &tx : history.items())
         EXPECT_TRUE(tx.id.startsWith(u"OUT-1-")) << tx.id.toStdString();
     EXPECT_EQ(history.list.page, 1);
-    EXPECT_EQ(view->model()->rowCount(), 21) << "the summary and the rows, no spinner";
+    EXPECT_EQ(view->itemRects().size(), 21) << "the summary and the rows, no spinner";
 
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return calls().size() == 4; }));
@@ -702,26 +702,26 @@ TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
     open(1366);
     auto *stock = page->findChild<StockTileList *>();
     ASSERT_NE(stock, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return stockLoaded() && stock->model()->rowCount() > 0; }));
-    auto *history = page->findChild<QListView *>(QStringLiteral("transactionListView"));
+    ASSERT_TRUE(waitUntil([&] { return stockLoaded() && !stock->items().isEmpty(); }));
+    auto *history = page->findChild<CardListView *>(QStringLiteral("transactionListView"));
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return history->isVisible() && history->model()->rowCount() > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return history->isVisible() && history->itemRects().size() > 1; }));
     QApplication::processEvents();
-    const auto card = [](QListView *view, int row) {
-        const QRect r = view->visualRect(view->model()->index(row, 0));
+    const auto card = [](CardListView *view, int row) {
+        const QRect r = view->itemRects().at(row).translated(0, -view->verticalScrollBar()->value());
         return QRect(view->viewport()->mapTo(view->window(), r.topLeft()), QSize(r.width(), std::min(r.height(), 56)));
     };
     // A movement with a warehouse, a variant and remarks is tall enough for all four lines.
-    ASSERT_TRUE(waitUntil([&] { return history->model()->rowCount() > 2; }));
-    const QRect full = history->visualRect(history->model()->index(2, 0));
+    ASSERT_TRUE(waitUntil([&] { return history->itemRects().size() > 2; }));
+    const QRect full = history->itemRects().at(2);
     QFont bold = history->font();
     bold.setBold(true);
     const QFont small = scaledFont(history->font(), 0.85);
     // The card's inset and padding, the name, and three small lines.
     EXPECT_GE(full.height(), 4 + 10 + QFontMetrics(bold).height() + 2 + 3 * (QFontMetrics(small).height() + 1) + 10 + 4)
         << "the fourth line is not cut";
-    EXPECT_GT(full.height(), history->visualRect(history->model()->index(1, 0)).height());
-    for (const auto &[view, row] : {std::pair<QListView *, int>{stock, 0}, {history, 1}}) {
+    EXPECT_GT(full.height(), history->itemRects().at(1).height());
+    for (const auto &[view, row] : {std::pair<CardListView *, int>{stock, 0}, {history, 1}}) {
         const testing::ReadabilityFinding painted = testing::paintedContrast(view->window(), card(view, row), view->objectName());
         EXPECT_GT(painted.background.lightness(), 200) << painted.background.name().toStdString();
         EXPECT_GE(painted.ratio, 4.5) << painted.foreground.name().toStdString();

@@ -103,7 +103,7 @@ TEST(StockTileList, RowHeightsFollowTheRowsTheWidthAndTheFont)
     StockTileList list([] { return stockPartsNow; });
     list.resize(900, 700);
     list.show();
-    auto height = [&](int row) { return list.visualRect(list.model()->index(row, 0)).height(); };
+    auto height = [&](int row) { return list.tileRect(row).height(); };
 
     list.setItems({plain, plain, wordy});
     const int plainHeight = height(0);

@@ -12,7 +12,6 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
 #include <QFont>
 #include <QFrame>
@@ -25,7 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QStyledItemDelegate>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -180,64 +180,41 @@ StockTileGeometry stockTileLayout(const InventoryItem &item, const QRect &row, c
     return g;
 }
 
-class StockTileDelegate final : public QStyledItemDelegate {
+// Measures and paints the tiles of a stock list from its rows.
+class StockTilePainter {
 public:
-    StockTileDelegate(std::function<QDateTime()> now, const QList<InventoryItem> *rows, QListView *view)
-        : QStyledItemDelegate(view), m_now(std::move(now)), m_rows(rows), m_view(view)
+    StockTilePainter(std::function<QDateTime()> now, const QList<InventoryItem> *rows, QWidget *viewport)
+        : m_now(std::move(now)), m_rows(rows), m_viewport(viewport)
     {
-        QAbstractItemModel *model = view->model();
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_heights.clear(); });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-            if (first <= m_heights.size())
-                m_heights.insert(first, last - first + 1, -1);
-        });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_heights.clear(); });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_heights.clear(); });
     }
 
-    // The view asks for every row's height on each layout and for each row it paints; measuring
-    // a wrapped title is costly, so a row's height is kept until the rows, the width or the font change.
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    int height(int row, int width, const QFont &font) const
     {
-        const int width = m_view->viewport()->width() > 0 ? m_view->viewport()->width() : 400;
-        const int row = index.row();
         if (row < 0 || row >= m_rows->size())
-            return QSize(width, 0);
-        if (width != m_heightsWidth || option.font != m_heightsFont) {
-            m_heights.clear();
-            m_heightsWidth = width;
-            m_heightsFont = option.font;
-        }
-        if (m_heights.size() != m_rows->size())
-            m_heights.resize(m_rows->size(), -1);
-        int &height = m_heights[row];
-        if (height < 0) {
-            const InventoryItem &item = m_rows->at(row);
-            const StockTileView view = stockTileFigures(item, m_now(), QColor(0x75, 0x75, 0x75));
-            const StockTileGeometry g =
-                stockTileLayout(item, QRect(0, 0, width, 1000), option.font, stockTileTr(view.statusKey));
-            height = g.card.bottom() + stockTileMargin + 1;
-        }
-        return QSize(width, height);
+            return 0;
+        const InventoryItem &item = m_rows->at(row);
+        const StockTileView view = stockTileFigures(item, m_now(), QColor(0x75, 0x75, 0x75));
+        const StockTileGeometry g = stockTileLayout(item, QRect(0, 0, width, 1000), font, stockTileTr(view.statusKey));
+        return g.card.bottom() + stockTileMargin + 1;
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, int row, const QRect &box, const QFont &font) const
     {
-        if (index.row() < 0 || index.row() >= m_rows->size())
+        if (row < 0 || row >= m_rows->size())
             return;
-        const InventoryItem &item = m_rows->at(index.row());
+        const InventoryItem &item = m_rows->at(row);
         // The theme's colours: the list's style sheet leaves its own palette's base transparent.
         const QPalette palette = AppTheme::current().palette();
         const QColor muted = palette.color(QPalette::PlaceholderText);
         const StockTileView view = stockTileFigures(item, m_now(), muted);
         const QString statusText = stockTileTr(view.statusKey);
-        const StockTileGeometry g = stockTileLayout(item, option.rect, option.font, statusText);
+        const StockTileGeometry g = stockTileLayout(item, box, font, statusText);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
         card.addRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         painter->fillPath(card, palette.color(QPalette::Base));
-        painter->setPen(QPen(palette.color(QPalette::Mid), option.state & QStyle::State_Selected ? 2 : 1));
+        painter->setPen(QPen(palette.color(QPalette::Mid), 1));
         painter->drawPath(card);
         painter->save();
         painter->setClipPath(card);
@@ -248,14 +225,14 @@ public:
 
         paintThumb(painter, g.thumb, item, palette);
 
-        QFont bold = option.font;
+        QFont bold = font;
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(palette.color(QPalette::Text));
         painter->drawText(g.title, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, view.title);
 
-        QFont small = option.font;
-        small = fontWithPoints(small, fontPoints(option.font) * 0.85);
+        QFont small = font;
+        small = fontWithPoints(small, fontPoints(font) * 0.85);
         painter->setFont(small);
         const QStringList lines = stockTileInfoLines(item);
         const bool hasHs = item.hsCode && !item.hsCode->isEmpty();
@@ -308,7 +285,7 @@ public:
                 painter->setPen(palette.color(QPalette::Midlight));
                 painter->drawLine(area.left(), area.top() + 10, area.left(), area.bottom() - 10);
             }
-            QFont number = option.font;
+            QFont number = font;
             number.setBold(figures[i].bold);
             painter->setFont(number);
             painter->setPen(figures[i].color);
@@ -337,10 +314,10 @@ private:
             image = NetworkImageLoader::instance().cached(url, decode);
             if (!image && !m_asked.contains(url)) {
                 m_asked.insert(url);
-                QPointer<QListView> view(m_view);
-                NetworkImageLoader::instance().load(url, decode, m_view, [view](const QImage &, const QString &) {
-                    if (view)
-                        view->viewport()->update();
+                QPointer<QWidget> viewport(m_viewport);
+                NetworkImageLoader::instance().load(url, decode, m_viewport, [viewport](const QImage &, const QString &) {
+                    if (viewport)
+                        viewport->update();
                 });
             }
         }
@@ -360,11 +337,8 @@ private:
 
     std::function<QDateTime()> m_now;
     const QList<InventoryItem> *m_rows;
-    QListView *m_view;
+    QWidget *m_viewport;
     mutable QSet<QString> m_asked;
-    mutable QList<int> m_heights;
-    mutable int m_heightsWidth = -1;
-    mutable QFont m_heightsFont;
 };
 
 class StockActionSheetRow final : public QPushButton {
@@ -448,64 +422,78 @@ StockTileView stockTileView(const InventoryItem &item, const QDateTime &now, con
 }
 
 
-class StockTileList::Model final : public QAbstractListModel {
+class StockTileList::Painter final : public StockTilePainter {
 public:
-    Model(std::function<QDateTime()> now, QObject *parent) : QAbstractListModel(parent), m_now(std::move(now)) {}
-    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_items.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_items.size())
-            return {};
-        const InventoryItem &item = m_items[index.row()];
-        if (role == Qt::UserRole)
-            return QVariant::fromValue(item);
-        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
-            return stockTileView(item, m_now()).announcement;
-        return {};
-    }
-    void setItems(const QList<InventoryItem> &items)
-    {
-        // Rows loaded by a further page are appended, so the view keeps its place.
-        if (items.size() > m_items.size() && std::equal(m_items.cbegin(), m_items.cend(), items.cbegin())) {
-            beginInsertRows({}, int(m_items.size()), int(items.size()) - 1);
-            m_items = items;
-            endInsertRows();
-            return;
-        }
-        beginResetModel();
-        m_items = items;
-        endResetModel();
-    }
-    QList<InventoryItem> m_items;
-
-private:
-    std::function<QDateTime()> m_now;
+    using StockTilePainter::StockTilePainter;
 };
 
 StockTileList::StockTileList(std::function<QDateTime()> now, QWidget *parent)
-    : QListView(parent), m_model(new Model(now, this))
+    : CardListView(CardDelegate{[this](int index, int width) { return m_painter->height(index, width, font()); },
+                                {},
+                                {},
+                                [this](QPainter &painter, int index, const QRect &box) {
+                                    m_painter->paint(&painter, index, box, font());
+                                }},
+                   parent),
+      m_painter(std::make_shared<Painter>(std::move(now), &m_items, viewport()))
 {
     setObjectName(QStringLiteral("stockTileList"));
-    setModel(m_model);
-    setItemDelegate(new StockTileDelegate(now, &m_model->m_items, this));
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setUniformItemSizes(false);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setMouseTracking(true);
-    setResizeMode(QListView::Adjust);
-    setSpacing(0);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            Q_EMIT tileActivated(m_model->m_items.at(index.row()));
-    });
 }
 
 StockTileList::~StockTileList() = default;
 
-void StockTileList::setItems(const QList<InventoryItem> &items) { m_model->setItems(items); }
+void StockTileList::setItems(const QList<InventoryItem> &items)
+{
+    // Rows loaded by a further page are appended, so the list keeps its place and lays out
+    // only the page.
+    const bool appended = items.size() >= m_items.size() && std::equal(m_items.cbegin(), m_items.cend(), items.cbegin());
+    m_items = items;
+    if (appended) {
+        setCount(int(m_items.size()));
+    } else {
+        reset(int(m_items.size()));
+    }
+    viewport()->update();
+}
 
-const QList<InventoryItem> &StockTileList::items() const { return m_model->m_items; }
+QRect StockTileList::tileRect(int row) const
+{
+    if (row < 0 || row >= itemRects().size())
+        return {};
+    return itemRects().at(row).translated(0, -verticalScrollBar()->value());
+}
+
+int StockTileList::rowAtViewport(const QPoint &pos) const
+{
+    return list().rowAt(pos.x(), pos.y() + verticalScrollBar()->value());
+}
+
+void StockTileList::changeEvent(QEvent *event)
+{
+    CardListView::changeEvent(event);
+    // A tile's height follows the font.
+    if (event->type() == QEvent::FontChange) {
+        list().forgetHeights();
+        relayout();
+    }
+}
+
+void StockTileList::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? rowAtViewport(event->position().toPoint()) : -1;
+    CardListView::mousePressEvent(event);
+}
+
+void StockTileList::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = event->button() == Qt::LeftButton ? rowAtViewport(event->position().toPoint()) : -1;
+    const bool activated = row >= 0 && row == m_pressed && row < m_items.size();
+    m_pressed = -1;
+    CardListView::mouseReleaseEvent(event);
+    if (activated)
+        Q_EMIT tileActivated(m_items.at(row));
+}
 
 void showStockActionSheet(QWidget *anchor, const InventoryItem &item, const StockDashboardServices &services,
                           std::function<void()> onDone)

@@ -2,14 +2,15 @@
 
 #include "feature/inventory/domain/entities/inventory_item.h"
 #include "feature/inventory/presentation/pages/stock_dashboard_services.h"
+#include "shared/widgets/card_list_view.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QList>
-#include <QListView>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zv {
 
@@ -34,22 +35,34 @@ StockTileView stockTileView(const InventoryItem &item, const QDateTime &now, con
 // The title of a row: the product's name unless it is blank, else the product id.
 QString stockTileTitle(const InventoryItem &item);
 
-// The stock list: one painted tile per row, built as rows scroll into view.
-class StockTileList final : public QListView {
+// The stock list: one painted tile per row on the shared card list, so that a further page
+// costs its own rows, not the rows held.
+class StockTileList final : public CardListView {
     Q_OBJECT
 public:
     explicit StockTileList(std::function<QDateTime()> now, QWidget *parent = nullptr);
     ~StockTileList() override;
 
     void setItems(const QList<InventoryItem> &items);
-    const QList<InventoryItem> &items() const;
+    const QList<InventoryItem> &items() const { return m_items; }
+    // Where row `row`'s tile is, in the viewport's coordinates (empty for no such row).
+    QRect tileRect(int row) const;
 
 Q_SIGNALS:
     void tileActivated(const zv::InventoryItem &item);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
-    class Model;
-    Model *m_model;
+    class Painter;
+    int rowAtViewport(const QPoint &pos) const;
+
+    std::shared_ptr<Painter> m_painter;
+    QList<InventoryItem> m_items;
+    int m_pressed = -1;
 };
 
 // Opens the action sheet of a row over `anchor`. Each action shows only for a user holding

@@ -6,6 +6,7 @@
 #include "core/utils/job.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/card_list_view.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
@@ -21,7 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -152,7 +153,7 @@ public:
 
 class HistoryDelegate final : public QStyledItemDelegate {
 public:
-    HistoryDelegate(HistoryModel *model, QListView *view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
+    HistoryDelegate(HistoryModel *model, QAbstractScrollArea *view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -297,7 +298,7 @@ private:
             image = NetworkImageLoader::instance().cached(url, decode);
             if (!image && !m_asked.contains(url)) {
                 m_asked.insert(url);
-                QPointer<QListView> view(m_view);
+                QPointer<QAbstractScrollArea> view(m_view);
                 NetworkImageLoader::instance().load(url, decode, m_view, [view](const QImage &, const QString &) {
                     if (view)
                         view->viewport()->update();
@@ -317,7 +318,7 @@ private:
     }
 
     HistoryModel *m_model;
-    QListView *m_view;
+    QAbstractScrollArea *m_view;
     mutable QSet<QString> m_asked;
     mutable QString m_localeLanguage;
     mutable QLocale m_locale;
@@ -475,20 +476,93 @@ QString transactionHistorySummary(int total)
                      {{"count", QString::number(total)}, {"suffix", total == 1 ? QString() : QStringLiteral("s")}});
 }
 
+namespace {
+
+// The movements on the shared card list, painted by the delegate: a further page lays out only
+// its own rows.
+class HistoryCards final : public CardListView {
+public:
+    explicit HistoryCards(QWidget *parent = nullptr)
+        : CardListView(CardDelegate{[this](int row, int width) {
+                                        QStyleOptionViewItem option;
+                                        option.font = font();
+                                        option.rect = QRect(0, 0, width, 0);
+                                        return m_delegate->sizeHint(option, m_model->index(row)).height();
+                                    },
+                                    {},
+                                    {},
+                                    [this](QPainter &painter, int row, const QRect &box) {
+                                        QStyleOptionViewItem option;
+                                        option.font = font();
+                                        option.rect = box;
+                                        m_delegate->paint(&painter, option, m_model->index(row));
+                                    }},
+                       parent),
+          m_model(new HistoryModel(this)), m_delegate(new HistoryDelegate(m_model, this))
+    {
+        setObjectName(QStringLiteral("transactionListView"));
+    }
+
+    HistoryModel *model() const { return m_model; }
+
+    // True when the rows were replaced rather than extended.
+    bool showRows(const QList<InventoryTransaction> &items, int total, bool more)
+    {
+        const int kept = int(m_model->items.size()) + 1; // the summary and the movements held
+        const bool replaced = m_model->update(items, total, more);
+        const int count = m_model->rowCount({});
+        if (replaced)
+            reset(count);
+        else
+            // The spinner's row may now hold a movement; the summary keeps its height.
+            updateRows(count, [kept](int row) { return row < kept; });
+        viewport()->update();
+        return replaced;
+    }
+
+    void setOnActivated(std::function<void(const InventoryTransaction &)> f) { m_onActivated = std::move(f); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        CardListView::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            list().forgetHeights();
+            relayout();
+        }
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+        CardListView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int row = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+        const bool activated = row >= 0 && row == m_pressed && m_model->kindOf(row) == HistoryRowKind::movement;
+        m_pressed = -1;
+        CardListView::mouseReleaseEvent(event);
+        if (activated && m_onActivated)
+            m_onActivated(m_model->items.at(row - 1));
+    }
+
+private:
+    int rowAt(const QPoint &pos) const { return list().rowAt(pos.x(), pos.y() + verticalScrollBar()->value()); }
+
+    HistoryModel *m_model;
+    HistoryDelegate *m_delegate;
+    std::function<void(const InventoryTransaction &)> m_onActivated;
+    int m_pressed = -1;
+};
+
+} // namespace
+
 class TransactionHistoryTab::List final : public QWidget {
 public:
     explicit List(QWidget *parent) : QWidget(parent), m_controller(std::make_shared<EasyRefreshController>())
     {
         setObjectName(QStringLiteral("transactionList"));
-        m_view = new QListView;
-        m_view->setObjectName(QStringLiteral("transactionListView"));
-        m_model = new HistoryModel(m_view);
-        m_view->setModel(m_model);
-        m_view->setItemDelegate(new HistoryDelegate(m_model, m_view));
-        m_view->setUniformItemSizes(false);
-        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        m_view->setFrameShape(QFrame::NoFrame);
-        m_view->setSelectionMode(QAbstractItemView::NoSelection);
+        m_view = new HistoryCards;
         m_refresher = new EasyRefresher(m_controller, m_view, this);
         m_refresher->setHasMore(false);
         auto *column = new QVBoxLayout(this);
@@ -496,18 +570,15 @@ public:
         column->addWidget(m_refresher);
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
         connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
-        connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
-            if (m_model->kindOf(index.row()) == HistoryRowKind::movement)
-                showTransactionDetailSheet(this, m_model->items.at(index.row() - 1));
-        });
+        m_view->setOnActivated([this](const InventoryTransaction &tx) { showTransactionDetailSheet(this, tx); });
     }
 
     void display(const TransactionHistoryState &state)
     {
         m_canAskMore = false;
         // Rows of a new query start at the top, rather than where the old ones were scrolled to.
-        if (m_model->update(state.items(), state.total(), state.isLoadingMore()))
-            m_view->scrollToTop();
+        if (m_view->showRows(state.items(), state.total(), state.isLoadingMore()))
+            m_view->verticalScrollBar()->setValue(0);
         m_canAskMore = state.isLoaded() && state.list.hasMore;
     }
     void setOnLoadMore(std::function<void()> f) { m_onLoadMore = std::move(f); }
@@ -535,8 +606,7 @@ private:
     }
 
     std::shared_ptr<EasyRefreshController> m_controller;
-    QListView *m_view;
-    HistoryModel *m_model;
+    HistoryCards *m_view;
     EasyRefresher *m_refresher;
     // Loaded with further pages: what the holder's list says, read at each state.
     bool m_canAskMore = false;

@@ -14,6 +14,9 @@ BarrierDialog::BarrierDialog(QWidget *context, QColor barrier, bool barrierDismi
       m_barrierDismisses(barrierDismisses)
 {
     setModal(true);
+    // Hosted inside the window, the host's backdrop is the barrier: it closes the dialog only
+    // where the barrier would.
+    setProperty("dismissable", barrierDismisses);
     makeSeeThrough(this);
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("barrierDialogCard"));
@@ -31,6 +34,9 @@ BarrierDialog::~BarrierDialog() = default;
 void BarrierDialog::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
+    // Inside the window the layer under the dialog dims the page already.
+    if (!isWindow())
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), m_barrier);
 }
@@ -49,7 +55,7 @@ void BarrierDialog::mousePressEvent(QMouseEvent *event)
 void BarrierDialog::showEvent(QShowEvent *event)
 {
     // The barrier covers the window the dialog was opened from.
-    if (QWidget *host = parentWidget())
+    if (QWidget *host = parentWidget(); host && isWindow())
         setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
     QDialog::showEvent(event);
 }

@@ -39,6 +39,7 @@
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/printer_test_support.h"
+#include "shared/widgets/sheet_host.h"
 #include "support/plain_text_check.h"
 #include "support/printer_sink.h"
 #include "support/screenshot.h"
@@ -1021,6 +1022,52 @@ TEST_F(PosScreenKhqrTest, AScanOverTheKhqrDialogWaitsForItAndJoinsTheCartAfter)
     ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 2; }));
     EXPECT_EQ(cart->state().items.at(0).productId, QStringLiteral("p-tea")); // the newest line first
     EXPECT_EQ(sales(), 0);
+}
+
+// The KHQR dialog opens inside the main window, and the selling screen behind it stays live:
+// its clock ticks (text and picture) for as long as the payment is awaited.
+TEST_F(PosScreenKhqrTest, TheClockBehindTheWaitingKhqrDialogKeepsTicking)
+{
+    const SheetHost sheets(window.get());
+    int seconds = 0;
+    barClock = [&seconds] { return QDateTime(QDate(2026, 3, 14), QTime(9, 30)).addSecs(seconds); };
+    checkStatus = QStringLiteral("PENDING");
+    open();
+    ASSERT_TRUE(waitUntil([this] { return products->state().status == PosProductStatus::loaded; }));
+    cart->addItem(coffee(), 1);
+    payment->selectMethod(PosPaymentMethod::qr);
+    (void)BakongPaymentDialog::show(screen, screen->scope(), QStringLiteral("sh1"), QStringLiteral("t1"));
+    BakongPaymentDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<BakongPaymentDialog *>();
+        return dialog && dialog->isVisible() && polling(dialog) != nullptr;
+    }));
+    EXPECT_FALSE(dialog->isWindow()) << "no window of its own";
+    EXPECT_NE(SheetHost::layerOf(dialog), nullptr);
+    EXPECT_EQ(dialog->window(), window.get());
+
+    auto *time = screen->topBar()->findChild<QLabel *>(QStringLiteral("posClockTime"));
+    ASSERT_NE(time, nullptr);
+    const auto clockPicture = [&] {
+        return window->grab(QRect(time->mapTo(window.get(), QPoint(0, 0)), time->size())).toImage();
+    };
+    for (int step = 0; step < 3; ++step) {
+        const QString before = time->text();
+        const QImage shown = clockPicture();
+        seconds += 7;
+        ASSERT_TRUE(waitUntil([&] { return time->text() != before; })) << "the clock stands at " << before.toStdString();
+        EXPECT_EQ(time->text(), screen->topBar()->timeText());
+        EXPECT_NE(clockPicture(), shown) << "the clock behind the barrier is painted live";
+        EXPECT_TRUE(dialog->isVisible()) << "still waiting";
+    }
+    // The barrier holds: a click beside the card leaves the payment waiting.
+    QTest::mouseClick(SheetHost::layerOf(dialog), Qt::LeftButton, {}, QPoint(4, 4));
+    testing::spinFor(50);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(sales(), 0);
+    const QPointer<BakongPaymentDialog> waiting(dialog);
+    dialog->findChild<QToolButton *>(QStringLiteral("bakongClose"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !waiting || !waiting->isVisible(); }));
 }
 
 TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShift)
