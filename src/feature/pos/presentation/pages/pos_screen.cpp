@@ -235,11 +235,15 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
             [this] { AppMessage::warning(this, t("pos.sale_in_flight.frozen")); });
     // The cart an earlier screen of this session left comes back, through the listeners as
     // any change would, so that the customer display shows what the cashier sees.
-    if (const auto signedIn = user())
+    if (const auto signedIn = user()) {
         if (const auto kept = m_options.cartKeeper->keptFor(signedIn->id)) {
             m_scope.cart->restore(kept->cart);
             m_loadedDraftId = kept->loadedDraftId;
         }
+        // So does the currency the cashier types cash in.
+        if (const auto currency = m_options.cartKeeper->cashInputCurrencyFor(signedIn->id))
+            m_scope.payment->setCashInputCurrency(*currency);
+    }
 
     onLanguageChange(this, [this] { retranslate(); });
     QTimer::singleShot(0, this, &PosScreen::afterFirstFrame);
@@ -395,6 +399,8 @@ void PosScreen::keepCart()
     const auto signedIn = user();
     // The sale on its way is kept as it was sent: it is paid or back in the cart soon.
     m_options.cartKeeper->keep(signedIn ? signedIn->id : QString(), m_scope.cart->state(), m_loadedDraftId);
+    if (signedIn && m_scope.payment->state().cashInputCurrency)
+        m_options.cartKeeper->keepCashInputCurrency(signedIn->id, *m_scope.payment->state().cashInputCurrency);
 }
 
 PosLayout *PosScreen::makeBody()

@@ -765,6 +765,7 @@ TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersCh
 {
     currencyRepository->stored.khrEnabled = true;
     currencyRepository->stored.usdToKhrRate = 4000.0;
+    pushBasePage();
     open();
     ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
     const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
@@ -793,6 +794,18 @@ TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersCh
     payment->selectMethod(PosPaymentMethod::cash);
     ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
     EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
+
+    // Nor does reopening the selling screen, with state holders of its own, in this session.
+    ASSERT_TRUE(leaveScreen());
+    payment = std::make_shared<PaymentCubit>(repository);
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
+    // A sign-out ends the session and its choice.
+    ASSERT_TRUE(leaveScreen());
+    testing::await(auth->logout());
+    EXPECT_TRUE(waitUntil([&] { return !keeper.cashInputCurrencyFor(QStringLiteral("u1")).has_value(); }));
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)
