@@ -404,6 +404,21 @@ TEST_F(StandInAgreementTest, ACounterSaleTakesItsStockFromTheShelf)
     EXPECT_EQ(newest.value(QLatin1String("transaction_type")).toString(), u"OUT");
     EXPECT_EQ(newest.value(QLatin1String("quantity")).toInt(), 2);
     EXPECT_EQ(newest.value(QLatin1String("reference_id")).toString(), sale.value(QLatin1String("receipt_number")).toString());
+
+    // A refund puts it back.
+    api(QStringLiteral("pos/sales/%1/refund").arg(sale.value(QLatin1String("_id")).toString()), sellerToken, "POST",
+        QJsonObject{{QStringLiteral("reason"), QStringLiteral("Wrong item")}});
+    EXPECT_EQ(posStock(), before);
+    const QJsonObject back = api(QStringLiteral("inventory/transactions?page=1&limit=5"), sellerToken).toArray().first().toObject();
+    EXPECT_EQ(back.value(QLatin1String("transaction_type")).toString(), u"IN");
+    EXPECT_EQ(back.value(QLatin1String("quantity")).toInt(), 2);
+}
+
+// The nearly sold-out coconut has the three left that the README promises.
+TEST_F(StandInAgreementTest, TheFreshCoconutHasThreeLeft)
+{
+    const QJsonObject coconut = api(QStringLiteral("pos/products/barcode/8851234500048"), sellerToken).toObject();
+    EXPECT_EQ(coconut.value(QLatin1String("stock_qty")).toInt(), 3);
 }
 
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.
