@@ -354,7 +354,9 @@ void registerPosCustomerDisplayIfNeeded(ServiceLocator &locator)
         locator.registerLazySingleton<CustomerDisplayController>([&locator] {
             auto service =
                 std::dynamic_pointer_cast<CustomerDisplayWindowServiceImpl>(locator.get<CustomerDisplayWindowService>());
-            return std::make_shared<CustomerDisplayControllerImpl>(std::move(service));
+            auto controller = std::make_shared<CustomerDisplayControllerImpl>(std::move(service));
+            controller->followSession(*AuthService::shared());
+            return controller;
         });
 }
 

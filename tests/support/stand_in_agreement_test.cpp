@@ -387,9 +387,17 @@ TEST_F(StandInAgreementTest, ACounterSaleTakesItsStockFromTheShelf)
     };
     const int before = posStock();
     ASSERT_GT(before, 2);
+    const QString shiftId = api(QStringLiteral("pos/shifts/open"), sellerToken, "POST",
+                                QJsonObject{{QStringLiteral("terminal_id"), QStringLiteral("t-agreement")},
+                                            {QStringLiteral("cashier_id"), QStringLiteral("u-agreement")},
+                                            {QStringLiteral("opening_float"), 10.0}})
+                                .toObject()
+                                .value(QLatin1String("_id"))
+                                .toString();
+    ASSERT_FALSE(shiftId.isEmpty());
     const QJsonObject sale = api(QStringLiteral("pos/sales"), sellerToken, "POST",
-                                 QJsonObject{{QStringLiteral("terminal_id"), QStringLiteral("66a000000000000000000001")},
-                                             {QStringLiteral("shift_id"), QStringLiteral("66c000000000000000000001")},
+                                 QJsonObject{{QStringLiteral("terminal_id"), QStringLiteral("t-agreement")},
+                                             {QStringLiteral("shift_id"), shiftId},
                                              {QStringLiteral("payment_method"), QStringLiteral("cash")},
                                              {QStringLiteral("total"), 3.0},
                                              {QStringLiteral("items"), QJsonArray{QJsonObject{
@@ -404,6 +412,29 @@ TEST_F(StandInAgreementTest, ACounterSaleTakesItsStockFromTheShelf)
     EXPECT_EQ(newest.value(QLatin1String("transaction_type")).toString(), u"OUT");
     EXPECT_EQ(newest.value(QLatin1String("quantity")).toInt(), 2);
     EXPECT_EQ(newest.value(QLatin1String("reference_id")).toString(), sale.value(QLatin1String("receipt_number")).toString());
+
+    const auto takings = [&] {
+        return api(QStringLiteral("pos/shifts/%1/summary").arg(shiftId), sellerToken).toObject();
+    };
+    const QJsonObject sold = takings();
+
+    // A refund puts it back, and the shift's Z report no longer counts it.
+    api(QStringLiteral("pos/sales/%1/refund").arg(sale.value(QLatin1String("_id")).toString()), sellerToken, "POST",
+        QJsonObject{{QStringLiteral("reason"), QStringLiteral("Wrong item")}});
+    EXPECT_EQ(posStock(), before);
+    const QJsonObject back = api(QStringLiteral("inventory/transactions?page=1&limit=5"), sellerToken).toArray().first().toObject();
+    EXPECT_EQ(back.value(QLatin1String("transaction_type")).toString(), u"IN");
+    EXPECT_EQ(back.value(QLatin1String("quantity")).toInt(), 2);
+    const QJsonObject refunded = takings();
+    EXPECT_EQ(refunded.value(QLatin1String("total_sales_count")).toInt(), sold.value(QLatin1String("total_sales_count")).toInt() - 1);
+    EXPECT_DOUBLE_EQ(refunded.value(QLatin1String("cash_sales")).toDouble(), sold.value(QLatin1String("cash_sales")).toDouble() - 3.0);
+}
+
+// The nearly sold-out coconut has the three left that the README promises.
+TEST_F(StandInAgreementTest, TheFreshCoconutHasThreeLeft)
+{
+    const QJsonObject coconut = api(QStringLiteral("pos/products/barcode/8851234500048"), sellerToken).toObject();
+    EXPECT_EQ(coconut.value(QLatin1String("stock_qty")).toInt(), 3);
 }
 
 // What a seller creates belongs to the store the seller signed in to, not to the first seeded one.

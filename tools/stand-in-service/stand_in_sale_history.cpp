@@ -4,6 +4,7 @@
 #include "stand_in_catalogue.h"
 #include "stand_in_routes.h"
 #include "stand_in_sales_store.h"
+#include "stand_in_stock.h"
 
 #include "support/fake_service.h"
 
@@ -374,7 +375,7 @@ void installSaleHistoryRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(404, QStringLiteral("Sale not found"));
         return FakeResponse::ok(detailOf(*sale, history->isRefunded(*sale)));
     });
-    service.onHandler(post, QStringLiteral("pos/sales/*/refund"), [history](const FakeRequest &request) {
+    service.onHandler(post, QStringLiteral("pos/sales/*/refund"), [history, &service](const FakeRequest &request) {
         const QString id = idSegment(request);
         const std::optional<QJsonObject> sale = findSale(id);
         if (!sale || sale->value(QStringLiteral("_id")).toString() != id)
@@ -387,6 +388,15 @@ void installSaleHistoryRoutes(zv::testing::FakeService &service)
         QJsonObject refunded = *sale;
         refunded.insert(QStringLiteral("status"), QStringLiteral("refunded"));
         SalesStore::shared().replace(id, refunded);
+        // What the customer brought back goes back on the shelf.
+        const auto stock = stockStoreOf(service);
+        for (const QJsonValue &value : sale->value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            const QJsonValue quantity = item.contains(QStringLiteral("quantity")) ? item.value(QStringLiteral("quantity"))
+                                                                                   : item.value(QStringLiteral("qty"));
+            stock->restock(item.value(QStringLiteral("product_id")).toString(), item.value(QStringLiteral("variant_id")).toString(),
+                           quantity.toInt(), sale->value(QStringLiteral("receipt_number")).toString());
+        }
         return FakeResponse::ok(QJsonObject{{QStringLiteral("_id"), id},
                                             {QStringLiteral("status"), QStringLiteral("refunded")},
                                             {QStringLiteral("refund_total"), sale->value(QStringLiteral("total"))}});

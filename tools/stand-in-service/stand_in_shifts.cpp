@@ -130,7 +130,7 @@ QString shiftProductName(const QString &productId)
     return productId;
 }
 
-// The Z report of a shift from the sales recorded on it: takings by method, the drawer's
+// The Z report of a shift from the sales recorded on it, less those refunded: takings by method, the drawer's
 // expected cash (float plus cash takings) and, once closed, the counted cash against it.
 QJsonObject summaryOf(const QJsonObject &shift)
 {
@@ -142,7 +142,8 @@ QJsonObject summaryOf(const QJsonObject &shift)
     QMap<QString, std::pair<qint64, double>> products;
     for (const QJsonValue &value : SalesStore::shared().sales()) {
         const QJsonObject sale = value.toObject();
-        if (sale.value(QStringLiteral("shift_id")).toString() != id)
+        // A refunded sale's money went back to the customer: it is no takings of the shift.
+        if (sale.value(QStringLiteral("shift_id")).toString() != id || sale.value(QStringLiteral("status")).toString() == u"refunded")
             continue;
         const double total = sale.value(QStringLiteral("total")).toDouble();
         ++count;

@@ -38,6 +38,9 @@ struct StockStore {
     // A counter sale of `quantity`: taken from the first warehouse that holds enough (or the most),
     // never below zero, with its OUT movement.
     void sell(const QString &productId, const QString &variantId, int quantity, const QString &reference);
+    // A refunded line back on the shelf it was sold from (the sale's reference tells), else on
+    // the product's first row.
+    void restock(const QString &productId, const QString &variantId, int quantity, const QString &reference);
     QJsonObject addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                             const QString &reference, const QString &when);
 };

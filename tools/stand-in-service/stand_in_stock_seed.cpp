@@ -270,6 +270,30 @@ void StockStore::sell(const QString &productId, const QString &variantId, int qu
     addMovement(QStringLiteral("OUT"), rows[chosen], taken, QStringLiteral("Counter sale"), reference, now());
 }
 
+void StockStore::restock(const QString &productId, const QString &variantId, int quantity, const QString &reference)
+{
+    if (quantity <= 0)
+        return;
+    QString warehouseId;
+    for (const QJsonObject &m : movements)
+        if (!reference.isEmpty() && m.value(QStringLiteral("reference_id")).toString() == reference
+            && m.value(QStringLiteral("transaction_type")).toString() == u"OUT"
+            && m.value(QStringLiteral("product_id")).toString() == productId)
+            warehouseId = m.value(QStringLiteral("warehouse_id")).toString();
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < rows.size() && chosen < 0; ++i) {
+        const QJsonObject &row = rows[i];
+        if (row.value(QStringLiteral("product_id")).toString() == productId
+            && row.value(QStringLiteral("variant_id")).toString() == variantId
+            && (warehouseId.isEmpty() || row.value(QStringLiteral("warehouse_id")).toString() == warehouseId))
+            chosen = i;
+    }
+    if (chosen < 0)
+        return;
+    setQuantity(chosen, rows[chosen].value(QStringLiteral("quantity")).toInt() + quantity);
+    addMovement(QStringLiteral("IN"), rows[chosen], quantity, QStringLiteral("Refund"), reference, now());
+}
+
 QJsonObject StockStore::addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                                     const QString &reference, const QString &when)
 {
@@ -341,7 +365,8 @@ std::shared_ptr<StockStore> seededStockStore()
                 s.rows.append(stockRowSeed(s, id, v.toObject().value(QStringLiteral("_id")).toString(), QStringLiteral("wh-main"),
                                            v.toObject().value(QStringLiteral("stock_qty")).toInt(), 5));
         }
-        if (n < 12 && variants.isEmpty())
+        // The nearly sold out stay so: none of them waits on the shop floor too.
+        if (n < 12 && variants.isEmpty() && p.value(QStringLiteral("stock_qty")).toInt() >= 10)
             s.rows.append(stockRowSeed(s, id, QString(), QStringLiteral("wh-toul-kork"), 4 + (n * 7) % 20, 6));
         ++n;
     }

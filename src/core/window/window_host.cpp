@@ -70,6 +70,10 @@ bool WindowController::isRunning() const
 
 WindowController::~WindowController()
 {
+    // A window still running when its controller goes ends with it, told nothing of it here.
+    if (m_process)
+        QObject::disconnect(m_process, nullptr, this, nullptr);
+    end();
     // Nobody may wait for ever on a window that is gone.
     const auto calls = std::exchange(m_calls, {});
     for (const auto &state : calls) {
@@ -202,6 +206,22 @@ void WindowController::close()
     send(QString::fromLatin1(WindowHost::kClose), {});
 }
 
+void WindowController::end()
+{
+    QProcess *process = m_process;
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    if (isConnected())
+        close();
+    if (!process->waitForFinished(1500)) {
+        process->terminate();
+        if (!process->waitForFinished(1000)) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
+}
+
 void WindowController::invoke(const QString &method, const QString &argument)
 {
     send(method, argument);
@@ -282,6 +302,8 @@ std::shared_ptr<WindowController> WindowHost::createWindow(const QString &argume
         if (error == QProcess::FailedToStart)
             c->loseWindow();
     });
+    // The window ends with the console, before the console's objects go.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, controller.get(), [c = controller.get()] { c->end(); });
     process->start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
                    {QStringLiteral("--window-argument"), argument, QStringLiteral("--window-id"),
                     QString::number(id), QStringLiteral("--window-channel"), serverName()});

@@ -44,6 +44,9 @@ public:
     void hide();
     void close();
     void invoke(const QString &method, const QString &argument = {});
+    // Closes the window and waits (a little) for its process to end, ending it otherwise: the
+    // console's further windows end with it.
+    void end();
 
     // Awaited calls: complete once the window's handler has run the call, and fail with a
     // text holding kChannelUnregistered before the window connected and registered its

@@ -29,6 +29,7 @@ public:
                     QWidget *placeholder = nullptr, QWidget *errorWidget = nullptr, QWidget *parent = nullptr);
 
     Phase phase() const { return m_phase; }
+    const QString &url() const { return m_url; }
     QSize requestedDecodeSize() const { return m_decode; }
     QImage image() const { return m_image; }
     qreal opacity() const;

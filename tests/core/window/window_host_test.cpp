@@ -7,6 +7,8 @@
 
 #include <coroutine>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -151,6 +153,31 @@ TEST(WindowHost, ACallToAWindowWhoseProcessEndedIsNotFound)
     window->close();
     ASSERT_TRUE(testing::waitUntil([&] { return !window->isRunning(); }, 10000));
     EXPECT_TRUE(outcome(*window, QStringLiteral("ping")).contains(u"CHANNEL_NOT_FOUND"));
+}
+
+QStringList &windowHostWarnings()
+{
+    static QStringList messages;
+    return messages;
+}
+
+TEST(WindowHost, AWindowStillRunningEndsWithItsControllerAndNothingIsWarned)
+{
+    auto window = WindowHost::instance().createWindow(QStringLiteral("{\"type\":\"peer\"}"),
+                                                      QStringLiteral(ZV_WINDOW_PEER));
+    testing::await(window->waitUntilStarted());
+    QSignalSpy calls(window.get(), &WindowController::methodCalled);
+    ASSERT_TRUE(testing::waitUntil([&] { return calls.count() >= 1; }, 10000));
+    const qint64 pid = window->processId();
+    ASSERT_GT(pid, 0);
+
+    windowHostWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { windowHostWarnings().append(message); });
+    window.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(windowHostWarnings().isEmpty()) << windowHostWarnings().join(u'\n').toStdString();
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the window's process is gone";
 }
 
 TEST(WindowHost, AWindowThatCannotStartFailsItsStart)

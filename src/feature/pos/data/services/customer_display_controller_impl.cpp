@@ -1,5 +1,7 @@
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 
+#include "core/services/auth_service.h"
+#include "core/session/user.h"
 #include "core/utils/json_read.h"
 #include "core/utils/money.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
@@ -97,6 +99,14 @@ CustomerDisplayControllerImpl::CustomerDisplayControllerImpl(
 }
 
 CustomerDisplayControllerImpl::~CustomerDisplayControllerImpl() = default;
+
+void CustomerDisplayControllerImpl::followSession(const AuthService &auth)
+{
+    connect(&auth, &AuthService::userChanged, this, [this](const std::optional<User> &user) {
+        if (!user && (!m_items.isEmpty() || m_payment || m_customer))
+            clear();
+    });
+}
 
 void CustomerDisplayControllerImpl::cancelSuccessTimer()
 {

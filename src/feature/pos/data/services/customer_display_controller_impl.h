@@ -14,6 +14,7 @@
 
 namespace zv {
 
+class AuthService;
 class CustomerDisplayClock;
 class CustomerDisplayTimer;
 class CustomerDisplayWindowServiceImpl;
@@ -44,6 +45,9 @@ public:
     void clearPayment() override;
     void clear() override;
     void updateCurrencySettings(const CurrencySettingsEntity &settings) override;
+    // Selling window: a sign-out leaves the customer the welcome screen, not the last
+    // cashier's cart or payment.
+    void followSession(const AuthService &auth);
 
     // Display window only: the decoded payloads of "updateCart", "showQr" and "showCash".
     // A payload with a member of the wrong kind is rejected whole (it throws, nothing changes).

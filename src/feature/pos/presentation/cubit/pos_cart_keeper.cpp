@@ -36,6 +36,21 @@ void PosCartKeeper::forget()
     m_kept.reset();
 }
 
+void PosCartKeeper::keepCashInputCurrency(const QString &userId, SupportedCurrency currency)
+{
+    if (userId.isEmpty())
+        return;
+    m_cashInputUserId = userId;
+    m_cashInput = currency;
+}
+
+std::optional<SupportedCurrency> PosCartKeeper::cashInputCurrencyFor(const QString &userId) const
+{
+    if (userId.isEmpty() || userId != m_cashInputUserId)
+        return std::nullopt;
+    return m_cashInput;
+}
+
 void PosCartKeeper::followSession(const std::shared_ptr<AuthService> &auth)
 {
     if (!auth || auth.get() == m_followed)
@@ -44,6 +59,10 @@ void PosCartKeeper::followSession(const std::shared_ptr<AuthService> &auth)
     QObject::connect(auth.get(), &AuthService::userChanged, qApp, [this](const std::optional<User> &user) {
         if (!user || user->id != m_userId)
             forget();
+        if (!user || user->id != m_cashInputUserId) {
+            m_cashInputUserId.clear();
+            m_cashInput.reset();
+        }
     });
     QObject::connect(auth.get(), &QObject::destroyed, qApp, [this, followed = auth.get()] {
         if (m_followed == followed)

@@ -41,12 +41,13 @@
 #include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/retranslate.h"
+#include "shared/widgets/sheet_host.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -97,32 +98,33 @@ bool posScreenEditsText(const QWidget *widget)
 
 } // namespace
 
-void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product)
+ProductTapResult handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product,
+                                  const std::function<void(const QString &)> &refused)
 {
+    auto refuse = [&](const QString &message) {
+        if (refused)
+            refused(message);
+        else
+            AppMessage::warning(context, message);
+        return ProductTapResult::refused;
+    };
     // A price that could not be read is never sold, at $0.00 or at all.
-    if (product.scannedVariant ? product.scannedVariant->priceUnreadable : posPriceUnreadable(product)) {
-        AppMessage::warning(context, t("pos.products.price_unreadable"));
-        return;
-    }
+    if (product.scannedVariant ? product.scannedVariant->priceUnreadable : posPriceUnreadable(product))
+        return refuse(t("pos.products.price_unreadable"));
     if (product.scannedVariant) {
         const PosVariantEntity &variant = *product.scannedVariant;
-        if (variant.stockQty >= unitsInCart(cart->state(), product.id, variant.id) + 1)
-            cart->addItem(product, 1, variant);
-        else
-            AppMessage::warning(context, insufficientStock(variant.stockQty));
-        return;
+        if (variant.stockQty < unitsInCart(cart->state(), product.id, variant.id) + 1)
+            return refuse(insufficientStock(variant.stockQty));
+        cart->addItem(product, 1, variant);
+        return ProductTapResult::added;
     }
     if (product.hasVariants || !product.variants.isEmpty()) {
-        if (product.variants.isEmpty()) {
-            AppMessage::warning(context, QStringLiteral("Variants are not available for this product. Please refresh."));
-            return;
-        }
+        if (product.variants.isEmpty())
+            return refuse(QStringLiteral("Variants are not available for this product. Please refresh."));
         const bool anyInStock = std::any_of(product.variants.begin(), product.variants.end(),
                                             [](const PosVariantEntity &variant) { return variant.stockQty > 0; });
-        if (!anyInStock) {
-            AppMessage::warning(context, t("pos.products.all_variants_out_of_stock"));
-            return;
-        }
+        if (!anyInStock)
+            return refuse(t("pos.products.all_variants_out_of_stock"));
         QPointer<QWidget> guard(context);
         std::weak_ptr<CartCubit> weakCart = cart;
         VariantSelectorDialog::show(context, product,
@@ -143,16 +145,14 @@ void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, 
                                         }
                                         target->addItem(product, qty, variant);
                                     });
-        return;
+        return ProductTapResult::choosing;
     }
-    if (product.stockQty < 1) {
-        AppMessage::warning(context, t("pos.products.out_of_stock"));
-        return;
-    }
-    if (product.stockQty >= unitsInCart(cart->state(), product.id, std::nullopt) + 1)
-        cart->addItem(product, 1);
-    else
-        AppMessage::warning(context, insufficientStock(product.stockQty));
+    if (product.stockQty < 1)
+        return refuse(t("pos.products.out_of_stock"));
+    if (product.stockQty < unitsInCart(cart->state(), product.id, std::nullopt) + 1)
+        return refuse(insufficientStock(product.stockQty));
+    cart->addItem(product, 1);
+    return ProductTapResult::added;
 }
 
 PosScope PosScreen::scopeFromRegistry(Navigator *navigator)
@@ -235,11 +235,15 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
             [this] { AppMessage::warning(this, t("pos.sale_in_flight.frozen")); });
     // The cart an earlier screen of this session left comes back, through the listeners as
     // any change would, so that the customer display shows what the cashier sees.
-    if (const auto signedIn = user())
+    if (const auto signedIn = user()) {
         if (const auto kept = m_options.cartKeeper->keptFor(signedIn->id)) {
             m_scope.cart->restore(kept->cart);
             m_loadedDraftId = kept->loadedDraftId;
         }
+        // So does the currency the cashier types cash in.
+        if (const auto currency = m_options.cartKeeper->cashInputCurrencyFor(signedIn->id))
+            m_scope.payment->setCashInputCurrency(*currency);
+    }
 
     onLanguageChange(this, [this] { retranslate(); });
     QTimer::singleShot(0, this, &PosScreen::afterFirstFrame);
@@ -395,6 +399,8 @@ void PosScreen::keepCart()
     const auto signedIn = user();
     // The sale on its way is kept as it was sent: it is paid or back in the cart soon.
     m_options.cartKeeper->keep(signedIn ? signedIn->id : QString(), m_scope.cart->state(), m_loadedDraftId);
+    if (signedIn && m_scope.payment->state().cashInputCurrency)
+        m_options.cartKeeper->keepCashInputCurrency(signedIn->id, *m_scope.payment->state().cashInputCurrency);
 }
 
 PosLayout *PosScreen::makeBody()
@@ -437,8 +443,8 @@ void PosScreen::hideEvent(QHideEvent *event)
 
 bool PosScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    // A KHQR dialog going away lets the scans made under it into the cart.
-    if (event->type() == QEvent::Hide && qobject_cast<BakongPaymentDialog *>(watched) && !m_queuedProducts.isEmpty())
+    // A KHQR dialog or another sheet going away lets the scans made under it into the cart.
+    if (event->type() == QEvent::Hide && qobject_cast<QDialog *>(watched) && !m_queuedProducts.isEmpty())
         QTimer::singleShot(0, this, &PosScreen::addQueuedProducts);
     if (event->type() != QEvent::KeyPress || !m_layout || !isVisible())
         return false;
@@ -454,14 +460,9 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
     // keeps no focus of its own here, so the dialog's keys (Esc, Enter) still work between codes.
     // The dialog lies inside this window, on the sheet host's layer.
     BakongPaymentDialog *khqr = nullptr;
-    QDialog *dialogOver = nullptr;
-    for (QWidget *w = target; w && !dialogOver; w = w->parentWidget())
-        dialogOver = qobject_cast<QDialog *>(w);
-    khqr = qobject_cast<BakongPaymentDialog *>(dialogOver);
-    if (dialogOver || target->window() != window()) {
-        auto *dialog = khqr;
-        if (!dialog || (dialog->parentWidget() != window() && dialog->window() != window()))
-            return false;
+    for (QWidget *w = target; w && !khqr; w = w->parentWidget())
+        khqr = qobject_cast<BakongPaymentDialog *>(w);
+    const auto typeOverDialog = [&] {
         const bool ends = (key->key() == Qt::Key_Return) && !field->buffer().isEmpty();
         const bool types = !text.isEmpty() && text.at(0).isPrint() && (text != QStringLiteral(" ") || !field->buffer().isEmpty());
         if (!ends && !types)
@@ -469,6 +470,20 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
         QCoreApplication::sendEvent(field, &copy);
         return true;
+    };
+    if (khqr || target->window() != window()) {
+        auto *dialog = khqr;
+        if (!dialog || (dialog->parentWidget() != window() && dialog->window() != window()))
+            return false;
+        return typeOverDialog();
+    }
+    // So over any other sheet of the screen (the variant picker...): the scan is looked up and
+    // waits for the sheet, unless the cashier is typing into a field of the sheet.
+    if (QDialog *sheet = SheetHost::topDialog(window()); sheet && (sheet == target || sheet->isAncestorOf(target))) {
+        const QWidget *focused = QApplication::focusWidget();
+        if (posScreenEditsText(focused ? focused : target))
+            return false;
+        return typeOverDialog();
     }
     // The field with the focus decides, not a parent the key travels on to.
     const QWidget *focused = QApplication::focusWidget();
@@ -483,6 +498,12 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool PosScreen::sheetOpen() const
+{
+    const QDialog *top = SheetHost::topDialog(window());
+    return top && top->isVisible();
+}
+
 bool PosScreen::checkoutDialogOpen() const
 {
     const QWidget *host = window();
@@ -495,18 +516,34 @@ bool PosScreen::checkoutDialogOpen() const
 void PosScreen::takeProduct(const PosProductEntity &product)
 {
     // The cart a KHQR code was made for stays as it is until the dialog has closed.
-    if (!m_scope.cart->isFrozen() && !checkoutDialogOpen()) {
-        handleProductTap(this, m_scope.cart, product);
+    // A scan is answered in the scan box: one message, saying what became of it.
+    BarcodeScanField *field = m_layout && m_layout->productPanel() ? m_layout->productPanel()->scanField() : nullptr;
+    const QPointer<BarcodeScanField> scan = field && field->isHandingOn() ? field : nullptr;
+    const bool charging = m_scope.cart->isFrozen() || checkoutDialogOpen();
+    if (!charging && !sheetOpen()) {
+        std::function<void(const QString &)> refused;
+        if (scan)
+            refused = [scan](const QString &message) {
+                if (scan)
+                    scan->report(false, message);
+            };
+        const ProductTapResult result = handleProductTap(this, m_scope.cart, product, refused);
+        if (scan && result == ProductTapResult::choosing)
+            scan->report(true, t("pos.variant_selector.select_variant"));
         return;
     }
     m_queuedProducts.append(product);
-    AppMessage::info(this, t("pos.sale_in_flight.queued", {{"name", product.name}}));
+    const QString queued = t(charging ? "pos.sale_in_flight.queued" : "pos.sale_in_flight.queued_sheet", {{"name", product.name}});
+    if (scan)
+        scan->report(true, queued);
+    // The box may lie under the dialog: the note is shown over it too.
+    AppMessage::info(this, queued);
 }
 
 void PosScreen::addQueuedProducts()
 {
     // Taken one by one: a product may open the variant selector, or end up refused for stock.
-    while (!m_queuedProducts.isEmpty() && !m_scope.cart->isFrozen() && !checkoutDialogOpen())
+    while (!m_queuedProducts.isEmpty() && !m_scope.cart->isFrozen() && !checkoutDialogOpen() && !sheetOpen())
         handleProductTap(this, m_scope.cart, m_queuedProducts.takeFirst());
 }
 

@@ -31,8 +31,11 @@ struct User;
 class PaidSaleRecorder;
 
 // The one way a product reaches the cart from a card, a keyboard scan or a camera scan:
-// one unit added, the variant selector opened, or a warning when stock does not allow it.
-void handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product);
+// one unit added, the variant selector opened, or a warning when stock does not allow it. A
+// refusal goes to `refused` when one is given (a scan reports it in its own box), else to a toast.
+enum class ProductTapResult { added, choosing, refused };
+ProductTapResult handleProductTap(QWidget *context, const std::shared_ptr<CartCubit> &cart, const PosProductEntity &product,
+                                  const std::function<void(const QString &)> &refused = {});
 
 // The cashier's selling screen. It owns the point-of-sale state holders for as long as it is
 // shown, keeps the customer display in step with a cash payment, runs the after-payment
@@ -108,6 +111,8 @@ private:
     void addQueuedProducts();
     // Whether a KHQR dialog is open over this screen's window.
     bool checkoutDialogOpen() const;
+    // Whether any sheet or dialog is open over this screen's window.
+    bool sheetOpen() const;
     void keepCart();
     void showCashOnDisplay(money::Cents total);
     std::optional<User> user() const;

@@ -266,11 +266,14 @@ void BarcodeScanField::lookUp(const QString &code)
             co_return;
         }
         field->showStatus(true, t("pos.barcode.scanned"));
-        if (field->m_onFound)
+        if (field->m_onFound) {
+            field->m_handingOn = true;
             field->m_onFound(*outcome.product);
+        }
         // The product may have rebuilt the screen this field was on.
         if (!field)
             co_return;
+        field->m_handingOn = false;
         field->endLookupOf(scanned);
         field->finishLookup();
     };
@@ -297,6 +300,11 @@ void BarcodeScanField::finishLookup()
     takeFocus();
     if (!m_queue.isEmpty())
         lookUp(m_queue.takeFirst());
+}
+
+void BarcodeScanField::report(bool success, const QString &message)
+{
+    showStatus(success, message);
 }
 
 void BarcodeScanField::showStatus(bool success, QString message)

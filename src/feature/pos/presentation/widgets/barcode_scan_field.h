@@ -61,6 +61,10 @@ public:
     void setOnLookupEnded(std::function<void(const QString &)> onLookupEnded) { m_onLookupEnded = std::move(onLookupEnded); }
 
     bool isBusy() const { return m_busy; }
+    // True while a found product is with the found action: what it did with it may be told
+    // through report(), so that the box says what happened to the scan.
+    bool isHandingOn() const { return m_handingOn; }
+    void report(bool success, const QString &message);
     bool isStatusShown() const { return m_statusShown; }
     bool isSuccess() const { return m_success; }
     QString statusText() const;
@@ -97,6 +101,7 @@ private:
     quint64 m_statusGeneration = 0;
     std::optional<QString> m_lastCode;
     bool m_statusShown = false;
+    bool m_handingOn = false;
     bool m_success = false;
     bool m_busy = false;
     bool m_registered = false;

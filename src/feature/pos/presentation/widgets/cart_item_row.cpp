@@ -61,7 +61,9 @@ public:
         setPlaceholderText(QStringLiteral("0"));
         setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         setValidator(new DiscountValidator(this));
-        setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #BDBDBD; border-radius: 6px; padding-right: 12px; }"));
+        // Its own padding whole, focused or not: the fields' usual padding leaves no room in 28 px.
+        setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: 1px solid #BDBDBD; border-radius: 6px;"
+                                     " padding: 0px 12px 0px 2px; }"));
         auto *suffix = plainLabel(QStringLiteral("%"), this);
         suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
         suffix->setAttribute(Qt::WA_TransparentForMouseEvents);

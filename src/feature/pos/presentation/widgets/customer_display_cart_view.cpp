@@ -8,7 +8,6 @@
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/cubic_curve.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -34,8 +33,10 @@ struct CustomerDisplayCartRows::RowView {
     ~RowView()
     {
         delete entry;
-        if (image)
+        if (image) {
+            image->hide();
             image->deleteLater();
+        }
     }
 };
 
@@ -151,9 +152,15 @@ void CustomerDisplayCartRows::rebuildRows()
             connect(row->entry, &QAbstractAnimation::finished, this, qOverload<>(&QWidget::update));
             row->entry->start();
             m_rows.insert(position, row);
-            qDebug().noquote() << QStringLiteral("imageUrl: ") + line.imageUrl.value_or(QString());
         }
+        // A view kept at its place may now show another line (in the display window every line
+        // has the same identity): the picture follows the line, not the place.
         const QString url = line.imageUrl.value_or(QString());
+        if (row->image && row->image->url() != url) {
+            row->image->hide();
+            row->image->deleteLater();
+            row->image = nullptr;
+        }
         if (!url.isEmpty() && !row->image) {
             row->image = new AppNetworkImage(url, 48, 48, ImageFit::cover, nullptr, nullptr, this);
             row->image->setObjectName(QStringLiteral("customerDisplayLineImage"));

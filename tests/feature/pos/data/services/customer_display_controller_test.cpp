@@ -1,5 +1,8 @@
 #include "feature/pos/data/services/customer_display_controller_impl.h"
 
+#include "core/services/auth_service.h"
+#include "core/session/auth_response.h"
+#include "core/session/user.h"
 #include "feature/pos/data/services/customer_display_window_service_impl.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
 #include "customer_display_fakes.h"
@@ -195,6 +198,32 @@ TEST(CustomerDisplayForwarding, EveryChangeOfTheSellingWindowsModelReachesTheWin
     EXPECT_EQ(host->methods(), (QStringList{QStringLiteral("updateCart"), QStringLiteral("showQr"),
                                             QStringLiteral("paymentSuccess"), QStringLiteral("clearPayment"),
                                             QStringLiteral("showCash"), QStringLiteral("clearCart")}));
+}
+
+TEST(CustomerDisplayForwarding, ASignOutLeavesTheCustomerTheWelcomeScreen)
+{
+    auto clock = std::make_shared<SteppedDisplayClock>();
+    auto host = std::make_shared<testing::FakeDisplayHost>(*clock);
+    auto service = std::make_shared<CustomerDisplayWindowServiceImpl>(host, clock);
+    CustomerDisplayControllerImpl model(service, clock);
+    AuthService auth;
+    AuthResponse session;
+    session.accessToken = QStringLiteral("token");
+    session.user = User{};
+    session.user->id = QStringLiteral("u1");
+    testing::await(auth.setAuth(session));
+    model.followSession(auth);
+    testing::await(service->openDisplay());
+    clock->advanceTo(700);
+    CartState cart;
+    cart.items = {PosCartItemEntity{}};
+    model.updateFromCart(cart);
+    model.showCashPayment(5, 10);
+
+    testing::await(auth.logout());
+    ASSERT_TRUE(testing::waitUntil([&] { return model.items().isEmpty(); }));
+    EXPECT_FALSE(model.payment().has_value());
+    EXPECT_EQ(host->methods().last(), QStringLiteral("clearCart"));
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "feature/pos/presentation/widgets/product_panel.h"
 #include "feature/pos/presentation/widgets/pos_layout.h"
 #include "feature/pos/presentation/widgets/pos_top_bar.h"
+#include "feature/pos/presentation/widgets/variant_selector_dialog.h"
 #include "feature/printing/data/services/printer/printer_manager.h"
 #include "feature/printing/data/services/printer/thermal_printer_service.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
@@ -584,6 +585,90 @@ TEST_F(PosScreenTest, AScanIsHeardWhereverTheFocusIsUnlessAFieldIsBeingTyped)
     EXPECT_EQ(panel->scanField()->buffer(), QString());
 }
 
+TEST_F(PosScreenTest, AScanRefusedForStockSaysSoInTheScanBoxAlone)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"),
+               FakeResponse::ok(productJson(QStringLiteral("p-coconut"), QStringLiteral("Fresh Coconut"), 1.5, 1)));
+    open();
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && panel->visibleGrid()->cardFor(QStringLiteral("p-coffee")); }));
+    BarcodeScanField *field = panel->scanField();
+    const auto scan = [&](const QString &code) {
+        for (const QChar c : code) {
+            QTest::keyClick(field, c.toLatin1());
+            manual.advance(20);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        return waitUntil([&] { return !field->isBusy(); });
+    };
+    ASSERT_TRUE(scan(QStringLiteral("2001")));
+    ASSERT_EQ(cart->state().items.size(), 1);
+    EXPECT_TRUE(field->isSuccess());
+    EXPECT_EQ(field->statusText(), t("pos.barcode.scanned"));
+    manual.advance(1000);
+
+    // The second coconut is one more than the stock: the box says so, and nothing else does.
+    ASSERT_TRUE(scan(QStringLiteral("2001")));
+    const QString refused = t("pos.barcode.insufficient_stock", {{"stock", QStringLiteral("1")}});
+    EXPECT_EQ(cart->state().items.first().qty, 1);
+    EXPECT_TRUE(field->isStatusShown());
+    EXPECT_FALSE(field->isSuccess());
+    EXPECT_EQ(field->statusText(), refused);
+    testing::spinFor(50);
+    EXPECT_FALSE(testing::toastMessageTexts(screen).contains(refused));
+}
+
+TEST_F(PosScreenTest, AScanWhileTheVariantPickerIsOpenWaitsForItAndJoinsTheCartAfter)
+{
+    const SheetHost sheets(window.get()); // the console's: dialogs open inside its window
+    const QJsonObject shirt = productJson(QStringLiteral("p-shirt"), QStringLiteral("T-Shirt"), 8.0, 6, {},
+                                          QJsonArray{variantJson(QStringLiteral("v-s"), QStringLiteral("S"), 8.0, 3),
+                                                     variantJson(QStringLiteral("v-m"), QStringLiteral("M"), 8.0, 3)});
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*"), [shirt](const FakeRequest &r) {
+        if (r.path.endsWith(u"3001"))
+            return FakeResponse::ok(shirt);
+        return FakeResponse::ok(productJson(QStringLiteral("p-tea"), QStringLiteral("Green Tea"), 2.5, 9));
+    });
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && panel->visibleGrid()->cardFor(QStringLiteral("p-coffee")); }));
+    BarcodeScanField *field = panel->scanField();
+    // The scanner types into whatever has the keyboard.
+    const auto scan = [&](const QString &code) {
+        for (const QChar c : code) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), c.toLatin1());
+            manual.advance(20);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Return);
+        return waitUntil([&] { return !field->isBusy(); });
+    };
+    field->setFocus();
+    ASSERT_TRUE(scan(QStringLiteral("3001")));
+    const auto picker = [this] {
+        for (VariantSelectorDialog *dialog : window->findChildren<VariantSelectorDialog *>())
+            if (dialog->isVisible())
+                return dialog;
+        return static_cast<VariantSelectorDialog *>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+    EXPECT_EQ(field->statusText(), t("pos.variant_selector.select_variant"));
+    manual.advance(1000);
+    service.clearRequests();
+
+    ASSERT_TRUE(scan(QStringLiteral("2001")));
+    const QString queued = t("pos.sale_in_flight.queued_sheet", {{"name", QStringLiteral("Green Tea")}});
+    ASSERT_TRUE(waitUntil([&] { return testing::toastMessageTexts(screen).contains(queued); }));
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/*")), 1);
+    EXPECT_TRUE(cart->state().items.isEmpty());
+    ASSERT_NE(picker(), nullptr) << "the scanner's Return chose nothing in the picker";
+
+    picker()->reject();
+    ASSERT_TRUE(waitUntil([this] { return cart->state().items.size() == 1; }));
+    EXPECT_EQ(cart->state().items.first().productId, QStringLiteral("p-tea"));
+}
+
 TEST_F(PosScreenTest, AtRestTheScreenAsksTheServiceNothing)
 {
     open();
@@ -680,6 +765,7 @@ TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersCh
 {
     currencyRepository->stored.khrEnabled = true;
     currencyRepository->stored.usdToKhrRate = 4000.0;
+    pushBasePage();
     open();
     ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
     const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
@@ -708,6 +794,18 @@ TEST_F(PosScreenTest, TheCashFieldShowsTheCurrencyTypedOnceAndKeepsTheCashiersCh
     payment->selectMethod(PosPaymentMethod::cash);
     ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
     EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
+
+    // Nor does reopening the selling screen, with state holders of its own, in this session.
+    ASSERT_TRUE(leaveScreen());
+    payment = std::make_shared<PaymentCubit>(repository);
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->inputCurrency(), SupportedCurrency::usd);
+    // A sign-out ends the session and its choice.
+    ASSERT_TRUE(leaveScreen());
+    testing::await(auth->logout());
+    EXPECT_TRUE(waitUntil([&] { return !keeper.cashInputCurrencyFor(QStringLiteral("u1")).has_value(); }));
 }
 
 TEST_F(PosScreenTest, AFailingPrinterToastsTheDrawerAndTheReceiptEachOnItsOwn)

@@ -1,4 +1,5 @@
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
@@ -9,6 +10,8 @@
 #include "support/screenshot.h"
 #include "support/wait.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -313,6 +316,27 @@ TEST_F(CartItemRowTest, TheLineTellsItsDiscountAndTheFieldHasRoomForWhatIsTyped)
 
     make(cartWidgetsLine(0.0));
     EXPECT_TRUE(child<QLabel>("cartItemDiscountNote")->isHidden());
+}
+
+TEST_F(CartItemRowTest, TheTypedPercentageIsDrawnWholeUnderTheConsolesTheme)
+{
+    AppTheme::apply(*qApp, AppTheme::light());
+    make(cartWidgetsLine(0.0));
+    // Dark pixels of the digits: a field whose padding eats its height draws a few dots at most.
+    const auto inkOf = [this] {
+        const QImage image = discount()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+        return ink;
+    };
+    discount()->setFocus();
+    QTest::keyClicks(discount(), QStringLiteral("88.8"));
+    EXPECT_GT(inkOf(), 40) << "while typing";
+    discount()->clearFocus();
+    EXPECT_GT(inkOf(), 40) << "once typed";
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(CartItemRowTest, TypingReportsOncePerPause)
