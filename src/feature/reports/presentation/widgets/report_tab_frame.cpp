@@ -11,6 +11,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "core/utils/display_format.h"
+#include "core/utils/store_clock.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -432,7 +433,7 @@ void pickReportRange(QWidget *tab, const ReportTabContext &context, std::optiona
 {
     if (!context.rangePicker)
         return;
-    const QDate today = context.today ? context.today() : QDate::currentDate();
+    const QDate today = context.today ? context.today() : StoreClock::now().date();
     context.rangePicker->pick(tab, QDate(2020, 1, 1), today, std::move(initial),
                               [shownFrom = QPointer<QWidget>(tab), picked = std::move(picked)](DateRange range) {
                                   if (shownFrom)

@@ -14,6 +14,7 @@
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
+#include "support/machine_zone.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
@@ -244,6 +245,21 @@ TEST_F(ReportsPageTest, SixTabsWithFinancialFirstAndOneHolderPerTab)
     const std::shared_ptr<SalesReportCubit> holder = made.constFirst();
     page.reset();
     EXPECT_TRUE(holder->isClosed());
+}
+
+// The shop's times on a machine set to UTC: a sale at 18:26 UTC is 01:26 the next day in the store.
+TEST_F(ReportsPageTest, SalesTableShowsTheStoresTimeOnAMachineInUtc)
+{
+    testing::MachineZone utc("UTC");
+    repository->records = {pageRow("", "online", 2.5, "COMPLETED", "paid", nullptr)};
+    repository->records[0].date = pg("2024-01-31T18:26:00Z");
+    open();
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    auto *table = find<ReportTableView>("reportTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testing::waitUntil([table] { return table->model()->rowCount() == 1; }));
+    EXPECT_EQ(table->model()->index(0, 2).data().toString(), pg("01 Feb 2024 • 01:26"));
 }
 
 TEST_F(ReportsPageTest, SalesTableShowsEachRecordInItsCells)
