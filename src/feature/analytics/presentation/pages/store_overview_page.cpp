@@ -224,6 +224,8 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     auto *refresher = new EasyRefresher(m_parts->refresh, m_parts->scroll, this);
     refresher->setObjectName(QStringLiteral("overviewRefresher"));
     refresher->setOnRefresh([this] { pullToRefresh(); });
+    // A wheel scrolls the overview; reading all twelve sections again is the drag's pull.
+    refresher->setWheelPulls(false);
     column->addWidget(refresher, 1);
 
     buildSections();
