@@ -39,6 +39,8 @@
 
 #include <QScrollArea>
 
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -404,6 +406,12 @@ TEST_F(StoreOverviewPageTest, NumbersAndTextsFollowALanguageSwitchOnTheOpenPage)
 
     switchTo("km");
     EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
+    // The channel's chosen Khmer text has the height its line needs.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    auto *channel = page->findChild<QComboBox *>(QStringLiteral("overviewChannel"));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_GE(channel->height(), channel->sizeHint().height()) << channel->currentText().toStdString();
 
     switchTo("en");
     EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
