@@ -47,6 +47,15 @@ QDateTime StoreClock::inStoreZone(const QDateTime &when)
     return when.isValid() ? when.toTimeZone(zone()) : when;
 }
 
+QDateTime StoreClock::fromService(const QDateTime &parsed)
+{
+    if (!parsed.isValid())
+        return parsed;
+    if (parsed.timeSpec() == Qt::LocalTime)
+        return QDateTime(parsed.date(), parsed.time(), zone());
+    return inStoreZone(parsed);
+}
+
 QString StoreClock::tzOffset()
 {
     const int offset = now().offsetFromUtc();

@@ -20,6 +20,9 @@ public:
     static QDateTime now();
     // The same instant in the store's zone; an invalid time stays invalid.
     static QDateTime inStoreZone(const QDateTime &when);
+    // A time read from the service: one with a zone or offset moved into the store's zone, one
+    // without taken as the store's wall clock (never the machine's).
+    static QDateTime fromService(const QDateTime &parsed);
     // The store zone's present offset from UTC, "+07:00".
     static QString tzOffset();
 

@@ -313,6 +313,8 @@ bool EasyRefresher::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Wheel: {
+        if (!m_wheelPulls)
+            break;
         auto *we = static_cast<QWheelEvent *>(event);
         const bool atTop = !area() || area()->verticalScrollBar()->value() <= area()->verticalScrollBar()->minimum();
         const qreal dy = !we->pixelDelta().isNull() ? we->pixelDelta().y() : we->angleDelta().y() / 120.0 * 24.0;

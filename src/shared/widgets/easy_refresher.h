@@ -40,6 +40,9 @@ public:
     void setHasMore(bool hasMore);
     // How long the wheel must rest before an upward pull counts as released.
     void setWheelReleaseMs(int ms);
+    // Whether the wheel up at the top pulls; off, the wheel only scrolls and the pull is the
+    // drag's (and the caller's refresh button's) alone.
+    void setWheelPulls(bool on) { m_wheelPulls = on; }
 
     QWidget *child() const { return m_child; }
     const RefreshPhases &phases() const { return m_phases; }
@@ -82,6 +85,7 @@ private:
     QTimer *m_wheelRelease;
     qreal m_wheelPull = 0;
     bool m_wheelActive = false;
+    bool m_wheelPulls = true;
     std::optional<ListPress> m_press;
     bool m_cancellingPress = false;
     bool m_filtersApplication = false;

@@ -22,6 +22,7 @@
 #include "support/screenshot.h"
 #include "support/wait.h"
 #include "stand_in_routes.h"
+#include "shared/widgets/easy_refresher.h"
 
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -33,6 +34,12 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QWheelEvent>
+
+#include <QScrollArea>
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +240,28 @@ TEST_F(StoreOverviewPageTest, PeriodChannelAndPullSendWhatTheCacheCannotAnswer)
     EXPECT_EQ(analyticsPaths().size(), before + 12);
 }
 
+// The wheel up at the top of the overview scrolls (nothing to scroll there): it reads nothing again.
+TEST_F(StoreOverviewPageTest, TheWheelAtTheTopNeverPullsToRefresh)
+{
+    open();
+    ASSERT_TRUE(settle(12));
+    auto *refresher = page->findChild<EasyRefresher *>(QStringLiteral("overviewRefresher"));
+    ASSERT_NE(refresher, nullptr);
+    refresher->setWheelReleaseMs(0);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("overviewScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const qsizetype before = analyticsPaths().size();
+    const QPointF at(20, 20);
+    for (int i = 0; i < 12; ++i) {
+        QWheelEvent up(at, scroll->viewport()->mapToGlobal(at), QPoint(0, 0), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &up);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(analyticsPaths().size(), before);
+    EXPECT_TRUE(view()->summary() && !std::get_if<StoreSummaryLoaded>(&view()->summary()->state())->isRefreshing);
+}
+
 TEST_F(StoreOverviewPageTest, RetryReloadsOnlyItsSectionForTheChannelAndFailedPeriod)
 {
     const QJsonObject breakdown{{QStringLiteral("by_payment_method"),
@@ -377,6 +406,12 @@ TEST_F(StoreOverviewPageTest, NumbersAndTextsFollowALanguageSwitchOnTheOpenPage)
 
     switchTo("km");
     EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();
+    // The channel's chosen Khmer text has the height its line needs.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    auto *channel = page->findChild<QComboBox *>(QStringLiteral("overviewChannel"));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_GE(channel->height(), channel->sizeHint().height()) << channel->currentText().toStdString();
 
     switchTo("en");
     EXPECT_TRUE(shown().contains(QStringLiteral("$1,234.50"))) << shown().join(u' ').toStdString();

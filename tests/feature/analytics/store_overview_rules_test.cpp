@@ -1,5 +1,6 @@
 #include "core/services/translator.h"
 #include "feature/analytics/presentation/widgets/overview_rules.h"
+#include "support/machine_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,15 @@ TEST_F(StoreOverviewRulesTest, LayoutChangesAtItsWidths)
         EXPECT_DOUBLE_EQ(overviewSummaryCellRatio(c.cell), c.ratio) << c.cell;
     EXPECT_DOUBLE_EQ(overviewSummaryCellWidth(676, 4), 160);
     EXPECT_DOUBLE_EQ(overviewSummaryCellWidth(332, 2), 160);
+}
+
+// The service's period bounds are read as the store's days on a machine set to UTC.
+TEST_F(StoreOverviewRulesTest, PeriodBoundsAreTheStoresDaysOnAMachineInUtc)
+{
+    testing::MachineZone utc("UTC");
+    EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2025-03-15T17:00:00.000Z"),
+                                         QStringLiteral("2025-03-22T16:59:59.999Z"), english),
+              QString::fromUtf8("16 Mar \u2013 22 Mar"));
 }
 
 TEST_F(StoreOverviewRulesTest, ComparisonTexts)

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
+#include "core/utils/store_clock.h"
 
 #include <QJsonArray>
 
@@ -531,7 +532,7 @@ RecentOrderItem RecentOrderItemModel::toEntity(const QDateTime &now) const
 {
     return {id,           orderNumber,   channel,       customerId, customerName,
             customerPhone, customerEmail, profilePicture, total,     status,
-            paymentStatus, createdAt ? *createdAt : (now.isValid() ? now : QDateTime::currentDateTime())};
+            paymentStatus, createdAt ? *createdAt : (now.isValid() ? now : StoreClock::now())};
 }
 
 PendingActionOrderModel PendingActionOrderModel::fromJson(const QJsonObject &json)

@@ -34,7 +34,7 @@ FromJson<RecentOrders> recentOrdersReader()
             if (!data.isArray())
                 throw json::JsonReadError("the recent orders answer must be a list");
             RecentOrders orders;
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = StoreClock::now();
             for (const QJsonValue &element : data.toArray()) {
                 if (element.isObject())
                     orders.append(RecentOrderItemModel::fromJson(element.toObject()).toEntity(now));

@@ -2,6 +2,7 @@
 
 #include "feature/analytics/domain/repositories/store_analytics_repository.h"
 #include "feature/analytics/presentation/cubit/analytics_load.h"
+#include "core/utils/store_clock.h"
 
 #include <QTimer>
 
@@ -87,7 +88,7 @@ const QString &periodOf(const StoreOrdersState &state)
 StoreOrdersCubit::StoreOrdersCubit(std::shared_ptr<StoreAnalyticsRepository> repository, Clock clock,
                                    int refreshIntervalMs, QObject *parent)
     : Cubit(StoreOrdersInitial{QStringLiteral("today")}, parent), m_repository(std::move(repository)),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
+      m_clock(clock ? std::move(clock) : Clock([] { return StoreClock::now(); })),
       m_refreshIntervalMs(refreshIntervalMs)
 {
 }

@@ -189,7 +189,10 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     strip->setAttribute(Qt::WA_StyledBackground, true);
     strip->setStyleSheet(QStringLiteral("#overviewSelectorBar{background:%1;border-bottom:1px solid #EAECF0;}")
                              .arg(AppTheme::current().pageBackground().name()));
-    strip->setFixedHeight(56);
+    // At least 56 px, taller where the language's line needs it (Khmer), so the channel's
+    // chosen text is never cut at its foot.
+    strip->setMinimumHeight(56);
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(16, 10, 16, 10);
     stripRow->setSpacing(12);
@@ -224,6 +227,8 @@ StoreOverviewView::StoreOverviewView(std::shared_ptr<StoreAnalyticsRepository> r
     auto *refresher = new EasyRefresher(m_parts->refresh, m_parts->scroll, this);
     refresher->setObjectName(QStringLiteral("overviewRefresher"));
     refresher->setOnRefresh([this] { pullToRefresh(); });
+    // A wheel scrolls the overview; reading all twelve sections again is the drag's pull.
+    refresher->setWheelPulls(false);
     column->addWidget(refresher, 1);
 
     buildSections();

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
+#include "core/utils/store_clock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -27,9 +28,9 @@ std::optional<QDateTime> overviewRulesParseDate(const QString &text)
         const QDate date = QDate::fromString(trimmed, Qt::ISODate);
         if (!date.isValid())
             return std::nullopt;
-        return QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), StoreClock::zone());
     }
-    return parsed.toLocalTime();
+    return StoreClock::fromService(parsed);
 }
 
 QString overviewRulesWholePercentOf(double percent)

@@ -1,6 +1,7 @@
 #include "feature/inventory/domain/entities/inventory.h"
 
 #include "core/utils/api_date_time.h"
+#include "core/utils/store_clock.h"
 
 #include <QJsonValue>
 
@@ -86,7 +87,7 @@ QList<std::pair<QString, QString>> InventoryTransactionFilter::toQueryParams() c
     if (dateTo)
         params.append({QStringLiteral("date_to"), *dateTo});
     if (dateFrom || dateTo)
-        params.append({QStringLiteral("tz"), currentTzOffset()});
+        params.append({QStringLiteral("tz"), StoreClock::tzOffset()});
     return params;
 }
 

@@ -4,6 +4,7 @@
 #include "core/network/list_answer.h"
 #include "core/utils/api_date_time.h"
 #include "core/utils/json_read.h"
+#include "core/utils/store_clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -49,7 +50,7 @@ template <class Record> Record reportObjectOf(const QJsonValue &data)
 } // namespace
 
 ReportsRepositoryImpl::ReportsRepositoryImpl(std::shared_ptr<ApiClient> client, TzOffset tzOffset)
-    : m_client(std::move(client)), m_tzOffset(tzOffset ? std::move(tzOffset) : TzOffset(&currentTzOffset))
+    : m_client(std::move(client)), m_tzOffset(tzOffset ? std::move(tzOffset) : TzOffset(&StoreClock::tzOffset))
 {
 }
 

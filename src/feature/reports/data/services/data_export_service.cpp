@@ -4,6 +4,7 @@
 #include "core/utils/worker.h"
 #include "feature/reports/data/services/report_file_writer.h"
 #include "feature/reports/data/services/report_pdf_table.h"
+#include "core/utils/store_clock.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -143,7 +144,7 @@ struct ExportPdfPage {
 } // namespace
 
 DataExportService::DataExportService(QString assetRoot, Clock clock)
-    : m_assetRoot(std::move(assetRoot)), m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    : m_assetRoot(std::move(assetRoot)), m_clock(clock ? std::move(clock) : Clock([] { return StoreClock::now(); }))
 {
 }
 
@@ -231,7 +232,7 @@ QString DataExportService::shortDate(const QString &dateText)
         moment = QDateTime::fromString(dateText, Qt::ISODate);
     if (!moment.isValid())
         return dateText;
-    const QDateTime local = moment.toLocalTime();
+    const QDateTime local = StoreClock::fromService(moment);
     return local.toString(QStringLiteral("dd/MM/")) + QString::number(local.date().year()) +
            local.toString(QStringLiteral(" HH:mm"));
 }

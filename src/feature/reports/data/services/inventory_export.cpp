@@ -24,8 +24,8 @@ QList<QStringList> DataExportService::inventoryTextRows(const QList<InventoryRep
     rows.reserve(records.size());
     for (const InventoryReportRecord &r : records)
         rows.append({r.productText(), r.hsCode.value_or(QString()), r.variantSku.value_or(QString()), r.warehouseText(),
-                     reportWholeNumber(r.quantity), reportWholeNumber(r.quantityReserved),
-                     reportWholeNumber(r.quantityAvailable), reportAmountText(r.unitCost),
+                     reportQuantityText(r.quantity), reportQuantityText(r.quantityReserved),
+                     reportQuantityText(r.quantityAvailable), reportAmountText(r.unitCost),
                      reportAmountText(r.extendedValue), r.isLowStock ? QStringLiteral("Yes") : QStringLiteral("No")});
     return rows;
 }

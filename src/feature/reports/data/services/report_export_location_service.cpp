@@ -1,4 +1,5 @@
 #include "feature/reports/data/services/report_export_location_service.h"
+#include "core/utils/store_clock.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<QString>> QtSaveFileDialog::ask(SaveFileRequest reques
 ReportExportLocationService::ReportExportLocationService(std::shared_ptr<SaveFileDialog> dialog,
                                                          Preferences *preferences, Clock clock)
     : m_dialog(std::move(dialog)), m_preferences(preferences),
-      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+      m_clock(clock ? std::move(clock) : Clock([] { return StoreClock::now(); }))
 {
 }
 

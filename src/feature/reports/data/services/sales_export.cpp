@@ -161,7 +161,7 @@ QString DataExportService::salesPeriodLabel(const SalesReportFilter &filter)
 
 QStringList DataExportService::salesDetailHeaders()
 {
-    static const char *const names[] = {"Reference #", "Channel", "Date", "Subtotal", "Discount", "Net Sales",
+    static const char *const names[] = {"Transaction ID", "Reference #", "Channel", "Date", "Subtotal", "Discount", "Net Sales",
                                         "Tax", "Total", "Platform Fee", "Seller Payout", "Payment",
                                         "Order Status", "Payment Status", "Recognized"};
     return salesNames(names);
@@ -172,7 +172,7 @@ QList<QStringList> DataExportService::salesTextRows(const QList<SalesReportRecor
     QList<QStringList> rows;
     rows.reserve(records.size());
     for (const SalesReportRecord &r : records)
-        rows.append({r.referenceNumber, r.channel, shortDate(r.date), reportAmountText(r.subtotal),
+        rows.append({r.transactionId, r.referenceNumber, r.channel, shortDate(r.date), reportAmountText(r.subtotal),
                      reportAmountText(r.discountAmount), reportAmountText(r.subtotal - r.discountAmount),
                      reportAmountText(r.taxAmount), reportAmountText(r.totalAmount), reportAmountText(salesFeeOf(r)),
                      reportAmountText(salesPayoutOf(r)), salesPaymentOf(r), r.orderStatus.value_or(QString()),

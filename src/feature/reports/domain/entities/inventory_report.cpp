@@ -49,4 +49,19 @@ QString reportWholeNumber(double value)
     return QString::number(qint64(whole)); // never "-0"
 }
 
+QString reportQuantityText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double thousandths = std::round(value * 1000.0);
+    if (std::fabs(thousandths) >= 9e15)
+        return reportWholeNumber(value);
+    if (std::llround(thousandths) % 1000 == 0)
+        return reportWholeNumber(thousandths / 1000.0);
+    QString text = QString::number(thousandths / 1000.0, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace zv

@@ -50,5 +50,8 @@ struct InventoryReportFilter {
 
 // A quantity as a whole number, rounded half away from zero: 2.5 reads "3".
 QString reportWholeNumber(double value);
+// A stock quantity as the service gives it, for files: "57.5", "58", up to three decimals,
+// never "-0", so a file's quantity and value agree.
+QString reportQuantityText(double value);
 
 } // namespace zv

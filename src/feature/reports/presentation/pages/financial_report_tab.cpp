@@ -17,6 +17,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
+#include "core/utils/store_clock.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -113,7 +114,7 @@ struct FinancialReportTab::Parts {
     };
     std::optional<Shown> shown;
 
-    QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
+    QDate today() const { return context.today ? context.today() : StoreClock::now().date(); }
     void build();
     void renderPanel();
     void render();

@@ -11,6 +11,7 @@
 #include "feature/reports/presentation/pages/shift_report_tab.h"
 #include "feature/reports/presentation/pages/terminal_report_tab.h"
 #include "shared/widgets/date_range_picker.h"
+#include "core/utils/store_clock.h"
 
 #include <QDate>
 
@@ -34,7 +35,7 @@ QWidget *buildReportsRoutePage(PermissionCubit *permissions)
     context.permissions = permissions;
     context.exportLocation = std::make_shared<ReportExportLocationService>(std::make_shared<QtSaveFileDialog>());
     context.rangePicker = std::make_shared<CalendarDateRangePicker>(t("reports.sales.period_label"));
-    context.today = [] { return QDate::currentDate(); };
+    context.today = [] { return StoreClock::now().date(); };
     return new ReportsPage(std::move(context));
 }
 

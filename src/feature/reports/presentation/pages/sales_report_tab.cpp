@@ -11,6 +11,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
+#include "core/utils/store_clock.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -311,7 +312,7 @@ QString salesDateText(const QString &date)
         moment = QDateTime::fromString(date, Qt::ISODate);
     if (!moment.isValid())
         return date;
-    return QLocale(QLocale::English).toString(moment.toLocalTime(), QString::fromUtf8("dd MMM yyyy \u2022 HH:mm"));
+    return QLocale(QLocale::English).toString(StoreClock::fromService(moment), QString::fromUtf8("dd MMM yyyy \u2022 HH:mm"));
 }
 
 QList<ReportColumn> salesTableColumns()
@@ -380,7 +381,7 @@ struct SalesReportTab::Parts {
     QWidget *allHint = nullptr;
     SalesSummaryStrip *strip = nullptr;
 
-    QDate today() const { return context.today ? context.today() : QDate::currentDate(); }
+    QDate today() const { return context.today ? context.today() : StoreClock::now().date(); }
     void build();
     void fillSummary(const SalesReportState &s);
     void renderPanel();

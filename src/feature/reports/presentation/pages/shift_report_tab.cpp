@@ -17,6 +17,7 @@
 #include "shared/widgets/plain_label.h"
 #include "core/utils/display_format.h"
 #include "core/utils/money.h"
+#include "core/utils/store_clock.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -43,7 +44,7 @@ std::optional<QDateTime> shiftLocalTime(const QString &iso)
     const std::optional<QDateTime> moment = json::parseIsoAsWritten(iso);
     if (!moment || !moment->isValid())
         return std::nullopt;
-    return moment->toLocalTime();
+    return StoreClock::fromService(*moment);
 }
 
 // The record it was opened with, from top to bottom; nothing is asked again.

@@ -115,8 +115,10 @@ public:
         if (QPushButton *apply = m_frame->applyButton())
             apply->setEnabled(s.status != ReportStatus::loading);
         const bool any = !s.records().isEmpty();
+        // A failed export leaves the page as it was: strip, count and Export stay, so the user
+        // can try again without a reload.
         const bool settled = s.status == ReportStatus::loaded || s.status == ReportStatus::exporting ||
-                             s.status == ReportStatus::exported;
+                             s.status == ReportStatus::exported || (any && exportFailed(s));
         bool summary = any;
         if (m_d.summaryWhen == ReportSummaryWhen::settled)
             summary = settled || s.isLoadingMore();
@@ -147,6 +149,13 @@ public:
     }
 
 private:
+    bool exportFailed(const State &s) const
+    {
+        const std::optional<QString> &failure = m_holder->exportFailure();
+        return s.status == ReportStatus::error && failure &&
+               s.errorMessage == QStringLiteral("Export failed: ") + *failure;
+    }
+
     void refresh()
     {
         auto run = [](QPointer<Holder> holder, std::shared_ptr<EasyRefreshController> controller) -> Job<> {

@@ -11,6 +11,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "core/utils/display_format.h"
+#include "core/utils/store_clock.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,6 +20,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QResizeEvent>
+#include <QTableView>
+#include <QHeaderView>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -57,12 +61,20 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QScrollArea::sizeHint().width(), widget()->sizeHint().height()};
+        return {QScrollArea::sizeHint().width(), std::min(cap, widget()->sizeHint().height())};
     }
     QSize minimumSizeHint() const override
     {
-        return {QScrollArea::minimumSizeHint().width(), std::min(floor, widget()->sizeHint().height())};
+        return {QScrollArea::minimumSizeHint().width(), std::min({floor, cap, widget()->sizeHint().height()})};
     }
+    void setCap(int height)
+    {
+        if (height == cap)
+            return;
+        cap = height;
+        updateGeometry();
+    }
+    int cap = QWIDGETSIZE_MAX;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -151,6 +163,10 @@ void ReportFilterPanel::setCount(int count)
     m_count = count;
     render();
 }
+
+void ReportFilterPanel::setBodyCap(int height) { static_cast<FilterBodyScroll *>(m_scroll)->setCap(std::max(0, height)); }
+
+int ReportFilterPanel::bodyHeight() const { return m_scroll->isVisible() ? m_scroll->height() : 0; }
 
 void ReportFilterPanel::render()
 {
@@ -268,6 +284,7 @@ ReportFilterPanel *ReportTabFrame::addFilterPanel(const QString &hint, bool with
 {
     auto *panel = new ReportFilterPanel(m_spec.name, hint, withCount, this);
     m_column->insertWidget(m_filterRows++, panel);
+    m_panels.append(panel);
     return panel;
 }
 
@@ -432,12 +449,39 @@ void pickReportRange(QWidget *tab, const ReportTabContext &context, std::optiona
 {
     if (!context.rangePicker)
         return;
-    const QDate today = context.today ? context.today() : QDate::currentDate();
+    const QDate today = context.today ? context.today() : StoreClock::now().date();
     context.rangePicker->pick(tab, QDate(2020, 1, 1), today, std::move(initial),
                               [shownFrom = QPointer<QWidget>(tab), picked = std::move(picked)](DateRange range) {
                                   if (shownFrom)
                                       picked(range);
                               });
+}
+
+void ReportTabFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    capFilters();
+}
+
+// Open filters may take only the height the table can spare past its first rows; a short window
+// scrolls the fields instead of squeezing the report to a row or two.
+void ReportTabFrame::capFilters()
+{
+    if (m_panels.isEmpty() || !m_results)
+        return;
+    auto *table = qobject_cast<QTableView *>(m_results);
+    if (!table)
+        table = m_results->findChild<QTableView *>();
+    if (!table)
+        return;
+    const int rows = table->horizontalHeader()->sizeHint().height() +
+                     keptRows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2;
+    int bodies = 0;
+    for (ReportFilterPanel *panel : std::as_const(m_panels))
+        bodies += panel->bodyHeight();
+    const int spare = m_content->height() + bodies - rows;
+    for (ReportFilterPanel *panel : std::as_const(m_panels))
+        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
 }
 
 } // namespace zv

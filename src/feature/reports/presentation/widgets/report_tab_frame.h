@@ -61,6 +61,9 @@ public:
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     void setCount(int count);
+    // The most height the open fields take; past it they scroll (the report keeps its rows).
+    void setBodyCap(int height);
+    int bodyHeight() const;
 
 private:
     void render();
@@ -131,7 +134,15 @@ public:
     // Opens the export dialog unless it is open already.
     void openExport(ExportOptionsDialog::ExportAction action, std::shared_ptr<ReportExportLocationService> location);
 
+    // Rows a report table keeps in view before open filters take height from it.
+    static constexpr int keptRows = 10;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void capFilters();
+
     QWidget *centredBox(const char *part, const QString &icon, const QColor &colour);
 
     ReportFrameSpec m_spec;
@@ -149,6 +160,7 @@ private:
     QWidget *m_results = nullptr;
     std::function<void()> m_retry;
     bool m_exportOpen = false;
+    QList<ReportFilterPanel *> m_panels;
 };
 
 // A report tab's export action: its holder's export with the format's name; a failure the

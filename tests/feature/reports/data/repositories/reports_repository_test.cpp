@@ -7,6 +7,7 @@
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "support/fake_service.h"
 #include "support/wait.h"
+#include "support/machine_zone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +58,20 @@ protected:
     testing::FakeService service;
     std::unique_ptr<ReportsRepositoryImpl> repo;
 };
+
+// On a machine set to UTC the reports still ask for the store's day, as the till and the
+// overview do.
+TEST_F(ReportsRepositoryTest, OnAMachineInUtcTheQueriesSendTheStoresOffset)
+{
+    testing::MachineZone utc("UTC");
+    AppSettings settings;
+    settings.apiBaseUrl = service.baseUrl();
+    settings.serviceToken = QStringLiteral("svc");
+    ReportsRepositoryImpl byDefault(std::make_shared<ApiClient>(std::make_shared<AuthService>(), settings));
+    answer(R"({"success":true,"data":[]})");
+    testing::await(byDefault.getSalesReport(SalesReportFilter::currentMonth(QDate(2025, 3, 15))));
+    EXPECT_TRUE(rawQuery().endsWith(QStringLiteral("&tz=%2B07%3A00"))) << rawQuery().toStdString();
+}
 
 TEST_F(ReportsRepositoryTest, SalesQueryGoesOutInItsOrderWithoutAPageSize)
 {

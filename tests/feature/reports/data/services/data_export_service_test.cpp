@@ -3,6 +3,7 @@
 #include "feature/reports/domain/entities/terminal_report.h"
 #include "support/wait.h"
 #include "xlsx_test_support.h"
+#include "support/machine_zone.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -105,6 +106,16 @@ TEST(ReportDatesTest, ShortDateAndDayKey)
                                                           {"", "Undated"}};
     for (const auto &[in, out] : days)
         EXPECT_EQ(DataExportService::dayKey(s(in)), s(out)) << in;
+}
+
+// Exported times are the store's, whatever the machine's zone; a time written without a zone
+// is the store's wall clock.
+TEST(ReportDatesTest, ShortDateIsTheStoresTimeOnAMachineInUtc)
+{
+    testing::MachineZone utc("UTC");
+    EXPECT_EQ(DataExportService::shortDate(s("2024-01-31T16:05:09Z")), s("31/01/2024 23:05"));
+    EXPECT_EQ(DataExportService::shortDate(s("2024-01-31T18:26:00+00:00")), s("01/02/2024 01:26"));
+    EXPECT_EQ(DataExportService::shortDate(s("2024-01-31T16:05:09")), s("31/01/2024 16:05"));
 }
 
 struct Movement {

@@ -122,14 +122,14 @@ TEST_F(SalesExportTest, TextRowsCarryFeesPayoutsAndRecognition)
     const QList<QStringList> rows = DataExportService::salesTextRows(
         {exportRow("a", "online", "2024-01-31T16:05:09Z", 100, "posted", "paid"), fee,
          exportRow("r", "online", "x", 20, "completed", "refunded"), exportRow("v", "pos", "x", 20, "voided")});
-    EXPECT_EQ(rows.at(0), (QStringList{sx("REF-a"), sx("online"), sx("31/01/2024 23:05"), sx("100.00"), sx("0.00"),
+    EXPECT_EQ(rows.at(0), (QStringList{sx("a"), sx("REF-a"), sx("online"), sx("31/01/2024 23:05"), sx("100.00"), sx("0.00"),
                                        sx("100.00"), sx("0.00"), sx("100.00"), sx("0.00"), sx("100.00"), QString(),
                                        sx("posted"), sx("paid"), sx("Yes")}));
-    EXPECT_EQ(rows.at(1).mid(3, 7), (QStringList{sx("110.00"), sx("10.00"), sx("100.00"), sx("0.00"), sx("100.00"),
+    EXPECT_EQ(rows.at(1).mid(4, 7), (QStringList{sx("110.00"), sx("10.00"), sx("100.00"), sx("0.00"), sx("100.00"),
                                                  sx("5.00"), sx("95.00")}));
     EXPECT_EQ(rows.at(2).last(), sx("Refunded"));
     EXPECT_EQ(rows.at(3).last(), sx("No"));
-    EXPECT_EQ(rows.at(3).at(2), sx("x"));
+    EXPECT_EQ(rows.at(3).at(3), sx("x"));
 }
 
 TEST_F(SalesExportTest, CsvOpensWithTheIncomeStatementAndItsChannelBlocks)
@@ -157,8 +157,23 @@ TEST_F(SalesExportTest, CsvOpensWithTheIncomeStatementAndItsChannelBlocks)
     EXPECT_EQ(lines.at(income + 11), sx("Recognized Income,120.50"));
     EXPECT_EQ(lines.at(income + 14), sx("Avg Order Value,60.25"));
     EXPECT_EQ(lines.at(pos + 6), sx("Recognized Income,20.50"));
-    EXPECT_EQ(lines.at(detail + 1).split(QLatin1Char(',')).size(), 14);
+    EXPECT_EQ(lines.at(detail + 1).split(QLatin1Char(',')).size(), 15);
+    EXPECT_TRUE(lines.at(detail + 1).startsWith(sx("Transaction ID,Reference #,")));
     EXPECT_EQ(lines.at(detail + 3).split(QLatin1Char(',')).last(), sx("Yes"));
+}
+
+// A row without a reference still carries its transaction id, as the screen and the workbook do.
+TEST_F(SalesExportTest, CsvAndPdfCarryTheTransactionIdOfARowWithoutReference)
+{
+    SalesReportRecord bare = exportRow("66d000000000000000000042", "online", "2024-01-31T16:05:09Z", 12, "completed", "paid");
+    bare.referenceNumber.clear();
+    const QList<SalesReportRecord> records{bare};
+    const QString csv = DataExportService::buildSalesCsv(DataExportService::salesTextRows(records), sx("All dates"),
+                                                         SalesFinancialSummary::fromRecords(records), now);
+    const QStringList lines = csv.mid(1).split(QLatin1Char('\n'));
+    const qsizetype detail = lines.indexOf(sx("TRANSACTION DETAIL"));
+    ASSERT_GT(detail, 0);
+    EXPECT_TRUE(lines.at(detail + 2).startsWith(sx("66d000000000000000000042,,online,"))) << lines.at(detail + 2).toStdString();
 }
 
 TEST_F(SalesExportTest, PeriodLabelNeedsBothDays)

@@ -68,7 +68,8 @@ TEST(InventoryReportRecords, ReadStrictlyAndFallBackToIds)
     EXPECT_EQ(reportWholeNumber(-0.2), iq("0"));
 }
 
-TEST(InventoryReportExport, TextCellsRoundAndTheSheetKeepsNumbers)
+// The file's quantity is the service's, so that quantity x unit cost is the value beside it.
+TEST(InventoryReportExport, TextCellsKeepTheServicesQuantitiesAsTheSheetDoes)
 {
     InventoryReportRecord r;
     r.productId = iq("p1");
@@ -78,7 +79,7 @@ TEST(InventoryReportExport, TextCellsRoundAndTheSheetKeepsNumbers)
     r.unitCost = 12;
     r.extendedValue = 30;
     const QList<QStringList> rows = DataExportService::inventoryTextRows({r});
-    EXPECT_EQ(rows.at(0), (QStringList{iq("p1"), QString(), QString(), iq("w1"), iq("3"), iq("0"), iq("4"), iq("12.00"),
+    EXPECT_EQ(rows.at(0), (QStringList{iq("p1"), QString(), QString(), iq("w1"), iq("2.5"), iq("0"), iq("3.5"), iq("12.00"),
                                        iq("30.00"), iq("No")}));
     const XlsxSheet sheet = DataExportService::inventorySheet(std::make_shared<const QList<InventoryReportRecord>>(
         QList<InventoryReportRecord>{r}));
@@ -98,8 +99,17 @@ TEST(InventoryReportExport, TextCellsRoundAndTheSheetKeepsNumbers)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBFProduct Name,Code,SKU,Warehouse,Qty On Hand,Reserved,Available,"
-                                         "Unit Cost,Extended Value,Low Stock\np1,,,w1,3,0,4,12.00,30.00,No\n"));
+                                         "Unit Cost,Extended Value,Low Stock\np1,,,w1,2.5,0,3.5,12.00,30.00,No\n"));
     EXPECT_THROW(testing::await(service.exportInventory(iq("doc"), dir.filePath(iq("x.doc")), {r})), std::runtime_error);
+
+    r.quantity = r.quantityAvailable = 57.5;
+    r.unitCost = 0.75;
+    r.extendedValue = 43.125;
+    const QStringList half = DataExportService::inventoryTextRows({r}).at(0);
+    EXPECT_EQ(half.mid(4, 5), (QStringList{iq("57.5"), iq("0"), iq("57.5"), iq("0.75"), iq("43.13")}));
+    const std::pair<double, const char *> quantities[] = {{58, "58"}, {-0.0001, "0"}, {1.23456, "1.235"}, {-2.25, "-2.25"}};
+    for (const auto &[value, text] : quantities)
+        EXPECT_EQ(reportQuantityText(value), iq(text)) << value;
 }
 
 // The data layer against the stand-in's stock lines, through the holder's paging.

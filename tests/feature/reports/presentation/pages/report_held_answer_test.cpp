@@ -24,6 +24,7 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -156,6 +158,36 @@ protected:
         }
     }
     template <class H> static void reload(H *holder) { (void)holder->applyFilter(holder->state().filter()); }
+    // Exports the tab's records as the export dialog does; true once the holder told a failure.
+    template <class H> static std::function<bool()> exportTo(H *holder, const QString &path)
+    {
+        (void)holder->exportData(path, hq("csv"));
+        const QPointer<H> watched(holder);
+        return [watched] { return !watched || watched->exportFailure().has_value(); };
+    }
+    std::function<bool()> exportTo(ReportTab tab, const QString &path)
+    {
+        StateHolder *holder = page->holder(tab);
+        switch (tab) {
+        case ReportTab::financial: return exportTo(static_cast<FinancialReportCubit *>(holder), path);
+        case ReportTab::sales: return exportTo(static_cast<SalesReportCubit *>(holder), path);
+        case ReportTab::shifts: return exportTo(static_cast<ShiftReportCubit *>(holder), path);
+        case ReportTab::terminals: return exportTo(static_cast<TerminalReportCubit *>(holder), path);
+        case ReportTab::inventory: return exportTo(static_cast<InventoryReportCubit *>(holder), path);
+        case ReportTab::transactions: return exportTo(static_cast<InventoryTransactionsCubit *>(holder), path);
+        }
+        return [] { return true; };
+    }
+    void openPage()
+    {
+        ReportTabContext context;
+        context.permissions = &permissions;
+        context.exportLocation = std::make_shared<ReportExportLocationService>(nullptr, &prefs);
+        context.today = [] { return QDate(2025, 3, 15); };
+        page = std::make_unique<ReportsPage>(context, registry);
+        page->resize(1366, 768);
+        page->show();
+    }
 
     QTemporaryDir dir;
     Preferences prefs{dir.filePath(hq("p.ini"))};
@@ -201,6 +233,43 @@ TEST_P(ReportHeldAnswerTest, WhileANewQueryIsHeldTheTabShowsLoadingAndExportsNot
     repository->gate.reset();
     ASSERT_TRUE(testing::waitUntil([&] { return frame->content()->currentWidget() != frame->loadingView(); }));
     EXPECT_TRUE(exportable());
+}
+
+// A failed export is told (toast, the dialog's error line) and the page stays as it was: the
+// strip, "Showing n of m" and Export are there for another try, without a reload.
+TEST_P(ReportHeldAnswerTest, AFailedExportLeavesTheStripTheCountAndExportInPlace)
+{
+    const TabCase c = GetParam();
+    openPage();
+    page->selectTab(c.tab);
+    QWidget *view = page->currentView();
+    auto *frame = view->findChild<ReportTabFrame *>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return frame->content()->currentWidget() != frame->loadingView(); }));
+    const auto shown = [&](const QString &name) {
+        auto *w = view->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(view);
+    };
+    const auto exportButton = [&] { return view->findChild<QPushButton *>(hq(c.exportButton)); };
+    const QString strip = hq(c.frame) + hq("SummaryStrip");
+    const bool paged = c.tab != ReportTab::financial;
+    ASSERT_TRUE(exportButton() && exportButton()->isVisibleTo(view) && exportButton()->isEnabled());
+    if (paged) {
+        ASSERT_TRUE(shown(strip));
+        ASSERT_TRUE(shown(hq("reportShowing")));
+    }
+
+    const auto failed = exportTo(c.tab, dir.filePath(hq("no/such/folder/report.csv")));
+    ASSERT_TRUE(testing::waitUntil(failed));
+    testing::spinFor(20);
+    EXPECT_NE(frame->content()->currentWidget(), frame->loadingView());
+    EXPECT_FALSE(shown(hq(c.frame) + hq("Error")));
+    EXPECT_TRUE(exportButton() && exportButton()->isVisibleTo(view) && exportButton()->isEnabled());
+    if (paged) {
+        EXPECT_TRUE(shown(strip));
+        EXPECT_TRUE(shown(hq("reportBottomBar")));
+        EXPECT_TRUE(shown(hq("reportShowing")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTab, ReportHeldAnswerTest,

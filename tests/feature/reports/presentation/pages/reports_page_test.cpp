@@ -14,6 +14,7 @@
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
+#include "support/machine_zone.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
@@ -25,6 +26,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,46 @@ TEST_F(ReportsPageTest, SixTabsWithFinancialFirstAndOneHolderPerTab)
     const std::shared_ptr<SalesReportCubit> holder = made.constFirst();
     page.reset();
     EXPECT_TRUE(holder->isClosed());
+}
+
+// The shop's times on a machine set to UTC: a sale at 18:26 UTC is 01:26 the next day in the store.
+TEST_F(ReportsPageTest, SalesTableShowsTheStoresTimeOnAMachineInUtc)
+{
+    testing::MachineZone utc("UTC");
+    repository->records = {pageRow("", "online", 2.5, "COMPLETED", "paid", nullptr)};
+    repository->records[0].date = pg("2024-01-31T18:26:00Z");
+    open();
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    auto *table = find<ReportTableView>("reportTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testing::waitUntil([table] { return table->model()->rowCount() == 1; }));
+    EXPECT_EQ(table->model()->index(0, 2).data().toString(), pg("01 Feb 2024 • 01:26"));
+}
+
+// With the filters open in a short window the fields scroll and the table keeps its rows (at
+// 1024x700 the rows left to it once the strip and bars are drawn, four of 46 px; it showed one).
+TEST_F(ReportsPageTest, WithTheFiltersOpenTheSalesTableKeepsItsRowsAt1024x700)
+{
+    for (int i = 0; i < 30; ++i)
+        repository->records.append(pageRow("S", "pos", 0, nullptr, nullptr, "cash"));
+    open(QSize(1024, 700 - 56));
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    auto *table = find<ReportTableView>("reportTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testing::waitUntil([table] { return table->model()->rowCount() == 30; }));
+    auto *panel = page->findChild<ReportFilterPanel *>();
+    ASSERT_NE(panel, nullptr);
+    panel->setExpanded(true);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
+    const int rowHeight = table->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(table->viewport()->height(), 4 * rowHeight) << table->viewport()->height() << " / " << rowHeight;
+    auto *fields = find<QWidget>("salesFilterBody");
+    EXPECT_GT(fields->height(), fields->parentWidget()->height()) << "the fields scroll";
+    testing::saveScreenshot(page.get(), pg("reports_sales_filters_open_1024x644"));
 }
 
 TEST_F(ReportsPageTest, SalesTableShowsEachRecordInItsCells)

@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -118,8 +120,9 @@ TEST(ShiftReportView, VarianceTimesAndTheDetailLines)
     EXPECT_EQ(shiftTimeText(sq("not a time")), sq("not a time"));
     EXPECT_EQ(shiftDetailTime(std::nullopt), sq("—"));
     EXPECT_EQ(shiftDetailTime(sq("")), sq("—"));
-    const QDateTime local = QDateTime(QDate(2025, 3, 1), QTime(18, 30), Qt::UTC).toLocalTime();
-    EXPECT_EQ(shiftTimeText(sq("2025-03-01T18:30:00Z")), fmt::shortDateTime(local));
+    // The store's time, whatever the machine's zone.
+    const QDateTime store(QDate(2025, 3, 2), QTime(1, 30), QTimeZone(QByteArrayLiteral("Asia/Phnom_Penh")));
+    EXPECT_EQ(shiftTimeText(sq("2025-03-01T18:30:00Z")), fmt::shortDateTime(store));
     EXPECT_EQ(reportRangeLabel(DateRange{QDate(2025, 3, 3), QDate(2025, 3, 9)}), sq("03 Mar 2025 – 09 Mar 2025"));
     EXPECT_EQ(reportRangeLabel(std::nullopt), t("reports.common.all_dates"));
 
