@@ -193,12 +193,14 @@ AppTheme AppTheme::buildTheme(const ColorScheme &input)
     eb.weight = 700;
     eb.letterSpacing = 0.3;
 
+    // The main action: the theme's strong colour, so an enabled one never reads as the pale
+    // disabled look (a tinted container did).
     ButtonStyle &fb = t.m_filledButton;
-    fb.background = s.primaryContainer;
-    fb.foreground = s.onPrimaryContainer;
+    fb.background = s.primary;
+    fb.foreground = s.onPrimary;
     fb.disabledBackground = s.surfaceContainerHighest;
     fb.disabledForeground = withOpacity(s.onSurfaceVariant, 0.50);
-    fb.overlay = withOpacity(s.onPrimaryContainer, 0.10);
+    fb.overlay = withOpacity(s.onPrimary, 0.12);
 
     ButtonStyle &ob = t.m_outlinedButton;
     ob.foreground = accentText;

@@ -117,6 +117,15 @@ void PrimaryElevatedButton::paintEvent(QPaintEvent *event)
     p.drawArc(box, start, 270 * 16);
 }
 
+void setButtonWaitingFor(QPushButton *button, const QString &reason)
+{
+    if (!button)
+        return;
+    button->setEnabled(reason.isEmpty());
+    button->setToolTip(reason);
+    button->setAccessibleDescription(reason);
+}
+
 PrimaryElevatedButton *CustomButtons::primaryElevatedButton(const AppTheme &theme, const QString &text,
                                                             std::function<void()> onPressed, bool isLoading,
                                                             qreal width, QWidget *parent)

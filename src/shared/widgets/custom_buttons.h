@@ -41,6 +41,11 @@ private:
     QVariantAnimation *m_spin;
 };
 
+// A button that waits for something says what it waits for: with a non-empty `reason` it is
+// disabled (the theme's disabled look) and tells the reason as its tip and description; with an
+// empty one it is enabled and tells nothing.
+void setButtonWaitingFor(QPushButton *button, const QString &reason);
+
 class CustomButtons {
 public:
     // Pass PrimaryElevatedButton::fullWidth as `width` for a button that fills its row.

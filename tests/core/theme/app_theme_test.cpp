@@ -177,7 +177,7 @@ TEST(AppThemeTest, StyleSheetPaintsButtonsChipsCardsAndFieldsInTheirRoles)
     auto *field = new QLineEdit;
     const Case cases[] = {
         {"elevated button", elevated, s.primary},
-        {"filled button", filled, s.primaryContainer},
+        {"filled button", filled, s.primary},
         {"outlined button", outlined, s.surface},
         {"disabled button", disabled, s.surfaceContainerHighest},
         {"selected chip", chip, s.primaryContainer},

@@ -1,5 +1,6 @@
 #include "coin_page_fixture.h"
 #include "core/errors/error_message.h"
+#include "core/theme/app_theme.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/customer_coins_card.h"
 #include "feature/coin/presentation/widgets/reward_coins_sheet.h"
@@ -8,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace zv {
 namespace {
@@ -213,4 +217,35 @@ TEST_F(CustomerCoinsCardTest, ADoneRewardReloadsADismissedOneDoesNotAndTheButton
 }
 
 } // namespace
+// Under the theme the reward button is the outlined style: a light fill with its label and icon
+// in the accent colour, not the theme's amber bar with amber ink on it.
+TEST_F(CustomerCoinsCardTest, TheRewardButtonShowsItsLabelUnderTheTheme)
+{
+    const QString oldSheet = qApp->styleSheet();
+    const QString oldStyle = QApplication::style()->name();
+    AppTheme::apply(*qApp, AppTheme::light());
+    host.resize(1024, 700);
+    makeCard(QStringLiteral("cust-1"));
+    QPushButton *reward = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        reward = card->findChild<QPushButton *>(QStringLiteral("customerCoinsReward"));
+        return reward && reward->isVisible();
+    }));
+    QApplication::processEvents();
+    const QImage picture = reward->grab().toImage();
+    const QColor fill = QColor::fromRgb(picture.pixel(6, picture.height() / 2));
+    const QColor primary = AppTheme::current().scheme().primary;
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    EXPECT_GE(apart(fill, primary), 60) << qPrintable(fill.name());
+    int farthest = 0;
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y)
+        for (int x = picture.width() / 4; x < picture.width() * 3 / 4; ++x)
+            farthest = std::max(farthest, apart(QColor::fromRgb(picture.pixel(x, y)), fill));
+    EXPECT_GE(farthest, 100) << "no label on " << qPrintable(fill.name());
+    qApp->setStyleSheet(oldSheet);
+    QApplication::setStyle(QStyleFactory::create(oldStyle));
+}
+
 } // namespace zv

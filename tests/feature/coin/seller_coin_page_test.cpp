@@ -10,6 +10,7 @@
 #include "support/readability.h"
 #include "support/toast_texts.h"
 
+#include <QScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>

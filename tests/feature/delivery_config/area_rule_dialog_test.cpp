@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,25 @@ TEST_F(AreaRuleDialogTest, ANewRuleNeedsAnAreaAndAFee)
     saveButton(*dialog)->click();
     EXPECT_EQ(saved->estimatedDays, QStringLiteral("2-3"));
     EXPECT_EQ(saved->codEnabled, false);
+}
+
+// Enter in a field adds the rule, as Add does; it never presses Cancel.
+TEST_F(AreaRuleDialogTest, EnterInAFieldAddsTheRule)
+{
+    auto dialog = open();
+    dialog->findChild<QComboBox *>(QStringLiteral("areaProvince"))->setCurrentIndex(11);
+    setFee(*dialog, QStringLiteral("1.5"));
+    ASSERT_TRUE(saveButton(*dialog)->isEnabled());
+    std::optional<AreaRule> saved;
+    QObject::connect(dialog.get(), &AreaRuleDialog::saved, [&](const AreaRule &rule) { saved = rule; });
+    bool cancelled = false;
+    QObject::connect(dialog.get(), &QDialog::rejected, [&] { cancelled = true; });
+    auto *fee = dialog->findChild<QLineEdit *>(QStringLiteral("areaFee"));
+    fee->setFocus();
+    QTest::keyClick(fee, Qt::Key_Return);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fee, 1.5);
+    EXPECT_FALSE(cancelled);
 }
 
 TEST_F(AreaRuleDialogTest, DistanceShowsOnlyAwayFromPhnomPenh)

@@ -10,6 +10,7 @@
 #include "feature/location/presentation/widgets/map_view.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/easy_refresher.h"
+#include "shared/widgets/unsaved_input.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -91,6 +92,32 @@ TEST_F(LocationFormPageTest, BlankRequiredFieldsShowBothMessagesAndSendNothing)
     testing::saveScreenshot(page.get(), QStringLiteral("location_form_placeholder_1366x768"));
     page->resize(480, 860);
     testing::saveScreenshot(page.get(), QStringLiteral("location_form_placeholder_480x860"));
+}
+
+// At 1024x700: Enter in the address line refuses a blank name and brings the name into view
+// with the focus; typed input makes the page a guarded one until it is saved.
+TEST_F(LocationFormPageTest, EnterRefusesABlankNameFocusesItAndTypedInputIsGuarded)
+{
+    auto page = open();
+    page->resize(1024, 700);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto *address = page->findChild<CustomTextField *>(QStringLiteral("locationFormAddress1"));
+    auto *name = page->findChild<CustomTextField *>(QStringLiteral("locationFormName"));
+    EXPECT_FALSE(hasUnsavedInput(page.get()));
+    address->editor()->setFocus();
+    QTest::keyClicks(address->editor(), QStringLiteral("St. 178"));
+    EXPECT_TRUE(hasUnsavedInput(page.get()));
+    QTest::keyClick(address->editor(), Qt::Key_Return);
+    EXPECT_EQ(name->errorText(), t("location.form.name_required"));
+    EXPECT_TRUE(name->editor()->hasFocus());
+    testing::spinFor(30);
+    EXPECT_TRUE(repo->creates.isEmpty());
+
+    QTest::keyClicks(name->editor(), QStringLiteral("Main depot"));
+    QTest::keyClick(name->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return repo->creates.size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !hasUnsavedInput(page.get()); }));
 }
 
 TEST_F(LocationFormPageTest, ANewLocationWithoutAPointSendsEmptyAddressPartsAndReturnsTheRecord)

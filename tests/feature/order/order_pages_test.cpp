@@ -520,8 +520,14 @@ TEST(OrderActionDialogsTest, ShippingImageUploadsOncePerPressAndSurvivesAFailure
     sheet->open();
     testing::await(sheet->confirm()); // nothing picked
     EXPECT_TRUE(repo->uploads.isEmpty());
+    // Waiting for a photo, Upload and ship says so.
+    auto *confirmButton = sheet->findChild<QPushButton *>(QStringLiteral("shippingImageConfirm"));
+    EXPECT_FALSE(confirmButton->isEnabled());
+    EXPECT_EQ(confirmButton->toolTip(), t("order.shipping_image.confirm_waits"));
 
     sheet->setPickedImage(parcel);
+    EXPECT_TRUE(confirmButton->isEnabled());
+    EXPECT_TRUE(confirmButton->toolTip().isEmpty());
     bool fail = true;
     repo->onUpload = [&fail](const QString &) -> QString {
         if (fail)

@@ -446,6 +446,31 @@ TEST_F(RolesPageTest, TwoTapsCreateOnceAndTheListRefreshes)
               QByteArray(R"({"name":"Store Manager","code":"store_manager","status":"active"})"));
 }
 
+// A blank name is refused in its kept line under the name: nothing below it moves, the name has
+// the focus, and nothing is sent.
+TEST_F(RolesPageTest, ABlankNameIsRefusedInItsKeptLineAndNothingMoves)
+{
+    open(manager());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("rolesCreate")), Qt::LeftButton);
+    QLineEdit *name = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (name = pagesFind<QLineEdit>(QStringLiteral("createRoleName"))); }));
+    auto *submit = pagesFind<QPushButton>(QStringLiteral("createRoleSubmit"));
+    auto *code = pagesFind<QLineEdit>(QStringLiteral("createRoleCode"));
+    auto *line = pagesFind<QLabel>(QStringLiteral("createRoleNameError"));
+    ASSERT_TRUE(submit && code && line);
+    ASSERT_TRUE(testing::waitUntil([&] { return submit->isVisible(); }));
+    QApplication::processEvents();
+    const QPoint codeAt = code->mapTo(code->window(), QPoint(0, 0));
+    const QPoint submitAt = submit->mapTo(submit->window(), QPoint(0, 0));
+    EXPECT_TRUE(line->text().isEmpty());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return line->text() == t("common.required"); }));
+    QApplication::processEvents();
+    EXPECT_EQ(code->mapTo(code->window(), QPoint(0, 0)), codeAt);
+    EXPECT_EQ(submit->mapTo(submit->window(), QPoint(0, 0)), submitAt);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("roles")), 0);
+}
+
 TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothingButTheNoticeShowsTheRoleOnce)
 {
     open(manager());

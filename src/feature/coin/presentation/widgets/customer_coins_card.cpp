@@ -210,12 +210,14 @@ void CustomerCoinsCard::render()
         for (qsizetype i = 0; i < std::min<qsizetype>(shownMovements, m_view->recent.size()); ++i)
             column->addWidget(customerCoinsMovementRow(m_view->recent[i], content));
     }
-    auto *reward = new QPushButton(SvgIcon::icon(QStringLiteral("coin_gift"), s.primary, 18), t("coin.customer_coins.reward"));
+    // The theme's outlined button: a sheet of its own left the theme's amber fill under an amber
+    // label and icon (a blank bar).
+    auto *reward = new QPushButton(SvgIcon::icon(QStringLiteral("coin_gift"), AppTheme::current().outlinedButton().foreground, 18),
+                                   t("coin.customer_coins.reward"));
     reward->setObjectName(QStringLiteral("customerCoinsReward"));
+    reward->setProperty("variant", QStringLiteral("outlined"));
     reward->setMinimumHeight(40);
     reward->setCursor(Qt::PointingHandCursor);
-    reward->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %2; font-weight: 600; }")
-                              .arg(s.outline.name(), s.primary.name()));
     connect(reward, &QPushButton::clicked, this, [this] { (void)openReward(); });
     auto *guard = new PermissionGuard(reward, PermissionGuardMode::hide, QStringLiteral("coin"), QStringLiteral("manage"),
                                       m_permissions, content);

@@ -1,4 +1,5 @@
 #include "feature/delivery_config/presentation/widgets/area_rule_dialog.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include "shared/widgets/number_field_check.h"
 
@@ -218,6 +219,7 @@ void AreaRuleDialog::build(bool editing)
     m_save->setObjectName(QStringLiteral("areaSave"));
     m_save->setProperty("variant", QStringLiteral("filled"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    submitOnEnter(content, m_save);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);

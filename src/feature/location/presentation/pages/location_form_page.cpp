@@ -1,4 +1,7 @@
 #include "feature/location/presentation/pages/location_form_page.h"
+#include "shared/widgets/form_problems.h"
+#include "shared/widgets/submit_on_enter.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
@@ -339,6 +342,8 @@ LocationFormPage::LocationFormPage(std::optional<LocationModel> location, std::s
     column->addWidget(m_d->save);
     column->addStretch();
     scroll->setWidget(content);
+    submitOnEnter(content, m_d->save);
+    guardUnsavedInput(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -372,8 +377,11 @@ void LocationFormPage::Parts::submit()
 {
     const bool nameOk = name->validate();
     const bool lineOk = line1->validate();
-    if (!nameOk || !lineOk)
+    if (!nameOk || !lineOk) {
+        // Both messages show at once; the first refused field comes into view with the focus.
+        focusFormProblem((nameOk ? line1 : name)->editor());
         return;
+    }
     const QString line2 = addressLine2.trimmed();
     const Status status = active ? Status::active : Status::inactive;
     if (editing()) {
@@ -415,6 +423,7 @@ void LocationFormPage::Parts::onState()
     if (s.status == LocationFormStatus::success && s.location && !done) {
         AppMessage::success(page, t(editing() ? "location.form.update_success" : "location.form.create_success"));
         done = true;
+        markInputSaved(page);
         const QVariant result = QVariant::fromValue(*s.location);
         Q_EMIT page->closed(result);
         QWidget *holder = nullptr;

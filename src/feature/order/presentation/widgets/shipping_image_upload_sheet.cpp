@@ -8,6 +8,7 @@
 #include "shared/widgets/dialog_result.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/picture_preparation.h"
+#include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/plain_label.h"
@@ -170,7 +171,10 @@ void ShippingImageUploadSheet::updateControls()
 {
     m_pick->setEnabled(!m_busy);
     m_remove->setEnabled(!m_busy && m_picked.has_value());
-    m_confirm->setEnabled(!m_busy && m_picked.has_value());
+    // Waiting for a photo says so; while it sends, the "…" says it.
+    setButtonWaitingFor(m_confirm, m_busy || m_picked ? QString() : t("order.shipping_image.confirm_waits"));
+    if (m_busy)
+        m_confirm->setEnabled(false);
     m_confirm->setText(m_busy ? QStringLiteral("…") : t("order.shipping_image.confirm"));
     m_skip->setEnabled(!m_busy);
 }

@@ -1,4 +1,5 @@
 #include "feature/permission/presentation/pages/roles_page.h"
+#include "shared/widgets/form_problems.h"
 
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
@@ -98,10 +99,8 @@ public:
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("createRoleName"));
         m_name->setPlaceholderText(t("roles.create.name_hint"));
-        m_nameError = plainLabel(t("common.required"), this);
-        m_nameError->setObjectName(QStringLiteral("createRoleNameError"));
-        m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme().error.name()));
-        m_nameError->hide();
+        // Its room is kept while empty: "Required" coming and going moves nothing under the pointer.
+        m_nameError = formMessageLine(this, QStringLiteral("createRoleNameError"));
         m_code = new QLineEdit(this);
         m_code->setObjectName(QStringLiteral("createRoleCode"));
         m_code->setPlaceholderText(t("roles.create.code_hint"));
@@ -144,8 +143,10 @@ private:
         if (m_submitting)
             co_return;
         const QString name = m_name->text().trimmed();
-        m_nameError->setVisible(name.isEmpty());
+        QList<FormProblem> problems;
         if (name.isEmpty())
+            problems.append({m_name, m_nameError, t("common.required")});
+        if (!showFormProblems({m_nameError}, problems))
             co_return;
         m_submitting = true;
         m_submit->setEnabled(false);

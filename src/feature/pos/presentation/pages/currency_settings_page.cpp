@@ -1,4 +1,5 @@
 #include "feature/pos/presentation/pages/currency_settings_page.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
@@ -317,6 +318,7 @@ QWidget *CurrencySettingsPage::buildRatesTab()
     });
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &text) { rateEdited(text); });
     connect(m_saveRates, &QPushButton::clicked, this, [this] { (void)m_cubit->saveSettings(); });
+    submitOnEnter(m_rate, m_saveRates);
     return m_ratesStack;
 }
 

@@ -1,4 +1,5 @@
 #include "feature/pos/presentation/widgets/cart_panel.h"
+#include "shared/widgets/submit_on_enter.h"
 
 #include "core/services/auth_service.h"
 #include "core/services/pos_shift_entity.h"
@@ -298,6 +299,8 @@ CartPanel::CartPanel(PosScope scope, std::function<void()> onSaveDraft, std::fun
     layout->addWidget(chargeHolder);
 
     connect(m_charge, &QPushButton::clicked, this, &CartPanel::charge);
+    // Enter in the cash received field charges, as the button would (once per press).
+    submitOnEnter(selector, m_charge);
     connect(m_scope.cart.get(), &StateHolder::stateChanged, this, [this] {
         rebuildLines();
         rebuildCharge();

@@ -7,6 +7,7 @@
 #include "feature/printing/presentation/widgets/printer_device_picker.h"
 #include "feature/printing/presentation/widgets/profile_detail_icons.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/custom_buttons.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -111,7 +112,11 @@ void ProfileDetailConnectionTab::render()
     m_test->setEnabled(ready && !busy);
     m_print->setEnabled(ready && !busy);
     // Saves what the tab shows, typed address and port included: no Connect press first.
-    m_save->setEnabled(ready && !busy);
+    setButtonWaitingFor(m_save, !ready ? QString()
+                                : busy ? QStringLiteral("Wait for the printer to finish, then save")
+                                       : QString());
+    if (!ready)
+        m_save->setEnabled(false);
     if (m_picker)
         m_picker->setConfig(shownConfig());
 }

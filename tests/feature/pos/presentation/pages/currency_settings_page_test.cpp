@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,25 @@ TEST_F(CurrencySettingsPageTest, OnlyARateAboveZeroWithinItsBoundChangesTheSetti
     EXPECT_TRUE(button("currencySaveRates")->isEnabled());
     QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    EXPECT_EQ(repository->stored.usdToKhrRate, 4150.0);
+}
+
+// Enter in the rate field saves it, once for a held key, and does nothing while there is
+// nothing to save.
+TEST_F(CurrencySettingsPageTest, EnterInTheRateFieldSavesItOnce)
+{
+    open(1024, 700);
+    rate()->setFocus();
+    QTest::keyClick(rate(), Qt::Key_Return);
+    testing::spinFor(30);
+    EXPECT_EQ(repository->saves, 0) << "No Changes";
+    type(QStringLiteral("4150"));
+    QTest::keyClick(rate(), Qt::Key_Return);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(rate(), &held);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    testing::spinFor(30);
+    EXPECT_EQ(repository->saves, 1);
     EXPECT_EQ(repository->stored.usdToKhrRate, 4150.0);
 }
 

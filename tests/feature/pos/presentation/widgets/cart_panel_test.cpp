@@ -9,11 +9,13 @@
 #include "feature/pos/presentation/cubit/pos_product_cubit.h"
 #include "feature/pos/presentation/cubit/recording_display.h"
 #include "feature/pos/presentation/widgets/cart_panel.h"
+#include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "feature/pos/presentation/widgets/customer_lookup_dialog.h"
 #include "shared/widgets/app_message.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +234,28 @@ TEST_F(CartPanelTest, ExactCashIsChargedOnceAndCashBelowTheTotalIsRefusedBeforeA
     EXPECT_EQ(body.value(QStringLiteral("shift_id")).toString(), QStringLiteral("65f000000000000000000001"));
     EXPECT_EQ(body.value(QStringLiteral("payment_method")).toString(), QStringLiteral("cash"));
     EXPECT_TRUE(chargeButton()->isEnabled());
+}
+
+// Enter in the cash received field charges what it shows, once for a held key.
+TEST_F(CartPanelTest, EnterInTheCashFieldChargesOnce)
+{
+    signIn();
+    openShift();
+    addProduct(10);
+    auto *field = child<CurrencyAmountField>("paymentCashField");
+    ASSERT_TRUE(field);
+    scope.payment->setCashReceived(10);
+    field->lineEdit()->setFocus();
+    FakeResponse slow = FakeResponse::ok(saleAnswer());
+    slow.delayMs = 200;
+    service.on(QStringLiteral("POST"), kCartPanelSales, slow);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(field->lineEdit(), &held);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return); // pressed again while it sends
+    ASSERT_TRUE(waitUntil([&] { return scope.payment->state().status == PosPaymentStatus::success; }));
+    spinFor(100);
+    EXPECT_EQ(sales(), 1);
 }
 
 TEST_F(CartPanelTest, ARaisedQuantityIsCheckedAgainstTheKnownStock)
