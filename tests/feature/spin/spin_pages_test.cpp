@@ -14,6 +14,8 @@
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include "feature/spin/presentation/widgets/spin_items_list.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -367,6 +369,28 @@ TEST_F(SpinPagesTest, ADeleteAsksOnceWithCancelAsTheDefaultAndOneConfirmSendsOne
     ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(QStringLiteral("delete g1")); }));
     testing::spinFor(50);
     EXPECT_EQ(repo->calls.count(QStringLiteral("delete g1")), 1);
+}
+
+TEST_F(SpinPagesTest, AnItemDeleteAsksThroughTheOneConfirmationAndReturnKeepsTheItem)
+{
+    auto page = openEditor();
+    auto confirmation = [&] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
+    auto *items = page->findChild<SpinItemsList *>();
+    ASSERT_TRUE(items);
+    Q_EMIT items->deleteRequested(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    auto *cancel = confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"));
+    EXPECT_TRUE(cancel->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return !confirmation(); }));
+    testing::spinFor(50);
+    EXPECT_TRUE(repo->calls.filter(QStringLiteral("remove ")).isEmpty());
+    Q_EMIT items->deleteRequested(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    QTest::mouseClick(confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.filter(QStringLiteral("remove ")).isEmpty(); }));
+    testing::spinFor(50);
+    EXPECT_EQ(repo->calls.filter(QStringLiteral("remove ")).size(), 1);
 }
 
 TEST_F(SpinPagesTest, DeletingTheLastGameLeavesTheEmptyText)
