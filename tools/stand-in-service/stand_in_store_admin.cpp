@@ -438,6 +438,12 @@ void installStoreAdminRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(422, QStringLiteral("Unknown store status"));
         QJsonObject &store = data->stores[data->storeIndex(id)];
         store.insert(QStringLiteral("status"), status);
+        // The administrator's reason is kept beside the store's own texts, never over them.
+        const QString reason = r.jsonObject().value(QLatin1String("reason")).toString().trimmed();
+        if (reason.isEmpty())
+            store.remove(QStringLiteral("status_reason"));
+        else
+            store.insert(QStringLiteral("status_reason"), reason);
         return FakeResponse::ok(store);
     }));
 

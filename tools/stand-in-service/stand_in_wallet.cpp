@@ -35,6 +35,8 @@ struct WalletStandInRequest {
     qint64 cents = 0;
     QString status;
     QString note;
+    // The administrator's note on a rejection, kept beside the seller's own note.
+    QString adminNote;
     QString account;
     QString qr;
     QString reference;
@@ -109,6 +111,8 @@ QJsonObject walletStandInJson(const WalletStandInRequest &r, bool expandStore)
         o.insert(QStringLiteral("store_id"), r.storeId);
     if (!r.note.isEmpty())
         o.insert(QStringLiteral("note"), r.note);
+    if (!r.adminNote.isEmpty())
+        o.insert(QStringLiteral("admin_note"), r.adminNote);
     if (!r.qr.isEmpty()) {
         o.insert(QStringLiteral("qr_string"), r.qr);
         o.insert(QStringLiteral("qr_md5"), QString::fromLatin1(QByteArray::number(qHash(r.qr), 16)));
@@ -370,7 +374,7 @@ void installWalletRoutes(zv::testing::FakeService &service)
             } else if (verb == QLatin1String("reject")) {
                 w->status = QStringLiteral("rejected");
                 if (body.contains(QStringLiteral("note")))
-                    w->note = body.value(QStringLiteral("note")).toString();
+                    w->adminNote = body.value(QStringLiteral("note")).toString();
                 if (own)
                     s->reserved -= w->cents;
             } else {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace zv {
@@ -86,6 +87,8 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
         reason = new QLineEdit(dialog);
         reason->setObjectName(QStringLiteral("confirmActionReason"));
         reason->setMaxLength(500);
+        if (request.reason == ConfirmRequest::Reason::required && request.reasonMinimum > 1)
+            reason->setPlaceholderText(confirmText("shared_widgets.confirm.at_least", "At least %1 characters").arg(request.reasonMinimum));
         column->addWidget(reason);
     }
 
@@ -110,8 +113,9 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
     column->addLayout(row);
     if (reason && request.reason == ConfirmRequest::Reason::required) {
         confirm->setEnabled(false);
+        const int least = std::max(1, request.reasonMinimum);
         QObject::connect(reason, &QLineEdit::textChanged, confirm,
-                         [confirm](const QString &text) { confirm->setEnabled(!text.trimmed().isEmpty()); });
+                         [confirm, least](const QString &text) { confirm->setEnabled(text.trimmed().size() >= least); });
     }
     if (reason && !request.destructive) {
         // Enter in the reason confirms only when the action may be confirmed.

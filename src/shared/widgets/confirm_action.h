@@ -27,6 +27,8 @@ struct ConfirmRequest {
     QString confirmText;
     // Destructive: Cancel is the default button, so Enter never deletes or rejects by itself.
     bool destructive = false;
+    // A required reason shorter than this keeps the confirming button off.
+    int reasonMinimum = 1;
 };
 
 struct ConfirmAnswer {

@@ -270,14 +270,19 @@ TEST_F(RoleDetailPageTest, ConfirmedDeleteSendsDeleteToastsAndClosesWithTrue)
     service.on(QStringLiteral("DELETE"), QStringLiteral("roles/r1"), FakeResponse::ok(QJsonValue()));
     chooseFromMenu("roleMenuDelete");
     QPushButton *cancel = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (cancel = pagesFind<QPushButton>(QStringLiteral("deleteRoleCancel"))); }));
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return (cancel = pagesFind<QPushButton>(QStringLiteral("confirmActionCancel"))); }));
+    // The one confirmation names the role, and Return there is Cancel: nothing is deleted.
+    auto *named = pagesFind<QLabel>(QStringLiteral("confirmActionAffects"));
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(named->text().isEmpty());
+    EXPECT_TRUE(cancel->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
     testing::spinFor(50);
     EXPECT_EQ(service.countOf(QStringLiteral("DELETE"), QStringLiteral("roles/r1")), 0);
 
     chooseFromMenu("roleMenuDelete");
     QPushButton *confirm = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = pagesFind<QPushButton>(QStringLiteral("deleteRoleConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = pagesFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     auto task = std::move(*pageResult);
     EXPECT_EQ(testing::await(std::move(task)), QVariant(true));

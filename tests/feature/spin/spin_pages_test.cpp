@@ -14,6 +14,8 @@
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include "feature/spin/presentation/widgets/spin_items_list.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -248,7 +250,8 @@ protected:
             std::optional<QString> copy = typedName;
             co_return copy;
         };
-        services.confirmDelete = [](QWidget *, QString) -> Job<bool> { co_return true; };
+        if (!askBeforeDelete)
+            services.confirmDelete = [](QWidget *, QString) -> Job<bool> { co_return true; };
         auto page = std::make_unique<SpinGamesListPage>(services);
         page->resize(size);
         page->show();
@@ -289,6 +292,8 @@ protected:
     std::shared_ptr<SpinScriptedPicker> picker = std::make_shared<SpinScriptedPicker>();
     QStringList opened;
     std::optional<QString> typedName;
+    // The list asks through its own confirmation instead of a stand-in answer.
+    bool askBeforeDelete = false;
 };
 
 TEST_F(SpinPagesTest, TheListShowsStatusesStatisticsAndAScreenshotPerClass)
@@ -337,6 +342,55 @@ TEST_F(SpinPagesTest, ANewGameIsNamedTrimmedAndOpensItsEditor)
     EXPECT_EQ(opened, QStringList{QStringLiteral("new1")});
     EXPECT_TRUE(testing::waitUntil([&] { return repo->calls.count(QStringLiteral("list")) >= listsBefore + 2; }))
         << "the list reloads after the creation and again once the editor closes";
+}
+
+TEST_F(SpinPagesTest, ADeleteAsksOnceWithCancelAsTheDefaultAndOneConfirmSendsOneDelete)
+{
+    askBeforeDelete = true;
+    auto page = openList();
+    auto confirmation = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"confirmAction" && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    page->deleteGame(QStringLiteral("g1"));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() != nullptr; }));
+    auto *cancel = confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"));
+    EXPECT_TRUE(cancel->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() == nullptr; }));
+    testing::spinFor(50);
+    EXPECT_FALSE(repo->calls.contains(QStringLiteral("delete g1")));
+
+    page->deleteGame(QStringLiteral("g1"));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() != nullptr; }));
+    QTest::mouseClick(confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(QStringLiteral("delete g1")); }));
+    testing::spinFor(50);
+    EXPECT_EQ(repo->calls.count(QStringLiteral("delete g1")), 1);
+}
+
+TEST_F(SpinPagesTest, AnItemDeleteAsksThroughTheOneConfirmationAndReturnKeepsTheItem)
+{
+    auto page = openEditor();
+    auto confirmation = [&] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
+    auto *items = page->findChild<SpinItemsList *>();
+    ASSERT_TRUE(items);
+    Q_EMIT items->deleteRequested(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    auto *cancel = confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"));
+    EXPECT_TRUE(cancel->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    ASSERT_TRUE(testing::waitUntil([&] { return !confirmation(); }));
+    testing::spinFor(50);
+    EXPECT_TRUE(repo->calls.filter(QStringLiteral("remove ")).isEmpty());
+    Q_EMIT items->deleteRequested(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    QTest::mouseClick(confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !repo->calls.filter(QStringLiteral("remove ")).isEmpty(); }));
+    testing::spinFor(50);
+    EXPECT_EQ(repo->calls.filter(QStringLiteral("remove ")).size(), 1);
 }
 
 TEST_F(SpinPagesTest, DeletingTheLastGameLeavesTheEmptyText)

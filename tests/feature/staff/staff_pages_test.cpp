@@ -622,7 +622,7 @@ TEST_F(StaffDetailPageTest, ClearAllRevokesAtOnceAndTheBusyLayerCoversOtherChang
     testing::saveScreenshot(host.get(), QStringLiteral("staff_detail_bulk_1366"));
     QTest::mouseClick(find<QPushButton>("staffRolesClearAll"), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("revokeAll")) == 1; }));
-    EXPECT_FALSE(staffFind<QDialog>(QStringLiteral("staffDeleteDialog")));
+    EXPECT_FALSE(staffFind<QDialog>(QStringLiteral("confirmAction")));
 
     fake->hold.insert(QStringLiteral("reset"));
     auto running = page->cubit()->resetPassword(QStringLiteral("u1"), QStringLiteral("password"), true);
@@ -641,15 +641,23 @@ TEST_F(StaffDetailPageTest, AFailedDeleteStaysAndADoneOneClosesWithTrue)
     fake->failing.insert(QStringLiteral("delete"));
     chooseFromMenu("staffMenuDelete");
     QPushButton *confirm = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = staffFind<QPushButton>(QStringLiteral("staffDeleteConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = staffFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     testing::saveScreenshot(confirm->window(), QStringLiteral("staff_delete_dialog"));
+    // Return on the one confirmation is Cancel: nothing is deleted.
+    auto *cancel = staffFind<QPushButton>(QStringLiteral("confirmActionCancel"));
+    ASSERT_TRUE(cancel && cancel->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    testing::spinFor(50);
+    EXPECT_EQ(fake->count(QStringLiteral("delete")), 0);
+    chooseFromMenu("staffMenuDelete");
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = staffFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreUserDetailActionError>(page->cubit()->current()); }));
     EXPECT_TRUE(page);
 
     fake->failing.clear();
     chooseFromMenu("staffMenuDelete");
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = staffFind<QPushButton>(QStringLiteral("staffDeleteConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = staffFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     auto task = std::move(*pageResult);
     EXPECT_EQ(testing::await(std::move(task)), QVariant(true));

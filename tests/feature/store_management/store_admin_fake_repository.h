@@ -91,9 +91,10 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         co_return stores(page, search, status);
     }
-    QCoro::Task<> updateStoreStatus(QString storeId, store_admin::StoreStatus status) override
+    QCoro::Task<> updateStoreStatus(QString storeId, store_admin::StoreStatus status, QString reason = QString()) override
     {
-        calls.append(QStringLiteral("updateStoreStatus ") + storeId + u',' + store_admin::storeStatusWire(status));
+        calls.append(QStringLiteral("updateStoreStatus ") + storeId + u',' + store_admin::storeStatusWire(status)
+                     + (reason.isEmpty() ? QString() : u',' + reason));
         co_await answer();
         statusChange();
         co_return;

@@ -364,7 +364,7 @@ TEST_F(StoreAdminRoleDetailTest, ADeleteClosesThePageWithTrueAndAFailureKeepsThe
     repo->roleDelete = [] { throw std::runtime_error("refused"); };
     chooseFromMenu("roleMenuDelete");
     QPushButton *confirm = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("deleteRoleConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<RoleDetailActionError>(page->cubit()->state()); }));
     EXPECT_TRUE(toasts.texts().contains(t("error.generic")));
@@ -373,7 +373,7 @@ TEST_F(StoreAdminRoleDetailTest, ADeleteClosesThePageWithTrueAndAFailureKeepsThe
 
     repo->roleDelete = [] {};
     chooseFromMenu("roleMenuDelete");
-    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("deleteRoleConfirm"))); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
     auto task = std::move(*pageResult);
     EXPECT_EQ(testing::await(std::move(task)), QVariant(true));

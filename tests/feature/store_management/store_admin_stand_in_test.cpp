@@ -209,6 +209,10 @@ TEST_F(StoreAdminStandInTest, TheAdministratorRunsAStoreFromTheListToARolesPermi
     for (QAction *a : card->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
         if (a->objectName() == u"storeStatus_suspended")
             a->trigger();
+    QDialog *confirmation = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirmation = list->findChild<QDialog *>(QStringLiteral("confirmAction"))); }));
+    confirmation->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("Unpaid fees"));
+    confirmation->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return list->cubit()->state().stores()[0].status == u"suspended"; }));
     EXPECT_EQ(storeNamed(QStringLiteral("ហាងសុខា")).status, u"suspended");
 

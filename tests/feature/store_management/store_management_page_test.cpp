@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "shared/widgets/app_search_text_field.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -263,11 +264,28 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
               QColor(0xF5, 0xF5, 0xF5));
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("storeListChip_active")), Qt::LeftButton);
     waitLoaded(2);
-    for (QAction *a : card(QStringLiteral("s1"))->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
-        if (a->objectName() == u"storeStatus_suspended")
-            a->trigger();
+    auto pick = [&](const QString &id, const QString &entry) {
+        for (QAction *a : card(id)->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
+            if (a->objectName() == entry)
+                a->trigger();
+    };
+    auto confirmation = [&] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
+    // A suspension asks, names the store and needs its reason; Enter there is the safe answer.
+    pick(QStringLiteral("s1"), QStringLiteral("storeStatus_suspended"));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    EXPECT_TRUE(confirmation()->findChild<QLabel *>(QStringLiteral("confirmActionAffects"))->text().startsWith(u"ហាងសុខា"));
+    auto *confirm = confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"));
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->isDefault());
+    confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !confirmation(); }));
+    EXPECT_TRUE(repo->calls.filter(QStringLiteral("updateStoreStatus")).isEmpty());
+    pick(QStringLiteral("s1"), QStringLiteral("storeStatus_suspended"));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    confirmation()->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral(" Unpaid fees "));
+    confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores()[0].status == u"suspended"; }));
-    EXPECT_EQ(repo->calls.last(), QStringLiteral("updateStoreStatus s1,suspended"));
+    EXPECT_EQ(repo->calls.filter(QStringLiteral("updateStoreStatus")), QStringList{QStringLiteral("updateStoreStatus s1,suspended,Unpaid fees")});
     QLabel *badge = card(QStringLiteral("s1"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"));
     EXPECT_EQ(badge->text(), u"suspended");
     EXPECT_EQ(badge->property("background").value<QColor>(), QColor(0xFF, 0xEB, 0xEE));
@@ -276,10 +294,12 @@ TEST_F(StoreManagementPageTest, CardsOfferTheOtherStatusesAndAChangeFollowsTheBa
 
     testing::ToastRecorder toasts(page);
     repo->statusChange = [] { throw std::runtime_error("refused"); };
-    for (QAction *a : card(QStringLiteral("s2"))->findChild<QMenu *>(QStringLiteral("storeCardStatusEntries"))->actions())
-        if (a->objectName() == u"storeStatus_active")
-            a->trigger();
+    // Reactivating asks too, with a reason that may stay empty.
+    pick(QStringLiteral("s2"), QStringLiteral("storeStatus_active"));
+    ASSERT_TRUE(testing::waitUntil([&] { return confirmation() && confirmation()->isVisible(); }));
+    confirmation()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return !toasts.texts().isEmpty(); }));
+    EXPECT_EQ(repo->calls.filter(QStringLiteral("updateStoreStatus")).size(), 2);
     EXPECT_EQ(page->cubit()->state().stores()[1].status, u"inactive");
 }
 
@@ -297,6 +317,10 @@ TEST_F(StoreManagementPageTest, AStatusPickedFromTheOpenMenuRemakesTheCardUnderI
             }
     });
     QTest::mouseClick(button, Qt::LeftButton);
+    QDialog *confirmation = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (confirmation = page->findChild<QDialog *>(QStringLiteral("confirmAction"))); }));
+    confirmation->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("KYC expired"));
+    confirmation->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return page->cubit()->state().stores()[1].status == u"suspended"; }));
     ASSERT_TRUE(testing::waitUntil([&] { return !menu; }));
     EXPECT_EQ(card(QStringLiteral("s2"))->findChild<QLabel *>(QStringLiteral("storeStatusBadge"))->text(), u"suspended");

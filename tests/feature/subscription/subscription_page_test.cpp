@@ -343,6 +343,23 @@ TEST_F(SubscriptionUpgradeTest, TheInvoiceSheetOpensOnceAndAgainFromThePendingCa
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("subscriptionReference"))->text(), u"ZV-INV-1041");
 }
 
+TEST_F(SubscriptionUpgradeTest, ASecondUpgradeToAPlanWithAPendingInvoiceShowsThatInvoiceAndSendsNothing)
+{
+    openUpgrade("pro")->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+    BottomSheet *sheet = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionInvoiceSheet")); }));
+    sheet->findChild<QPushButton *>(QStringLiteral("subscriptionGotIt"))->click();
+    ASSERT_TRUE(testing::waitUntil([] { return subscriptionOpenSheets("subscriptionInvoiceSheet") == 0; }));
+    ASSERT_TRUE(testing::waitUntil([this] { return find<QPushButton>("subscriptionPendingInvoiceCard") != nullptr; }));
+
+    planButton("pro")->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionInvoiceSheet")); }));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("subscriptionReference"))->text(), u"ZV-INV-1041");
+    EXPECT_EQ(subscriptionTop<BottomSheet>("subscriptionUpgradeSheet"), nullptr);
+    testing::spinFor(50);
+    EXPECT_EQ(fake->upgrades.size(), 1);
+}
+
 TEST_F(SubscriptionUpgradeTest, AnInvoiceMadeIsShownWhenOnlyTheStatusReloadFails)
 {
     fake->status = []() -> StoreSubscriptionStatus { throw std::runtime_error("down"); };

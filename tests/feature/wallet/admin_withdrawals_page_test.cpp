@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,19 +79,22 @@ protected:
                 out.append(w);
         return out;
     }
-    QDialog *prompt() const { return page->findChild<QDialog *>(QStringLiteral("withdrawalNotePrompt")); }
-    // Opens the prompt with `button` and answers it with `text`, or cancels it when none.
+    QDialog *prompt() const { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); }
+    // Opens the one confirmation with `button` and confirms it with `text` as its note, or cancels
+    // it when none.
     void answerPrompt(QPushButton *button, const std::optional<QString> &text)
     {
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(testing::waitUntil([this] { return prompt() && prompt()->isVisible(); }));
-        auto *field = prompt()->findChild<QLineEdit *>(QStringLiteral("withdrawalNoteField"));
-        EXPECT_TRUE(field->text().isEmpty());
+        auto *field = prompt()->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"));
+        if (field)
+            EXPECT_TRUE(field->text().isEmpty());
         if (text) {
-            field->setText(*text);
-            QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("withdrawalPromptConfirm")), Qt::LeftButton);
+            if (field)
+                field->setText(*text);
+            QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
         } else {
-            QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("withdrawalPromptCancel")), Qt::LeftButton);
+            QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("confirmActionCancel")), Qt::LeftButton);
         }
         ASSERT_TRUE(testing::waitUntil([this] { return !prompt(); }));
     }
@@ -120,7 +124,14 @@ TEST_F(AdminWithdrawalsPageTest, OpensOnPendingAndTheAllChipAsksWithoutStatus)
 TEST_F(AdminWithdrawalsPageTest, ApprovingTheOnlyPendingOneShowsItsQrAndLeavesTheFilterEmpty)
 {
     open();
+    // Approving asks once with the amount; a cancel sends nothing.
+    answerPrompt(visible<QPushButton>("adminWithdrawalApprove")[0], std::nullopt);
+    testing::spinFor(50);
+    EXPECT_TRUE(sent("admin/store-withdrawals/*/approve").isEmpty());
     QTest::mouseClick(visible<QPushButton>("adminWithdrawalApprove")[0], Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([this] { return prompt() && prompt()->isVisible(); }));
+    EXPECT_TRUE(prompt()->findChild<QLabel *>(QStringLiteral("confirmActionAmount"))->text().startsWith(u'$'));
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
     WithdrawalQrDialog *dialog = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<WithdrawalQrDialog *>()) && dialog->isVisible(); }));
     ASSERT_EQ(sent("admin/store-withdrawals/*/approve").size(), 1);
@@ -167,7 +178,12 @@ TEST_F(AdminWithdrawalsPageTest, AnActionGoesOutOnceAndItsButtonsWaitForIt)
     open();
     QPushButton *approve = visible<QPushButton>("adminWithdrawalApprove")[0];
     QTest::mouseClick(approve, Qt::LeftButton);
-    EXPECT_FALSE(approve->isEnabled());
+    ASSERT_TRUE(testing::waitUntil([this] { return prompt() && prompt()->isVisible(); }));
+    QPointer<QPushButton> yes = prompt()->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    if (yes)
+        QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !approve->isEnabled(); }));
     EXPECT_FALSE(visible<QPushButton>("adminWithdrawalReject")[0]->isEnabled());
     QTest::mouseClick(approve, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([this] { return page->findChild<WithdrawalQrDialog *>() != nullptr; }));

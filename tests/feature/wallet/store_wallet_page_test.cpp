@@ -422,6 +422,11 @@ TEST_F(StoreWalletPageTest, AnAnswerAfterThePageWentShowsNothing)
              auto *shown = new AdminStoreWithdrawalsPage(r, window);
              r->gate.open = false;
              shown->findChild<QPushButton *>(QStringLiteral("adminWithdrawalApprove"))->click();
+             QDialog *ask = nullptr;
+             testing::waitUntil([&] { return (ask = shown->findChild<QDialog *>(QStringLiteral("confirmAction"))) && ask->isVisible(); });
+             if (ask)
+                 ask->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
+             testing::waitUntil([&] { return !r->gate.waiting.empty(); });
              return shown;
          }},
     };

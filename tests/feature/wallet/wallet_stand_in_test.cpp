@@ -103,5 +103,27 @@ TEST_F(WalletStandInTest, ARequestIsApprovedWithAQrAndPaidWithItsReference)
     EXPECT_EQ(walletAmountText(wallet.state().wallet->balance), QStringLiteral("$1,237.90"));
 }
 
+TEST_F(WalletStandInTest, ARejectionKeepsTheSellersNoteAndTheAdministratorsBesideIt)
+{
+    signInAs(QStringLiteral("store"));
+    StoreWalletCubit wallet(repo);
+    testing::await(wallet.load());
+    const std::optional<StoreWithdrawal> created = testing::await(wallet.requestWithdrawal(500, QStringLiteral("ថ្លៃទឹកភ្លើង")));
+    ASSERT_TRUE(created);
+
+    signInAs(QStringLiteral("admin"));
+    AdminWithdrawalsCubit queue(repo);
+    testing::await(queue.load());
+    ASSERT_TRUE(testing::await(queue.reject(created->id, QStringLiteral("Account name does not match"))));
+    const QList<FakeRequest> rejects = service.requestsTo(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/*/reject"));
+    ASSERT_EQ(rejects.size(), 1);
+
+    signInAs(QStringLiteral("store"));
+    testing::await(wallet.load());
+    const StoreWithdrawal *rejected = withId(wallet.state().withdrawals, created->id);
+    ASSERT_TRUE(rejected);
+    EXPECT_EQ(rejected->note.value_or(QString()), QStringLiteral("ថ្លៃទឹកភ្លើង"));
+}
+
 } // namespace
 } // namespace zv

@@ -16,6 +16,7 @@
 #include "shared/widgets/collapsing_header.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -256,37 +257,6 @@ private:
     QLineEdit *m_code;
     QPlainTextEdit *m_description;
     QComboBox *m_status;
-};
-
-class DeleteRoleDialog final : public QDialog {
-public:
-    explicit DeleteRoleDialog(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("deleteRoleDialog"));
-        setWindowTitle(t("roles.detail.delete.title"));
-        auto *column = new QVBoxLayout(this);
-        auto *title = plainLabel(t("roles.detail.delete.title"), this);
-        title->setFont(AppTheme::current().font(TextRole::titleLarge));
-        auto *message = plainLabel(t("roles.detail.delete.message"), this);
-        message->setWordWrap(true);
-        column->addWidget(title);
-        column->addWidget(message);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *cancel = new QPushButton(t("common.cancel"), this);
-        cancel->setObjectName(QStringLiteral("deleteRoleCancel"));
-        auto *confirm = new QPushButton(t("roles.detail.delete.confirm"), this);
-        confirm->setObjectName(QStringLiteral("deleteRoleConfirm"));
-        confirm->setDefault(true);
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px 16px; }")
-                                   .arg(scheme.error.name(), scheme.onError.name()));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-        buttons->addWidget(cancel);
-        buttons->addWidget(confirm);
-        column->addLayout(buttons);
-    }
 };
 
 // The permissions card's head: one row from wideCardFrom up, else the button below.
@@ -717,8 +687,16 @@ Job<> RoleDetailPage::Parts::showEditDialog()
 
 Job<> RoleDetailPage::Parts::showDeleteDialog()
 {
-    const int answer = co_await openDialog(new DeleteRoleDialog(page));
-    if (answer != QDialog::Accepted)
+    ConfirmRequest ask;
+    ask.title = t("roles.detail.delete.title");
+    ask.message = t("roles.detail.delete.message");
+    if (const RoleDetailData *data = roleDetailDataOf(cubit->state()))
+        ask.affects = {data->role.code.isEmpty() ? data->role.name : data->role.name + QStringLiteral(" (") + data->role.code + u')'};
+    ask.confirmText = t("roles.detail.delete.confirm");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     co_await cubit->deleteRole(roleId);
 }

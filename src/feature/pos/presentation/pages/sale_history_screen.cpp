@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/pages/sale_receipt_answer.h"
 #include "feature/printing/presentation/widgets/receipt_print_mode_sheet.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/bloc/permission_cubit.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -381,82 +381,6 @@ public:
     }
 };
 
-// The refund confirmation; `onConfirm` gets the trimmed reason once it is long enough.
-class RefundDialog final : public QDialog {
-public:
-    RefundDialog(const PosSaleEntity &sale, std::function<void(QString)> onConfirm, QWidget *parent)
-        : QDialog(parent), m_onConfirm(std::move(onConfirm))
-    {
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        setObjectName(QStringLiteral("refundDialog"));
-        setWindowTitle(QStringLiteral("Refund Sale"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        auto *title = plainLabel(QStringLiteral("Refund Sale"), this);
-        title->setProperty("role", QStringLiteral("dialogTitle"));
-        auto *text = plainLabel(QStringLiteral("Refund receipt ") + sale.receiptNumber + QStringLiteral(" of ")
-                                    + money::usdText(money::centsFromDollars(sale.total)) + QLatin1Char('?'),
-                                this);
-        text->setObjectName(QStringLiteral("refundDialogText"));
-        text->setProperty("role", QStringLiteral("dialogContent"));
-        text->setWordWrap(true);
-        auto *label = plainLabel(QStringLiteral("Reason for refund *"), this);
-        m_reason = new QPlainTextEdit(this);
-        m_reason->setObjectName(QStringLiteral("refundReason"));
-        m_reason->setPlaceholderText(QStringLiteral("Must be at least 3 characters"));
-        const int line = m_reason->fontMetrics().lineSpacing();
-        m_reason->setMinimumHeight(line * 2 + 16);
-        m_reason->setMaximumHeight(line * 3 + 16);
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("refundCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        m_confirm = new QPushButton(QStringLiteral("Confirm Refund"), this);
-        m_confirm->setObjectName(QStringLiteral("refundConfirm"));
-        m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                                " border-radius: 18px; padding: 8px 18px; }")
-                                     .arg(scheme.error.name()));
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
-
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(cancel);
-        buttons->addWidget(m_confirm);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 20, 24, 16);
-        column->setSpacing(12);
-        column->addWidget(title);
-        column->addWidget(text);
-        column->addWidget(label);
-        column->addWidget(m_reason);
-        column->addLayout(buttons);
-        setMinimumWidth(380);
-    }
-
-private:
-    void confirm()
-    {
-        if (!m_confirm->isEnabled())
-            return;
-        const QString reason = m_reason->toPlainText().trimmed();
-        if (reason.size() < 3) {
-            AppMessage::error(parentWidget() ? parentWidget() : this, QStringLiteral("Please provide a valid reason (min 3 chars)."));
-            return;
-        }
-        // One press, one refund: a second click lands on a disabled button.
-        m_confirm->setEnabled(false);
-        auto onConfirm = std::move(m_onConfirm);
-        m_onConfirm = nullptr;
-        accept();
-        if (onConfirm)
-            onConfirm(reason);
-    }
-
-    std::function<void(QString)> m_onConfirm;
-    QPlainTextEdit *m_reason;
-    QPushButton *m_confirm;
-};
-
 } // namespace
 
 SaleHistoryScreen::SaleHistoryScreen(std::shared_ptr<SaleHistoryCubit> history, std::shared_ptr<PrinterCubit> printer,
@@ -731,22 +655,27 @@ void SaleHistoryScreen::showRefundDialog(const PosSaleEntity &sale)
         AppMessage::error(this, QStringLiteral("Refunds are only allowed for sales made today."));
         return;
     }
-    QPointer<SaleHistoryScreen> self(this);
-    auto *dialog = new RefundDialog(
-        sale,
-        [self, sale](QString reason) {
-            if (!self || self->m_refunding.contains(sale.id))
-                return;
-            self->m_refunding.insert(sale.id);
-            auto run = [](QPointer<SaleHistoryScreen> page, std::shared_ptr<SaleHistoryCubit> holder, PosSaleEntity refunded,
-                          QString why) -> Job<> {
-                co_await holder->refundSale(refunded.id, QJsonArray{}, enumName(refunded.paymentMethod), why);
-                page->m_refunding.remove(refunded.id);
-            };
-            (void)run(self, self->m_history, sale, std::move(reason));
-        },
-        this);
-    dialog->open();
+    // The refund asks through the one confirmation: the receipt, its total and a reason of at
+    // least 3 characters; Enter keeps the sale.
+    auto run = [](QPointer<SaleHistoryScreen> page, std::shared_ptr<SaleHistoryCubit> holder, PosSaleEntity refunded) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Refund Sale");
+        ask.message = QStringLiteral("Refund receipt ") + refunded.receiptNumber + QLatin1Char('?');
+        ask.amount = confirmUsd(money::centsFromDollars(refunded.total));
+        ask.reason = ConfirmRequest::Reason::required;
+        ask.reasonLabel = QStringLiteral("Reason for refund");
+        ask.reasonMinimum = 3;
+        ask.confirmText = QStringLiteral("Confirm Refund");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(page, ask);
+        if (!page || !answer.confirmed || page->m_refunding.contains(refunded.id))
+            co_return;
+        page->m_refunding.insert(refunded.id);
+        co_await holder->refundSale(refunded.id, QJsonArray{}, enumName(refunded.paymentMethod), answer.reason);
+        if (page)
+            page->m_refunding.remove(refunded.id);
+    };
+    (void)run(QPointer<SaleHistoryScreen>(this), m_history, sale);
 }
 
 } // namespace zv

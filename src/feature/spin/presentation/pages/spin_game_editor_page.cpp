@@ -6,6 +6,7 @@
 #include "feature/spin/presentation/cubit/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/number_field_check.h"
@@ -45,37 +46,6 @@ namespace zv {
 namespace {
 
 // A yes-or-no question; any other way out is a no.
-class SpinConfirmDialog final : public QDialog {
-public:
-    SpinConfirmDialog(QWidget *anchor, const QString &title, const QString &text) : QDialog(anchor ? anchor->window() : nullptr)
-    {
-        setObjectName(QStringLiteral("spinConfirmDialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        setWindowTitle(title);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 20, 24, 16);
-        column->addWidget(spinText(title, 18, true, this));
-        auto *body = spinText(text, 14, false, this);
-        body->setWordWrap(true);
-        column->addWidget(body);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *no = new QPushButton(t("common.cancel"), this);
-        no->setObjectName(QStringLiteral("spinConfirmNo"));
-        no->setAutoDefault(false);
-        auto *yes = new QPushButton(t("common.delete"), this);
-        yes->setObjectName(QStringLiteral("spinConfirmYes"));
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 8px 16px; }")
-                               .arg(scheme.error.name(), scheme.onError.name()));
-        buttons->addWidget(no);
-        buttons->addWidget(yes);
-        column->addLayout(buttons);
-        connect(no, &QPushButton::clicked, this, &QDialog::reject);
-        connect(yes, &QPushButton::clicked, this, &QDialog::accept);
-    }
-};
 
 } // namespace
 
@@ -611,8 +581,19 @@ Job<> SpinGameEditorPage::runEdit(std::optional<SpinItemData> item)
 Job<> SpinGameEditorPage::runDelete(QString itemId)
 {
     const auto cubit = m_cubit;
-    const int answer = co_await openDialog(new SpinConfirmDialog(this, t("spin_admin.delete_item"), t("spin_admin.delete_item_confirm")));
-    if (answer != QDialog::Accepted)
+    // The one confirmation, naming the item: Cancel is its default, so Return deletes nothing.
+    ConfirmRequest ask;
+    ask.title = t("spin_admin.delete_item");
+    ask.message = t("spin_admin.delete_item_confirm");
+    if (const auto &game = cubit->state().game)
+        for (const SpinItemData &item : game->items)
+            if (item.id == itemId)
+                ask.affects = {item.labelEn.isEmpty() ? item.labelKm : item.labelEn};
+    ask.confirmText = t("common.delete");
+    ask.destructive = true;
+    QPointer<SpinGameEditorPage> alive(this);
+    const ConfirmAnswer answer = co_await confirmAction(this, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     const std::optional<QString> failure = co_await cubit->deleteItem(itemId);
     if (failure)

@@ -12,6 +12,7 @@
 #include "feature/spin/presentation/pages/spin_game_editor_page.h"
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
@@ -173,38 +174,6 @@ private:
     CustomTextField *m_field;
 };
 
-class SpinDeleteGameDialog final : public QDialog {
-public:
-    SpinDeleteGameDialog(QWidget *anchor, const QString &name) : QDialog(anchor ? anchor->window() : nullptr)
-    {
-        setObjectName(QStringLiteral("spinDeleteGameDialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        setWindowTitle(t("spin_admin.delete_game"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 20, 24, 16);
-        column->addWidget(spinText(t("spin_admin.delete_game"), 18, true, this));
-        auto *body = spinText(t("spin_admin.delete_game_confirm", {{QStringLiteral("name"), name}}), 14, false, this);
-        body->setWordWrap(true);
-        column->addWidget(body);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *no = new QPushButton(t("common.cancel"), this);
-        no->setObjectName(QStringLiteral("spinDeleteGameNo"));
-        no->setAutoDefault(false);
-        auto *yes = new QPushButton(t("common.delete"), this);
-        yes->setObjectName(QStringLiteral("spinDeleteGameYes"));
-        const ColorScheme &scheme = AppTheme::current().scheme();
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 8px 16px; }")
-                               .arg(scheme.error.name(), scheme.onError.name()));
-        buttons->addWidget(no);
-        buttons->addWidget(yes);
-        column->addLayout(buttons);
-        connect(no, &QPushButton::clicked, this, &QDialog::reject);
-        connect(yes, &QPushButton::clicked, this, &QDialog::accept);
-    }
-};
-
 Job<std::optional<QString>> spinListPromptName(QWidget *from)
 {
     co_return co_await openForAnswer(new SpinNameDialog(from), [](SpinNameDialog &dialog, int result) {
@@ -214,8 +183,15 @@ Job<std::optional<QString>> spinListPromptName(QWidget *from)
 
 Job<bool> spinListConfirmDelete(QWidget *from, QString name)
 {
-    const int result = co_await openDialog(new SpinDeleteGameDialog(from, name));
-    co_return result == QDialog::Accepted;
+    // The one confirmation: Cancel is its default, so Return never deletes a game.
+    ConfirmRequest ask;
+    ask.title = t("spin_admin.delete_game");
+    ask.message = t("spin_admin.delete_game_confirm", {{QStringLiteral("name"), name}});
+    ask.affects = {name};
+    ask.confirmText = t("common.delete");
+    ask.destructive = true;
+    const ConfirmAnswer answer = co_await confirmAction(from, ask);
+    co_return answer.confirmed;
 }
 
 Job<> spinListPushEditor(QWidget *from, QString gameId)

@@ -17,6 +17,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/loading_error.h"
@@ -458,8 +459,16 @@ Job<> StoreUserDetailPage::Parts::showDeleteDialog()
     const StoreUserDetailData *data = cubit->data();
     if (!data)
         co_return;
-    const int answer = co_await openDialog(new StaffDeleteDialog(page, data->detail.user.fullName()));
-    if (answer != QDialog::Accepted)
+    const QString name = data->detail.user.fullName();
+    ConfirmRequest ask;
+    ask.title = t("store_users.detail.delete.title");
+    ask.message = t("store_users.detail.delete.confirm", {{"name", name}});
+    ask.affects = {name};
+    ask.confirmText = t("common.delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     co_await cubit->deleteUser(userId);
 }

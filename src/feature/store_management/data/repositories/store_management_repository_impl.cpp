@@ -92,11 +92,13 @@ QCoro::Task<AdminStorePage> StoreManagementRepositoryImpl::getStores(int page, s
     co_return out;
 }
 
-QCoro::Task<> StoreManagementRepositoryImpl::updateStoreStatus(QString storeId, StoreStatus status)
+QCoro::Task<> StoreManagementRepositoryImpl::updateStoreStatus(QString storeId, StoreStatus status, QString reason)
 {
     const QString path = storeAdminStorePath(storeId, QStringLiteral("/status"));
     json::OrderedObject body;
     body.insert(QStringLiteral("status"), storeStatusWire(status));
+    if (!reason.trimmed().isEmpty())
+        body.insert(QStringLiteral("reason"), reason.trimmed());
     co_await m_client->patch(path, body);
     announceChange(RecordKind::store, storeId, ChangeType::updated, {QStringLiteral("status")});
 }

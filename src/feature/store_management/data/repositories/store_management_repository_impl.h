@@ -16,7 +16,7 @@ public:
 
     QCoro::Task<AdminStorePage> getStores(int page, std::optional<QString> search,
                                           std::optional<StoreStatus> status = std::nullopt) override;
-    QCoro::Task<> updateStoreStatus(QString storeId, StoreStatus status) override;
+    QCoro::Task<> updateStoreStatus(QString storeId, StoreStatus status, QString reason = QString()) override;
     QCoro::Task<StoreUsersPage> getStoreUsers(QString storeId) override;
     QCoro::Task<> assignUser(QString storeId, QString userId, QString accessLevel, std::optional<QString> roleId) override;
     QCoro::Task<> updateUserAssignment(QString assignmentId, QString accessLevel, std::optional<QString> roleId,

@@ -43,7 +43,8 @@ public:
 
     virtual QCoro::Task<AdminStorePage> getStores(int page, std::optional<QString> search,
                                                   std::optional<StoreStatus> status = std::nullopt) = 0;
-    virtual QCoro::Task<> updateStoreStatus(QString storeId, StoreStatus status) = 0;
+    // The reason, when given, is sent beside the status and kept with the store.
+    virtual QCoro::Task<> updateStoreStatus(QString storeId, StoreStatus status, QString reason = QString()) = 0;
     virtual QCoro::Task<StoreUsersPage> getStoreUsers(QString storeId) = 0;
     virtual QCoro::Task<> assignUser(QString storeId, QString userId, QString accessLevel,
                                      std::optional<QString> roleId) = 0;

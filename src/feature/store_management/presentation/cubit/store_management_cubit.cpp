@@ -88,7 +88,7 @@ Job<> StoreManagementCubit::resetAndReload()
     co_await startOver(StoreListQuery{});
 }
 
-Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status)
+Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status, QString reason)
 {
     if (isClosed())
         co_return false;
@@ -101,7 +101,7 @@ Job<bool> StoreManagementCubit::updateStatus(QString storeId, StoreStatus status
         {
             // This holder puts its own change in place; the notice tells the other pages.
             const auto own = m_changes->ownWrite();
-            co_await repository->updateStoreStatus(storeId, status);
+            co_await repository->updateStoreStatus(storeId, status, reason);
         }
         StoreManagementState done = state();
         for (AdminStore &store : done.list.rows)

@@ -59,7 +59,7 @@ public:
     // Drops the search and the filter and loads the first page once.
     Job<> resetAndReload();
     // False on failure, with the failure's text in the state's error.
-    Job<bool> updateStatus(QString storeId, StoreStatus status);
+    Job<bool> updateStatus(QString storeId, StoreStatus status, QString reason = QString());
 
     // Whether a change made elsewhere is still being taken (tests wait on it).
     bool followingChange() const;

@@ -9,6 +9,7 @@
 #include "feature/store_management/presentation/widgets/store_cards_view.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_search_text_field.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -87,7 +89,7 @@ class StoreListCard final : public QFrame {
 public:
     struct Actions {
         std::function<void(const AdminStore &)> openHub; // none: no hub button
-        std::function<void(const QString &id, StoreStatus status)> changeStatus;
+        std::function<void(const AdminStore &store, StoreStatus status)> changeStatus;
     };
 
     StoreListCard(Actions actions, bool busy) : m_actions(std::move(actions)), m_busy(busy)
@@ -193,9 +195,8 @@ public:
             QAction *action = m_menu->addAction(SvgIcon::icon(QLatin1String(icon), storeListStatusColour(value), 18),
                                                 QStringLiteral("Set ") + storeStatusWire(value));
             action->setObjectName(QStringLiteral("storeStatus_") + storeStatusWire(value));
-            const QString id = store.id;
             const StoreStatus chosen = value;
-            QObject::connect(action, &QAction::triggered, this, [this, id, chosen] { m_actions.changeStatus(id, chosen); });
+            QObject::connect(action, &QAction::triggered, this, [this, store, chosen] { m_actions.changeStatus(store, chosen); });
         }
         // Lines shown or hidden change the height the list measures at once.
         layout()->invalidate();
@@ -296,7 +297,7 @@ struct StoreManagementPage::Parts {
     QWidget *card(const AdminStore &store, bool busy);
     bool bind(QWidget *card, int index);
     void choose(const std::optional<QString> &status);
-    Job<> changeStatus(QString storeId, StoreStatus status);
+    Job<> changeStatus(AdminStore store, StoreStatus status);
 };
 
 StoreManagementPage::StoreManagementPage(std::shared_ptr<StoreManagementRepository> repository,
@@ -510,7 +511,7 @@ QWidget *StoreManagementPage::Parts::card(const AdminStore &store, bool busy)
     StoreListCard::Actions actions;
     if (openHub)
         actions.openHub = [this](const AdminStore &target) { openHub(target); };
-    actions.changeStatus = [this](const QString &id, StoreStatus status) { (void)changeStatus(id, status); };
+    actions.changeStatus = [this](const AdminStore &store, StoreStatus status) { (void)changeStatus(store, status); };
     auto *card = new StoreListCard(std::move(actions), busy);
     card->showStore(store);
     return card;
@@ -525,9 +526,25 @@ bool StoreManagementPage::Parts::bind(QWidget *card, int index)
     return true;
 }
 
-Job<> StoreManagementPage::Parts::changeStatus(QString storeId, StoreStatus status)
+Job<> StoreManagementPage::Parts::changeStatus(AdminStore store, StoreStatus status)
 {
-    const bool done = co_await cubit->updateStatus(storeId, status);
+    // A change of status stops or restarts a store's selling: it asks first, and a suspension
+    // needs its reason, which goes with the request.
+    const bool suspending = status == StoreStatus::suspended;
+    ConfirmRequest ask;
+    ask.title = QStringLiteral("Set ") + storeStatusWire(status);
+    ask.message = suspending ? QStringLiteral("The store is suspended: its staff can no longer sell until it is reactivated.")
+                  : status == StoreStatus::active ? QStringLiteral("The store is active again: its staff can sell.")
+                                                  : QStringLiteral("The store is set inactive.");
+    ask.affects = {store.code.isEmpty() ? store.name : store.name + QStringLiteral(" (") + store.code + u')'};
+    ask.reason = suspending ? ConfirmRequest::Reason::required : ConfirmRequest::Reason::optional;
+    ask.confirmText = ask.title;
+    ask.destructive = status != StoreStatus::active;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
+        co_return;
+    const bool done = co_await cubit->updateStatus(store.id, status, answer.reason);
     if (!done)
         AppMessage::error(page, cubit->state().error.value_or(QStringLiteral("Failed")));
 }

@@ -756,6 +756,12 @@ QWidget *SubscriptionPage::buildPlanCard(const StorePlanDef &plan, const Subscri
 
 void SubscriptionPage::confirmUpgrade(const StorePlanDef &plan)
 {
+    // An invoice already waiting for this plan is shown again instead of making a second one.
+    const std::optional<StoreSubscriptionStatus> &status = m_d->cubit->state().status;
+    if (status && status->pendingInvoice && status->pendingInvoice->tier.compare(plan.tier, Qt::CaseInsensitive) == 0) {
+        showInvoiceSheet(this, *status->pendingInvoice);
+        return;
+    }
     auto *sheet = new SubscriptionUpgradeSheet(this, plan);
     const QString tier = plan.tier;
     auto run = [](SubscriptionCubit *holder, SubscriptionUpgradeSheet *dialog, QString planTier) -> Job<> {

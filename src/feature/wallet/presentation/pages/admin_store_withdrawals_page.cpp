@@ -10,6 +10,7 @@
 #include "feature/wallet/presentation/widgets/withdrawal_qr_dialog.h"
 #include "feature/wallet/presentation/widgets/withdrawal_status_chip.h"
 #include "shared/widgets/app_message.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -59,6 +61,24 @@ QPushButton *adminWithdrawalButton(const QString &name, const QString &icon, con
     if (!filled)
         adminWithdrawalColour(button, colour);
     return button;
+}
+
+} // namespace
+
+namespace {
+
+// What the one confirmation shows for an action on a withdrawal: its amount and its store.
+ConfirmRequest withdrawalAsk(const AdminWithdrawalsCubit &cubit, const QString &id, QString title)
+{
+    ConfirmRequest ask;
+    ask.title = std::move(title);
+    for (const StoreWithdrawal &w : cubit.state().items)
+        if (w.id == id) {
+            ask.amount = walletAmountText(w.amount);
+            ask.affects = {w.storeName.value_or(w.storeId)};
+        }
+    ask.confirmText = t("common.confirm");
+    return ask;
 }
 
 } // namespace
@@ -333,6 +353,12 @@ QWidget *AdminStoreWithdrawalsPage::buildCard(const StoreWithdrawal &withdrawal)
 
 Job<> AdminStoreWithdrawalsPage::approve(QString id)
 {
+    if (m_cubit->state().submitting)
+        co_return;
+    QPointer<AdminStoreWithdrawalsPage> alive(this);
+    const ConfirmAnswer asked = co_await confirmAction(this, withdrawalAsk(*m_cubit, id, t("wallet.admin.approve")));
+    if (!alive || !asked.confirmed)
+        co_return;
     std::optional<StoreWithdrawal> approved;
     try {
         approved = co_await m_cubit->approve(id);
@@ -348,11 +374,16 @@ Job<> AdminStoreWithdrawalsPage::reject(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    const std::optional<QString> answer =
-        co_await promptWithdrawalNote(this, t("wallet.admin.reject_title"), t("wallet.admin.note_hint"));
-    if (!answer)
+    // A rejection cannot be undone: Cancel is the default, and its note goes beside the seller's.
+    ConfirmRequest ask = withdrawalAsk(*m_cubit, id, t("wallet.admin.reject_title"));
+    ask.reason = ConfirmRequest::Reason::optional;
+    ask.reasonLabel = t("wallet.admin.note_hint");
+    ask.destructive = true;
+    QPointer<AdminStoreWithdrawalsPage> alive(this);
+    const ConfirmAnswer answer = co_await confirmAction(this, ask);
+    if (!alive || !answer.confirmed)
         co_return;
-    const std::optional<QString> note = answer->isEmpty() ? std::nullopt : answer;
+    const std::optional<QString> note = answer.reason.isEmpty() ? std::nullopt : std::optional<QString>(answer.reason);
     try {
         if (co_await m_cubit->reject(id, note))
             AppMessage::success(this, t("wallet.admin.rejected"));
@@ -365,11 +396,14 @@ Job<> AdminStoreWithdrawalsPage::markPaid(QString id)
 {
     if (m_cubit->state().submitting)
         co_return;
-    const std::optional<QString> answer =
-        co_await promptWithdrawalNote(this, t("wallet.admin.paid_title"), t("wallet.admin.payout_ref_hint"));
-    if (!answer)
+    ConfirmRequest ask = withdrawalAsk(*m_cubit, id, t("wallet.admin.paid_title"));
+    ask.reason = ConfirmRequest::Reason::optional;
+    ask.reasonLabel = t("wallet.admin.payout_ref_hint");
+    QPointer<AdminStoreWithdrawalsPage> alive(this);
+    const ConfirmAnswer answer = co_await confirmAction(this, ask);
+    if (!alive || !answer.confirmed)
         co_return;
-    const std::optional<QString> reference = answer->isEmpty() ? std::nullopt : answer;
+    const std::optional<QString> reference = answer.reason.isEmpty() ? std::nullopt : std::optional<QString>(answer.reason);
     try {
         if (co_await m_cubit->markPaid(id, reference))
             AppMessage::success(this, t("wallet.admin.marked_paid"));

@@ -14,7 +14,9 @@
 #include "support/screenshot.h"
 
 #include <QJsonArray>
-#include <QPlainTextEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -192,10 +194,10 @@ TEST_F(SaleHistoryScreenTest, TodayIsTheStoresDayWhateverTheMachinesZone)
     EXPECT_TRUE(tile(QStringLiteral("TXN-1"))->findChild<QLabel *>(QStringLiteral("saleTileSubtitle"))->text().contains(u"04:20"));
     testing::saveScreenshot(screen.get(), QStringLiteral("sale_history_store_day_1024x700"));
     QTest::mouseClick(tile(QStringLiteral("TXN-2"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
-    EXPECT_EQ(testing::visibleWindowNamed(QStringLiteral("refundDialog")), nullptr);
+    EXPECT_EQ(testing::visibleWindowNamed(QStringLiteral("confirmAction")), nullptr);
     QTest::mouseClick(tile(QStringLiteral("TXN-1"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("confirmAction"))); }));
     dialog->close();
 }
 
@@ -335,18 +337,23 @@ TEST_F(SaleHistoryScreenTest, OnlyTodaysSalesOpenTheRefundDialogAndAShortReasonI
     ASSERT_TRUE(waitUntil([&] {
         return testing::toastTexts(screen.get()).contains(QStringLiteral("Refunds are only allowed for sales made today."));
     }));
-    EXPECT_EQ(testing::visibleWindowNamed(QStringLiteral("refundDialog")), nullptr);
+    EXPECT_EQ(testing::visibleWindowNamed(QStringLiteral("confirmAction")), nullptr);
 
     QTest::mouseClick(tile(QStringLiteral("TXN-2"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("refundDialogText"))->text(), QStringLiteral("Refund receipt R1002 of $4.50?"));
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("refundReason"))->setPlainText(QStringLiteral(" ab "));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("refundConfirm")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        return testing::toastTexts(screen.get()).contains(QStringLiteral("Please provide a valid reason (min 3 chars)."));
-    }));
-    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("confirmAction"))); }));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("confirmActionMessage"))->text(), QStringLiteral("Refund receipt R1002?"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("confirmActionAmount"))->text(), QStringLiteral("$4.50"));
+    // Under 3 characters the refund cannot be confirmed; Enter is Cancel and sends nothing.
+    auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"));
+    auto *reason = dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"));
+    reason->setText(QStringLiteral(" ab "));
+    EXPECT_FALSE(confirm->isEnabled());
+    reason->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->isDefault());
+    QTest::keyClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmActionCancel")), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !testing::visibleWindowNamed(QStringLiteral("confirmAction")); }));
     testing::spinFor(100);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund")), 0);
 }
@@ -374,12 +381,14 @@ TEST_F(SaleHistoryScreenTest, ConfirmingSendsOneRefundClosesAtOnceAndRemovesTheS
     ASSERT_TRUE(waitUntil([&] { return loaded() && tiles().size() == 2; }));
     QTest::mouseClick(tile(QStringLiteral("TXN-2"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("refundReason"))->setPlainText(QStringLiteral("abc"));
-    auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("refundConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("confirmAction"))); }));
+    dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("abc"));
+    QPointer<QPushButton> confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"));
+    QPointer<QWidget> shown = dialog;
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTest::mouseClick(confirm, Qt::LeftButton);
-    EXPECT_FALSE(dialog->isVisible());
+    if (confirm)
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(!shown || !shown->isVisible());
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("pos/sales/*/refund")), 0);
     // While it runs no tile offers buttons.
     ASSERT_TRUE(waitUntil([&] { return history->state().status == SaleHistoryStatus::actioning; }));
@@ -405,9 +414,9 @@ TEST_F(SaleHistoryScreenTest, AFailedRefundKeepsTheSaleAndDismissReloads)
     ASSERT_TRUE(waitUntil([&] { return loaded() && tiles().size() == 1; }));
     QTest::mouseClick(tile(QStringLiteral("TXN-1"))->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("refundReason"))->setPlainText(QStringLiteral("wrong item"));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("refundConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("confirmAction"))); }));
+    dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("wrong item"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm")), Qt::LeftButton);
     auto *banner = screen->findChild<QLabel *>(QStringLiteral("saleHistoryBannerText"));
     ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
     EXPECT_TRUE(banner->text().contains(QStringLiteral("Shift already closed"))) << banner->text().toStdString();

@@ -162,10 +162,10 @@ TEST_F(SalePagesScreenshots, SaleHistoryListSheetAndRefundDialogFitBothSizes)
 
         QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("saleTileRefund")), Qt::LeftButton);
         QWidget *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("refundDialog"))); }));
+        ASSERT_TRUE(waitUntil([&] { return (dialog = testing::visibleWindowNamed(QStringLiteral("confirmAction"))); }));
         testing::saveScreenshot(dialog, sized("sale_refund_dialog", size));
         dialog->close();
-        ASSERT_TRUE(waitUntil([&] { return !testing::visibleWindowNamed(QStringLiteral("refundDialog")); }));
+        ASSERT_TRUE(waitUntil([&] { return !testing::visibleWindowNamed(QStringLiteral("confirmAction")); }));
     }
 }
 
