@@ -30,10 +30,11 @@ escapes=$(grep -nE 'QShortcut\([^)]*(Key_Escape|QKeySequence::Cancel)|QKeySequen
   | grep -v '^[^:]*shared/widgets/sheet_host\.cpp:')
 report "Esc is bound once, by the back arrow and the sheet host" "$escapes"
 
-# The leave question is the leave guard's; the product editor's guard keeps a draft besides.
+# The leave question is the leave guard's; the product editor's guard keeps a draft besides,
+# and a printer profile's keeps its typed connection (it asks nothing).
 # shellcheck disable=SC2086
 guards=$(grep -nE '\bsetLeaveGuard\(' $files \
-  | grep -vE '^[^:]*(shared/widgets/unsaved_input\.cpp|feature/product/presentation/pages/product_(create|detail)_page\.cpp):')
+  | grep -vE '^[^:]*(shared/widgets/unsaved_input\.cpp|feature/product/presentation/pages/product_(create|detail)_page\.cpp|feature/printing/presentation/pages/profile_detail_page\.cpp):')
 report "a page asks before unsaved input is lost through guardUnsavedInput" "$guards"
 
 # The wheel over a value control is the theme's rule.

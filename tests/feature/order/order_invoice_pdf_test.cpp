@@ -4,6 +4,10 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPageLayout>
@@ -258,7 +262,8 @@ TEST(OrderInvoicePrintTest, ThePrinterGetsTheInvoicePageAndDrawsWhatThePdfDraws)
 
 // Through the system print dialog to a queue of the test's own cupsd, as the single order's
 // card and the batch both print: picking the queue gives the job the queue's default paper,
-// and the invoice still arrives on its 100 x 150 mm page.
+// and the invoice still arrives on its 100 x 150 mm page; the dialog's Properties show that
+// page, and nothing warns of a font's point size on the way.
 TEST(OrderInvoicePrintTest, TheInvoiceReachesAPrintServerQueueOnItsOwnPage)
 {
     if (testing::PrivateCupsd::daemonPath().isEmpty())
@@ -271,6 +276,18 @@ TEST(OrderInvoicePrintTest, TheInvoiceReachesAPrintServerQueueOnItsOwnPage)
     ASSERT_TRUE(cupsd.addRawQueue(QStringLiteral("zv-invoices"), QStringLiteral("socket://127.0.0.1:%1").arg(sink.port())))
         << cupsd.error().toStdString();
     OrderInvoicePdfService::setPrintDialog({});
+
+    // The console's application font is pixel-sized.
+    const QFont appFont = QApplication::font();
+    QFont pixelFont = appFont;
+    pixelFont.setPixelSize(14);
+    QApplication::setFont(pixelFont);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.contains(QStringLiteral("Point size <= 0")))
+            warnings.append(m);
+    });
 
     QWidget host;
     host.resize(800, 600);
@@ -286,6 +303,32 @@ TEST(OrderInvoicePrintTest, TheInvoiceReachesAPrintServerQueueOnItsOwnPage)
             dialog = host.findChild<QPrintDialog *>();
             return dialog && dialog->isVisible();
         }));
+        // The dialog, and its Properties, show the invoice's page, not the queue's default paper.
+        EXPECT_EQ(dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter).toSize(), QSize(100, 150));
+        QString shownPage;
+        QSizeF shownSize;
+        QTimer::singleShot(0, dialog, [&] {
+            QWidget *properties = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("QPrintPropertiesDialog"))
+                    properties = w;
+            if (!properties)
+                return;
+            auto *combo = properties->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+            auto *width = properties->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
+            auto *height = properties->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
+            if (combo && width && height) {
+                shownPage = combo->currentText();
+                shownSize = QSizeF(width->value(), height->value());
+            }
+            properties->grab(); // its page thumbnail is painted too
+            static_cast<QDialog *>(properties)->accept();
+        });
+        QPushButton *propertiesButton = dialog->findChild<QPushButton *>(QStringLiteral("properties"));
+        ASSERT_TRUE(propertiesButton);
+        propertiesButton->click();
+        EXPECT_EQ(shownPage, QStringLiteral("Custom"));
+        EXPECT_EQ(shownSize, QSizeF(100, 150));
         dialog->accept();
         EXPECT_TRUE(testing::await(std::move(job), 60000));
         ASSERT_TRUE(testing::waitUntil(
@@ -299,6 +342,9 @@ TEST(OrderInvoicePrintTest, TheInvoiceReachesAPrintServerQueueOnItsOwnPage)
         EXPECT_NEAR(m.captured(1).toDouble(), 283.46, 0.5);
         EXPECT_NEAR(m.captured(2).toDouble(), 425.20, 0.5);
     }
+    qInstallMessageHandler(previous);
+    QApplication::setFont(appFont);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
     qunsetenv("CUPS_SERVER");
 }
 

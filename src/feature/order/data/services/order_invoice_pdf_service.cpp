@@ -8,9 +8,13 @@
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/linear_barcode.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -426,12 +430,109 @@ QByteArray invoiceDocument(const QList<SaleOrderEntity> &orders, const QString &
     return bytes;
 }
 
+// The print dialog's page setup (its Properties) on a queue that offers no 100 x 150 mm paper
+// of its own falls back to its first paper (US Letter): as it shows, it is set to the invoice's
+// custom page. Its page thumbnail scales the application's font by points, which the console's
+// pixel-sized font does not have (a "Point size <= 0" warning on each paint): the thumbnail is
+// drawn here from the page size the page setup shows.
+class InvoicePageSetupFilter : public QObject {
+public:
+    explicit InvoicePageSetupFilter(QWidget *dialog) : QObject(dialog), m_dialog(dialog) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *setup = widget ? pageSetupOf(widget) : nullptr;
+        if (!setup)
+            return false;
+        if (event->type() == QEvent::Show && widget == setup)
+            showInvoicePage(setup);
+        if (event->type() == QEvent::Paint && widget->parentWidget() &&
+            widget->parentWidget()->objectName() == u"preview") {
+            paintThumbnail(widget, setup);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // The page setup holding the widget, inside this print dialog (its Properties is a window
+    // of its own).
+    QWidget *pageSetupOf(QWidget *widget) const
+    {
+        QWidget *setup = nullptr;
+        for (QWidget *w = widget; w; w = w->parentWidget()) {
+            if (!setup && w->inherits("QPageSetupWidget"))
+                setup = w;
+            if (w == m_dialog)
+                return setup;
+        }
+        return nullptr;
+    }
+
+    static void showInvoicePage(QWidget *setup)
+    {
+        auto *sizes = setup->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        auto *units = setup->findChild<QComboBox *>(QStringLiteral("unitCombo"));
+        auto *width = setup->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
+        auto *height = setup->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
+        if (!sizes || !units || !width || !height)
+            return;
+        const QPageSize page = invoicePageLayout().pageSize();
+        const QVariant current = sizes->currentData();
+        if (current.canConvert<QPageSize>() && current.value<QPageSize>().isEquivalentTo(page))
+            return;
+        const int offered = sizes->findData(QVariant::fromValue(page));
+        if (offered >= 0) {
+            sizes->setCurrentIndex(offered);
+            return;
+        }
+        int custom = -1;
+        for (int i = 0; i < sizes->count() && custom < 0; ++i)
+            if (!sizes->itemData(i).isValid())
+                custom = i;
+        const int mm = units->findData(QVariant::fromValue(QPageLayout::Millimeter));
+        if (custom < 0 || mm < 0)
+            return;
+        // The unit combo follows a user's pick only (activated).
+        units->setCurrentIndex(mm);
+        QMetaObject::invokeMethod(units, "activated", Q_ARG(int, mm));
+        sizes->setCurrentIndex(custom);
+        const QSizeF size = page.size(QPageSize::Millimeter);
+        width->setValue(size.width());
+        height->setValue(size.height());
+    }
+
+    static void paintThumbnail(QWidget *preview, QWidget *setup)
+    {
+        auto *width = setup->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
+        auto *height = setup->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
+        if (!width || !height || width->value() <= 0 || height->value() <= 0)
+            return;
+        const QSizeF page(width->value(), height->value());
+        const QSizeF room = QSizeF(preview->size()) * 0.9;
+        const QSizeF shown = page.scaled(room, Qt::KeepAspectRatio);
+        QRectF rect(QPointF(0, 0), shown);
+        rect.moveCenter(QRectF(preview->rect()).center());
+        QPainter p(preview);
+        p.fillRect(rect.translated(3, 3), preview->palette().mid());
+        p.fillRect(rect, preview->palette().light());
+        p.setPen(preview->palette().color(QPalette::Dark));
+        p.drawRect(rect);
+    }
+
+    QPointer<QWidget> m_dialog;
+};
+
 QCoro::Task<bool> invoiceSystemDialog(QString jobName, QList<SaleOrderEntity> orders, QWidget *parent)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     OrderInvoicePdfService::preparePrinter(*printer, jobName);
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     DeleteLaterGuard guard{QPointer<QDialog>(dialog.data())};
+    qApp->installEventFilter(new InvoicePageSetupFilter(dialog.data()));
     dialog->open();
     const int result = co_await dialogResult(dialog.data());
     if (result != QDialog::Accepted)

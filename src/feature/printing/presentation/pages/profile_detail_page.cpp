@@ -1,5 +1,6 @@
 #include "feature/printing/presentation/pages/profile_detail_page.h"
 
+#include "core/routing/leave_guard.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
@@ -98,10 +99,11 @@ ProfileDetailPage::~ProfileDetailPage()
 void ProfileDetailPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Back and Esc keep a typed connection, or stay while its port cannot be saved.
+    // Back, Esc and the rail keep a typed connection, or stay while its port cannot be saved.
     if (!m_guardedBy && m_navigator && m_navigator->contains(this)) {
         m_guardedBy = m_navigator;
         m_navigator->setBackGuard(this, [this] { return m_connection->keepTypedConnection(); });
+        setLeaveGuard(this, [this](const std::function<void()> &) { return m_connection->keepTypedConnection(); });
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -141,13 +142,16 @@ bool ProfileDetailConnectionTab::keepTypedConnection()
         return m_picker->portText().trimmed() == QString::number(m_profile->config.port);
     if (*shown == m_profile->config)
         return true;
-    // Saved without the tab, which goes with the page; the profiles holder outlives both.
+    // Saved without the tab, which goes with the page; the profiles holder outlives both. A
+    // failure is told in the window the page was in.
     (void)[](PrinterProfileCubit *, std::shared_ptr<PrinterProfileCubit> profiles, std::shared_ptr<PrinterCubit> printer,
-             PrinterProfileEntity kept) -> Job<> {
+             PrinterProfileEntity kept, QPointer<QWidget> window) -> Job<> {
         co_await profiles->saveProfile(kept);
         if (profiles->state().status == PrinterProfileStatus::error) {
-            qWarning().noquote() << "[ProfileDetail] the typed connection was not kept:"
-                                 << profiles->state().errorMessage.value_or(QString());
+            const QString reason = profiles->state().errorMessage.value_or(QStringLiteral("Save failed."));
+            qWarning().noquote() << "[ProfileDetail] the typed connection was not kept:" << reason;
+            if (window)
+                AppMessage::error(window, QStringLiteral("%1: the connection was not saved. %2").arg(kept.name, reason));
             co_return;
         }
         if (kept.config.profile != PrinterProfile::receipt)
@@ -156,8 +160,11 @@ bool ProfileDetailConnectionTab::keepTypedConnection()
             co_await printer->updateConfig(kept.config);
         } catch (const std::exception &e) {
             qWarning().noquote() << "[ProfileDetail] the receipt printer kept its old connection:" << errorMessage(e);
+            if (window)
+                AppMessage::error(window, QStringLiteral("%1: the receipt printer kept its old connection. %2")
+                                              .arg(kept.name, errorMessage(e)));
         }
-    }(m_profiles.get(), m_profiles, m_printer, m_profile->copyWith({.config = *shown}));
+    }(m_profiles.get(), m_profiles, m_printer, m_profile->copyWith({.config = *shown}), QPointer<QWidget>(window()));
     return true;
 }
 

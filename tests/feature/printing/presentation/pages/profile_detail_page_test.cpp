@@ -422,6 +422,51 @@ TEST_F(ProfileDetailPageTest, GoingBackKeepsATypedPortAndStaysWhileTheTypedPortC
     navigator->removePage(detail);
 }
 
+// Leaving by the rail (one move past several pages) keeps a typed port as Back does, and a
+// save that fails once the page has gone is told in the window, naming the profile.
+TEST_F(ProfileDetailPageTest, TheRailKeepsATypedPortAndAKeepThatFailsIsShown)
+{
+    const auto refusing = PrinterSink::refusingPort();
+    store(QStringLiteral("r1"), PrinterProfile::receipt, [&](PrinterConfig &c) { c.port = refusing; });
+    await(profiles->loadProfiles());
+    (void)navigator->pushPage(new QWidget, RouteSettings{QStringLiteral("/"), {}});
+    host.resize(600, 800);
+    host.show();
+    const auto openDetail = [&] {
+        auto *detail = new ProfileDetailPage(QStringLiteral("r1"), profiles, printer, navigator.get());
+        (void)navigator->pushPage(detail, RouteSettings{QStringLiteral("/profile"), {}});
+        QCoreApplication::processEvents();
+        detail->findChild<QTabBar *>(QStringLiteral("profileTabs"))->setCurrentIndex(1);
+        // The rail leaves a page opened on top of it as well.
+        (void)navigator->pushPage(new QWidget, RouteSettings{QStringLiteral("/profile/more"), {}});
+        return detail;
+    };
+    const auto rail = [&] { navigator->popUntil([](const RouteSettings &r) { return r.name == u"/"; }); };
+
+    ProfileDetailPage *detail = openDetail();
+    auto *port = detail->findChild<QLineEdit *>(QStringLiteral("pickerPort"));
+    ASSERT_NE(port, nullptr);
+    port->setText(QStringLiteral("70000"));
+    rail();
+    EXPECT_TRUE(navigator->contains(detail));
+    EXPECT_TRUE(detail->findChild<QWidget *>(QStringLiteral("pickerPortError"))->isVisibleTo(detail));
+    port->setText(QString::number(sink.port()));
+    rail();
+    EXPECT_FALSE(navigator->contains(detail));
+    EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("r1")).config.port == sink.port(); }));
+
+    testing::ToastRecorder toasts(&host);
+    detail = openDetail();
+    switchable->failSaves = true;
+    detail->findChild<QLineEdit *>(QStringLiteral("pickerPort"))->setText(QStringLiteral("9177"));
+    rail();
+    EXPECT_FALSE(navigator->contains(detail));
+    EXPECT_TRUE(waitUntil([&] {
+        return toasts.texts().join(u'|').contains(QStringLiteral(": the connection was not saved. "));
+    })) << toasts.texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("r1")).config.port, sink.port());
+}
+
 TEST_F(ProfileDetailPageTest, APortOutsideTheRangeIsRefusedUnderItsFieldAndNothingIsSent)
 {
     store(QStringLiteral("r1"), PrinterProfile::receipt);
