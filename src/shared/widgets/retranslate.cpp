@@ -135,8 +135,9 @@ std::optional<Template> templateOf(const QString &text)
 } // namespace
 
 ShownTextTranslation::ShownTextTranslation(const QString &from)
+    : m_from(from), m_to(Translator::instance().language())
 {
-    const QString to = Translator::instance().language();
+    const QString &to = m_to;
     const Translator &translator = Translator::instance();
     const QHash<QString, QString> english = translator.textsIn(QStringLiteral("en"));
     const QHash<QString, QString> target = translator.textsIn(to);
@@ -186,10 +187,11 @@ std::optional<QString> ShownTextTranslation::translate(const QString &shown) con
         if (auto filled = fill(pattern, shown))
             return filled;
     }
-    return std::nullopt;
+    // A text that is only a date ("07 Dec 2026").
+    return fmt::dateTextIn(m_from, m_to, shown);
 }
 
-std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown)
+std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown) const
 {
     const QString &first = pattern.literals.first();
     const QString &last = pattern.literals.last();
@@ -206,7 +208,7 @@ std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const
         const QString value = shown.mid(at, next - at);
         if (value.isEmpty())
             return std::nullopt;
-        values << value;
+        values << fmt::dateTextIn(m_from, m_to, value).value_or(value);
         at = next + pattern.literals.at(i).size();
     }
     QString out = pattern.target;
