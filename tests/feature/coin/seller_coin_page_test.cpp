@@ -254,6 +254,9 @@ TEST_F(SellerCoinPageTest, ALanguageSwitchRewritesTheDateInASentenceAndTurnsTheB
         EXPECT_EQ(endsText(),
                   t("coin.seller.promotions.ends", {{"date", fmt::shortDateIn(QString::fromLatin1(step.to), QDate(2026, 12, 30))}}))
             << step.to;
+        auto *headline = card(QStringLiteral("bogo"))->findChild<CoinLabel *>(QStringLiteral("coinPromoHeadlineCoins"));
+        ASSERT_TRUE(headline);
+        EXPECT_EQ(headline->text(), t("coin.seller.promotions.coins_headline", {{"count", fmt::count(2)}})) << step.to;
         const QImage shown = arrow();
         ASSERT_FALSE(shown.isNull());
         if (QByteArray(step.to) == "ar")
