@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -105,6 +106,11 @@ QString usd(qint64 cents, Sign sign)
     return ltrRun(signed_(cents, sign, text));
 }
 
+QString usdWhole(qint64 dollars, Sign sign)
+{
+    return ltrRun(signed_(dollars, sign, u'$' + groupedMagnitude(magnitudeOf(dollars))));
+}
+
 QString riel(qint64 riel, Sign sign)
 {
     return ltrRun(signed_(riel, sign, QStringLiteral("\u17DB") + groupedMagnitude(magnitudeOf(riel))));
@@ -141,6 +147,43 @@ QString monthYearIn(const QString &language, const QDate &date)
     if (!date.isValid())
         return QString();
     return namesLocale(language).standaloneMonthName(date.month(), QLocale::LongFormat) + u' ' + QString::number(date.year());
+}
+
+std::optional<QString> dateTextIn(const QString &from, const QString &to, const QString &text)
+{
+    if (from == to || text.size() < 6 || text.size() > 64)
+        return std::nullopt;
+    static const QRegularExpression year(QStringLiteral(R"((?<!\d)(\d{4})(?!\d))"));
+    const QRegularExpressionMatch y = year.match(text);
+    if (!y.hasMatch())
+        return std::nullopt;
+    // A time after the date: "17 Dec 2026, 14:05".
+    static const QRegularExpression clock(QStringLiteral(R"(^(.*)(\d{2}):(\d{2})$)"));
+    const QString separator = listSeparator(from);
+    if (const QRegularExpressionMatch c = clock.match(text); c.hasMatch() && c.captured(1).endsWith(separator)) {
+        const QString datePart = c.captured(1).chopped(separator.size());
+        if (auto date = dateTextIn(from, to, datePart))
+            return *date + listSeparator(to) + c.captured(2) + u':' + c.captured(3);
+        return std::nullopt;
+    }
+    static const QRegularExpression dayOfMonth(QStringLiteral(R"((?<!\d)(\d{1,2})(?!\d))"));
+    const QRegularExpressionMatch d = dayOfMonth.match(text);
+    const int yearValue = y.captured(1).toInt();
+    const int dayValue = d.hasMatch() ? d.captured(1).toInt() : 1;
+    // The month is the one whose name writes the text again exactly.
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(yearValue, month, 1);
+        if (monthYearIn(from, first) == text)
+            return monthYearIn(to, first);
+        const QDate date(yearValue, month, dayValue);
+        if (!date.isValid())
+            continue;
+        if (shortDateIn(from, date) == text)
+            return shortDateIn(to, date);
+        if (longDateIn(from, date) == text)
+            return longDateIn(to, date);
+    }
+    return std::nullopt;
 }
 
 QString shortDate(const QDate &date)

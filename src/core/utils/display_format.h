@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 class QDate;
 class QDateTime;
 
@@ -24,6 +26,8 @@ QString percent(double value, int places = 1);
 
 // US cents, grouped, the sign before the currency sign: "$1,070.40", "-$3.00", "+$1,333.55".
 QString usd(qint64 cents, Sign sign = Sign::negativeOnly);
+// Whole dollars, where cents would only be noise (an average over customers): "$1,234".
+QString usdWhole(qint64 dollars, Sign sign = Sign::negativeOnly);
 // Whole riel: "៛41,000", "-៛500".
 QString riel(qint64 riel, Sign sign = Sign::negativeOnly);
 // Whole coins: "1,200".
@@ -54,5 +58,9 @@ QString shortDate(const QDateTime &moment);
 QString shortDateIn(const QString &language, const QDate &date);
 QString longDateIn(const QString &language, const QDate &date);
 QString monthYearIn(const QString &language, const QDate &date);
+
+// A date this formatter wrote in `from` (a short or long date, a month and year, a short date and
+// time), written again in `to`: "07 Dec 2026" becomes "07 ធ្នូ 2026". None for any other text.
+std::optional<QString> dateTextIn(const QString &from, const QString &to, const QString &text);
 
 } // namespace zv::fmt

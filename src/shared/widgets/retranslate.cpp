@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -135,8 +136,9 @@ std::optional<Template> templateOf(const QString &text)
 } // namespace
 
 ShownTextTranslation::ShownTextTranslation(const QString &from)
+    : m_from(from), m_to(Translator::instance().language())
 {
-    const QString to = Translator::instance().language();
+    const QString &to = m_to;
     const Translator &translator = Translator::instance();
     const QHash<QString, QString> english = translator.textsIn(QStringLiteral("en"));
     const QHash<QString, QString> target = translator.textsIn(to);
@@ -186,10 +188,15 @@ std::optional<QString> ShownTextTranslation::translate(const QString &shown) con
         if (auto filled = fill(pattern, shown))
             return filled;
     }
-    return std::nullopt;
+    // A text that is only a date ("07 Dec 2026").
+    return fmt::dateTextIn(m_from, m_to, shown);
 }
 
-std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown)
+namespace {
+QString figureInDirection(const QString &shown);
+} // namespace
+
+std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown) const
 {
     const QString &first = pattern.literals.first();
     const QString &last = pattern.literals.last();
@@ -206,7 +213,8 @@ std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const
         const QString value = shown.mid(at, next - at);
         if (value.isEmpty())
             return std::nullopt;
-        values << value;
+        // A date in the new language; a figure with the marks of the new direction.
+        values << figureInDirection(fmt::dateTextIn(m_from, m_to, value).value_or(value));
         at = next + pattern.literals.at(i).size();
     }
     QString out = pattern.target;
@@ -266,6 +274,12 @@ void retranslateWidget(const ShownTextTranslation &tr, QWidget *w)
             retranslateOne(tr, [tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString &s) { tabs->setTabText(i, s); });
     } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
         retranslateOne(tr, [group] { return group->title(); }, [group](const QString &s) { group->setTitle(s); });
+    } else if (const QMetaObject *meta = w->metaObject(); meta->indexOfProperty("text") >= 0) {
+        // A painted label of the console's own that shows its text as a writable property.
+        const QMetaProperty property = meta->property(meta->indexOfProperty("text"));
+        if (property.isWritable() && property.metaType() == QMetaType::fromType<QString>())
+            retranslateOne(tr, [w, property] { return property.read(w).toString(); },
+                           [w, property](const QString &s) { property.write(w, s); });
     }
     for (QAction *action : w->actions()) {
         retranslateOne(tr, [action] { return action->text(); }, [action](const QString &s) { action->setText(s); });

@@ -24,7 +24,8 @@ void applyTexts(QObject *owner, std::function<void()> apply);
 void onLanguageChange(QObject *owner, std::function<void()> render);
 
 // Texts shown in `from`, found by their text and written in the current language: "Filters"
-// becomes "តម្រង", and a text with placeholders keeps the values shown in them.
+// becomes "តម្រង", and a text with placeholders keeps the values shown in them, a date among them
+// written again in the current language ("Ends 30 Dec 2026" becomes "ផុតកំណត់ 30 ធ្នូ 2026").
 class ShownTextTranslation {
 public:
     explicit ShownTextTranslation(const QString &from);
@@ -37,8 +38,10 @@ public:
     };
 
 private:
-    static std::optional<QString> fill(const Template &pattern, const QString &shown);
+    std::optional<QString> fill(const Template &pattern, const QString &shown) const;
 
+    QString m_from;
+    QString m_to;
     QHash<QString, QString> m_exact;
     QList<Template> m_templates;
 };

@@ -1,12 +1,16 @@
 #include "shared/widgets/svg_icon.h"
 
+#include <QApplication>
 #include <QCache>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace zv {
@@ -24,6 +28,64 @@ QByteArray source(const QString &name)
     cache.insert(name, data);
     return data;
 }
+
+bool points(const QString &name)
+{
+    static const QSet<QString> pointing{QStringLiteral("arrow_back"),    QStringLiteral("chevron_left"),
+                                        QStringLiteral("home_chevron_right"), QStringLiteral("home_logout"),
+                                        QStringLiteral("review_reply"),  QStringLiteral("review_send"),
+                                        QStringLiteral("schedule_send"), QStringLiteral("send")};
+    return pointing.contains(name);
+}
+
+// An icon that points is drawn each time it is shown, in the direction of that moment: a back
+// arrow made in Arabic points left again once the interface is switched to English, on the page
+// already open.
+class PointingIconEngine final : public QIconEngine {
+public:
+    PointingIconEngine(QString name, QColor color, int size) : m_name(std::move(name)), m_color(color), m_size(size) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, draw(qMin(rect.width(), rect.height()), dpr, mode));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        return draw(qMin(size.width(), size.height()), 1.0, mode);
+    }
+    // `size` is in device pixels here.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const qreal dpr = scale > 0 ? scale : 1.0;
+        return draw(qRound(qMin(size.width(), size.height()) / dpr), dpr, mode);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(m_size, qMin(size.width(), size.height()));
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
+    bool isNull() override { return !SvgIcon::exists(m_name) || m_size <= 0; }
+    QIconEngine *clone() const override { return new PointingIconEngine(m_name, m_color, m_size); }
+    QString key() const override { return QStringLiteral("zv-pointing"); }
+
+private:
+    QPixmap draw(int side, qreal dpr, QIcon::Mode mode) const
+    {
+        // Never above the size asked for, as an icon of drawn pixmaps is never scaled up.
+        QPixmap drawn = SvgIcon::pixmap(m_name, m_color, qBound(1, side, qMax(1, m_size)), dpr);
+        if (mode == QIcon::Disabled && !drawn.isNull() && QApplication::style()) {
+            QStyleOption option;
+            drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+        }
+        return drawn;
+    }
+
+    QString m_name;
+    QColor m_color;
+    int m_size;
+};
 
 // The icons drawn lately, by cost in bytes (about 1 MB).
 QCache<QString, QPixmap> &drawnIcons()
@@ -46,11 +108,7 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
     // hundreds of times, and parsing and drawing the SVG each time cost more than the card.
     // Icons that point (back, forward, send, log out) point the other way in a right-to-left
     // interface, as its reading does.
-    static const QSet<QString> pointing{QStringLiteral("arrow_back"),    QStringLiteral("chevron_left"),
-                                        QStringLiteral("home_chevron_right"), QStringLiteral("home_logout"),
-                                        QStringLiteral("review_reply"),  QStringLiteral("review_send"),
-                                        QStringLiteral("schedule_send"), QStringLiteral("send")};
-    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft && pointing.contains(name);
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft && points(name);
     const QString key = QStringLiteral("zv-svg:%1:%2:%3:%4:%5").arg(name).arg(color.rgba(), 8, 16).arg(size).arg(dpr).arg(int(mirrored));
     if (const QPixmap *cached = drawnIcons().object(key))
         return *cached;
@@ -79,6 +137,8 @@ QPixmap SvgIcon::pixmap(const QString &name, const QColor &color, int size, qrea
 
 QIcon SvgIcon::icon(const QString &name, const QColor &color, int size)
 {
+    if (points(name))
+        return QIcon(new PointingIconEngine(name, color, size));
     QIcon icon;
     icon.addPixmap(pixmap(name, color, size, 1.0));
     // The sharper copy only where a screen can show it.

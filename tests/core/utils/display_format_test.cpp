@@ -84,5 +84,30 @@ TEST_F(DisplayFormat, DatesHaveOneShortAndOneLongFormPerLanguage)
     EXPECT_TRUE(shortDateTime(QDateTime()).isEmpty());
 }
 
+// A date already shown is written again in the language switched to: every form, every pair of
+// languages; any other text is left alone.
+TEST_F(DisplayFormat, ADateShownInOneLanguageIsWrittenAgainInAnother)
+{
+    const QDate date(2026, 12, 7);
+    const QTime at(14, 5);
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")};
+    for (const QString &from : languages) {
+        for (const QString &to : languages) {
+            if (from == to)
+                continue;
+            EXPECT_EQ(dateTextIn(from, to, shortDateIn(from, date)), shortDateIn(to, date)) << from.toStdString() << to.toStdString();
+            EXPECT_EQ(dateTextIn(from, to, longDateIn(from, date)), longDateIn(to, date)) << from.toStdString() << to.toStdString();
+            EXPECT_EQ(dateTextIn(from, to, monthYearIn(from, date)), monthYearIn(to, date)) << from.toStdString() << to.toStdString();
+            Translator::instance().setLanguage(from);
+            const QString moment = shortDateTime(QDateTime(date, at));
+            Translator::instance().setLanguage(to);
+            EXPECT_EQ(dateTextIn(from, to, moment), shortDateTime(QDateTime(date, at))) << from.toStdString() << to.toStdString();
+        }
+    }
+    EXPECT_EQ(dateTextIn(QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("29 Feb 2026")), std::nullopt) << "no such day";
+    for (const char *other : {"Order 2026", "1,284 items", "07 Dec 2026 extra", "Room 12, floor 2026", ""})
+        EXPECT_EQ(dateTextIn(QStringLiteral("en"), QStringLiteral("km"), QString::fromLatin1(other)), std::nullopt) << other;
+}
+
 } // namespace
 } // namespace zv::fmt

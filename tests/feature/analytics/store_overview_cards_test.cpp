@@ -109,7 +109,7 @@ TEST_F(StoreOverviewCardsTest, ProfitAndLossStatementChipsAndPlaceholder)
     auto *netMargin = card->findChild<QWidget *>(QStringLiteral("pnlNetMargin"))->findChild<QLabel *>(QStringLiteral("chipValue"));
     EXPECT_EQ(netMargin->text(), QStringLiteral("-12.5%"));
     EXPECT_EQ(card->donut()->sections().size(), 2); // the zero segment is not drawn
-    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("pnlPeriod"))->text(), QStringLiteral("May 1 - May 31"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("pnlPeriod"))->text(), QStringLiteral("01 May 2024 - 31 May 2024"));
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("pnlMissingCostWarning"))->isVisible());
     EXPECT_TRUE(card->findChild<OverviewWidthSwitch *>(QStringLiteral("pnlChartBlock"))->isSideBySide());
 

@@ -1,4 +1,5 @@
 #include "core/services/translator.h"
+#include "feature/analytics/presentation/widgets/overview_money.h"
 #include "feature/analytics/presentation/widgets/overview_rules.h"
 #include "support/machine_zone.h"
 
@@ -59,11 +60,9 @@ TEST_F(StoreOverviewRulesTest, ComparisonTexts)
         EXPECT_EQ(overviewDifferenceText(d.value, QString::fromUtf8(d.prefix)), QString::fromUtf8(d.text)) << d.value;
 
     EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-07"), english),
-              QStringLiteral("01 May \u2013 07 May"));
-    EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-07T12:00:00"), english)
-                  .value_or(QString())
-                  .size(),
-              15);
+              QStringLiteral("01 May 2024 \u2013 07 May 2024"));
+    EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2024-05-01T00:00:00"), QStringLiteral("2024-05-07T12:00:00"), english),
+              QStringLiteral("01 May 2024 \u2013 07 May 2024"));
     EXPECT_FALSE(overviewPreviousRangeLabel(QStringLiteral("2024-05-01"), QStringLiteral("next week"), english));
     EXPECT_FALSE(overviewPreviousRangeLabel(QStringLiteral("2024-05-01"), QString(), english));
 }
@@ -113,7 +112,7 @@ TEST_F(StoreOverviewRulesTest, ProfitAndLossTexts)
     none.refunds = -1;
     EXPECT_TRUE(pnlHasFigures(none));
 
-    EXPECT_EQ(pnlPeriodText({QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}, english), QStringLiteral("May 1 - May 31"));
+    EXPECT_EQ(pnlPeriodText({QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}, english), QStringLiteral("01 May 2024 - 31 May 2024"));
     EXPECT_EQ(pnlPeriodText({QString(), QStringLiteral("2024-05-31")}, english), QString());
     EXPECT_EQ(pnlPeriodText({QStringLiteral("soon"), QStringLiteral("2024-05-31")}, english), QString());
     EXPECT_EQ(pnlShareText(50, 0), QStringLiteral("0%"));
@@ -192,6 +191,40 @@ TEST_F(StoreOverviewRulesTest, TopCustomerRoutinesAndFigures)
     EXPECT_DOUBLE_EQ(overviewShare(4, 10), 0.4);
     EXPECT_EQ(overviewCount(1234, english), QStringLiteral("1,234"));
     EXPECT_EQ(overviewWholeMoney(1234.4, english), QStringLiteral("$1,234"));
+}
+
+// The overview writes money, counts and dates as every other page does, in each language: the
+// Khmer interface used to write "$1.284,75" (its own separators), Arabic "١٬٢٨٤" and "May 1".
+TEST_F(StoreOverviewRulesTest, FiguresAndDatesReadAsTheOneFormatterWritesThemInEveryLanguage)
+{
+    const auto plain = [](QString text) { return text.remove(QChar(0x200E)).remove(QChar(0x200F)); };
+    struct Case {
+        const char *language;
+        const char *range;
+        const char *period;
+    } cases[] = {
+        {"en", "01 May 2024 \u2013 07 May 2024", "01 May 2024 - 31 May 2024"},
+        {"km", "01 \u17A7\u179F\u1797\u17B6 2024 \u2013 07 \u17A7\u179F\u1797\u17B6 2024",
+         "01 \u17A7\u179F\u1797\u17B6 2024 - 31 \u17A7\u179F\u1797\u17B6 2024"},
+        {"ar", "01 \u0645\u0627\u064A\u0648 2024 \u2013 07 \u0645\u0627\u064A\u0648 2024",
+         "01 \u0645\u0627\u064A\u0648 2024 - 31 \u0645\u0627\u064A\u0648 2024"},
+    };
+    for (const Case &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        Translator::instance().setLanguage(language);
+        const QLocale interfaceLocale(language);
+        EXPECT_EQ(plain(formatOverviewIncome(-1284.75, interfaceLocale)), QStringLiteral("-$1,284.75")) << c.language;
+        EXPECT_EQ(plain(formatOverviewIncome(1234567.5, interfaceLocale)), QStringLiteral("$1,234,567.50")) << c.language;
+        EXPECT_EQ(plain(overviewWholeMoney(1234.5, interfaceLocale)), QStringLiteral("$1,235")) << c.language;
+        EXPECT_EQ(plain(overviewCount(1284, interfaceLocale)), QStringLiteral("1,284")) << c.language;
+        EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-07"), interfaceLocale),
+                  QString::fromUtf8(c.range))
+            << c.language;
+        EXPECT_EQ(pnlPeriodText({QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}, interfaceLocale),
+                  QString::fromUtf8(c.period))
+            << c.language;
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 } // namespace

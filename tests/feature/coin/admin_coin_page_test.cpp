@@ -304,6 +304,9 @@ TEST_F(AdminCoinPageTest, RiskEventsLoadOnFirstSightFilterByBandAndResolve)
     EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("coinBandLabel"))->property("colour"), QStringLiteral("#ff2e9e5b"));
     EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("coinRiskDevice"))->text(), QStringLiteral("—  ·  —"));
     EXPECT_EQ(cards[1]->findChild<QLabel *>(QStringLiteral("coinRiskDevice"))->text(), QStringLiteral("android-1  ·  203.144.75.20"));
+    // Coins are counted as on every other page: grouped.
+    ASSERT_TRUE(cards[0]->findChild<CoinLabel *>());
+    EXPECT_EQ(cards[0]->findChild<CoinLabel *>()->text(), t("coin.admin.fraud.amount", {{"coins", QStringLiteral("1,800")}}));
     EXPECT_FALSE(cards[1]->findChild<QPushButton *>(QStringLiteral("coinRiskReview")));
     ASSERT_TRUE(page->findChild<QWidget *>(QStringLiteral("coinTopRisky")));
 

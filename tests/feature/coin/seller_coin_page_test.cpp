@@ -2,6 +2,9 @@
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/api_date_time.h"
+#include "core/utils/display_format.h"
+#include "core/services/translator.h"
+#include "shared/widgets/retranslate.h"
 #include "feature/coin/presentation/cubit/seller_coin_cubit.h"
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
@@ -24,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace zv {
 namespace {
@@ -211,6 +215,59 @@ TEST_F(SellerCoinPageTest, PromotionCardsShowTheirHeadlineAndOnlyTheFactsTheyHav
     EXPECT_EQ(text("coinPromoKm", p), QStringLiteral("កាក់បន្ថែម"));
     EXPECT_EQ(factKinds(p), (QStringList{QStringLiteral("coins"), QStringLiteral("store")}));
     EXPECT_EQ(text("coinPromoType", p), t("coin.promotion_type.bonus_coins"));
+}
+
+// A switch with the page open: the date inside "Ends {date}" takes the new language's month,
+// the back arrow points the new way, and the open tab and its cards stay, with no reload.
+TEST_F(SellerCoinPageTest, ALanguageSwitchRewritesTheDateInASentenceAndTurnsTheBackArrow)
+{
+    CoinPromotion bogo = testing::coinPromotion(QStringLiteral("bogo"), CoinPromotionType::bogoCoins, QString(), std::nullopt,
+                                                std::nullopt, 2);
+    bogo.endsAt = QDateTime(QDate(2026, 12, 30), QTime(12, 0));
+    fake->promotions = {bogo};
+    Translator::instance().setLanguage(QStringLiteral("ar"));
+    open();
+    waitLoaded();
+    selectTab(1);
+    ASSERT_TRUE(card(QStringLiteral("bogo")));
+    const int calls = int(fake->calls.size());
+    const auto endsText = [this] {
+        for (QWidget *f : card(QStringLiteral("bogo"))->findChildren<QWidget *>(QStringLiteral("coinPromoFact")))
+            if (f->property("fact").toString() == u"ends")
+                return f->findChild<QLabel *>(QStringLiteral("coinPromoFactText"))->text();
+        return QStringLiteral("<none>");
+    };
+    const auto arrow = [this] {
+        auto *back = page->findChild<QToolButton *>(QStringLiteral("coinBack"));
+        return back ? back->icon().pixmap(QSize(22, 22), 1.0).toImage() : QImage();
+    };
+    const QImage pointingRight = arrow();
+    EXPECT_EQ(endsText(), t("coin.seller.promotions.ends", {{"date", fmt::shortDateIn(QStringLiteral("ar"), QDate(2026, 12, 30))}}));
+
+    const struct Step {
+        const char *from, *to;
+    } steps[] = {{"ar", "en"}, {"en", "km"}, {"km", "ar"}};
+    for (const Step &step : steps) {
+        Translator::instance().setLanguage(QString::fromLatin1(step.to));
+        broadcastLanguageChange(QString::fromLatin1(step.from));
+        testing::spinFor(20);
+        ASSERT_TRUE(card(QStringLiteral("bogo"))) << step.to;
+        EXPECT_EQ(page->findChild<QTabBar *>(QStringLiteral("coinTabs"))->currentIndex(), 1) << step.to;
+        EXPECT_EQ(endsText(),
+                  t("coin.seller.promotions.ends", {{"date", fmt::shortDateIn(QString::fromLatin1(step.to), QDate(2026, 12, 30))}}))
+            << step.to;
+        auto *headline = card(QStringLiteral("bogo"))->findChild<CoinLabel *>(QStringLiteral("coinPromoHeadlineCoins"));
+        ASSERT_TRUE(headline);
+        EXPECT_EQ(headline->text(), t("coin.seller.promotions.coins_headline", {{"count", fmt::count(2)}})) << step.to;
+        const QImage shown = arrow();
+        ASSERT_FALSE(shown.isNull());
+        if (QByteArray(step.to) == "ar")
+            EXPECT_EQ(shown, pointingRight) << step.to;
+        else
+            EXPECT_EQ(shown, pointingRight.mirrored(true, false)) << "the back arrow points left in " << step.to;
+    }
+    EXPECT_EQ(int(fake->calls.size()), calls) << "a switch loads nothing again";
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SellerCoinPageTest, ACardsEditAndDeleteAreLegibleOnIt)

@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/widgets/coupon_analytics_sheet.h"
 #include "feature/promotion/presentation/widgets/coupon_card.h"
@@ -87,6 +88,32 @@ TEST_F(CouponCardTest, ButtonsFollowTheStatusAndTheActionsGiven)
     EXPECT_EQ(usage->property("text").toString(),
               t("promotion.coupon.card.usage", {{"used", QStringLiteral("12")}, {"limit", QStringLiteral("10")}}));
     EXPECT_TRUE(card.findChild<QLabel *>(QStringLiteral("couponMinOrder"))->isHidden());
+}
+
+// The minimum order is written as every amount is: grouped, and one left-to-right run in Arabic
+// (it read "11.00$" there, the "$" sitting in the sentence).
+TEST_F(CouponCardTest, TheMinimumOrderIsTheOneFormattersAmountInEveryLanguage)
+{
+    const QString lrm(QChar(0x200E)), rlm(QChar(0x200F));
+    struct Case {
+        const char *language;
+        double minimum;
+        QString amount;
+    } cases[] = {{"en", 11, QStringLiteral("$11.00")},
+                 {"km", 1250.5, QStringLiteral("$1,250.50")},
+                 {"ar", 11, rlm + lrm + QStringLiteral("$11.00") + lrm}};
+    Coupon c = promotionCoupons(0, 1).first();
+    for (const Case &k : cases) {
+        Translator::instance().setLanguage(QString::fromLatin1(k.language));
+        c.minOrderTotal = k.minimum;
+        CouponCard card;
+        card.setCoupon(c, {});
+        auto *label = card.findChild<QLabel *>(QStringLiteral("couponMinOrder"));
+        EXPECT_FALSE(label->isHidden()) << k.language;
+        EXPECT_EQ(label->text(), t("promotion.coupon.card.min_order", {{"amount", k.amount}})) << k.language;
+        EXPECT_TRUE(label->text().endsWith(k.amount)) << k.language;
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(CouponCardTest, AnalyticsShowThePointsTheFiguresAndTheSegments)

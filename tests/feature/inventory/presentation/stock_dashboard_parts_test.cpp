@@ -160,6 +160,29 @@ TEST(TransactionLook, TypesQuantitiesAndTheUnknownType)
     }
 }
 
+// A movement's sign stays before its figure in Arabic ("3-" was shown) and large ones are grouped.
+TEST(TransactionTypeLook, TheDeltaIsOneLeftToRightRunWithItsSignFirstInEveryLanguage)
+{
+    const QString lrm(QChar(0x200E)), rlm(QChar(0x200F));
+    struct Case {
+        const char *language;
+        const char *type;
+        int quantity;
+        QString text;
+    } cases[] = {
+        {"en", "OUT", 3, QStringLiteral("-3")},
+        {"en", "IN", 1284, QStringLiteral("+1,284")},
+        {"km", "OUT", 1284, QStringLiteral("-1,284")},
+        {"ar", "OUT", 3, rlm + lrm + QStringLiteral("-3") + lrm},
+        {"ar", "IN", 1284, rlm + lrm + QStringLiteral("+1,284") + lrm},
+    };
+    for (const Case &c : cases) {
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(transactionTypeLook(QString::fromLatin1(c.type), c.quantity).quantity, c.text) << c.language << c.type;
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
+}
+
 TEST(TransactionDetail, RowsInOrderWithTheirFormatsAndEmptyRemarksHidden)
 {
     Translator::instance().load();

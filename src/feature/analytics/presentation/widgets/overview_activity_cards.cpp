@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/display_format.h"
 #include "core/utils/store_clock.h"
 #include "feature/analytics/presentation/widgets/overview_donut.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
@@ -306,7 +307,7 @@ RecentOrdersList::RecentOrdersList(const RecentOrders &orders, QWidget *parent) 
         auto *name = activityElided(recentOrderCustomerDisplayName(order), TextRole::bodySmall, kActivityInk);
         name->setObjectName(QStringLiteral("recentOrderCustomer"));
         middle->addWidget(name);
-        const QString date = order.createdAt.isValid() ? locale.toString(StoreClock::inStoreZone(order.createdAt), QStringLiteral("MMM d, HH:mm"))
+        const QString date = order.createdAt.isValid() ? fmt::shortDateTime(StoreClock::inStoreZone(order.createdAt))
                                                        : QString();
         auto *subtitle = activityElided(recentOrderSubtitle(order, date), TextRole::bodySmall, kActivityGrey);
         subtitle->setObjectName(QStringLiteral("recentOrderSubtitle"));

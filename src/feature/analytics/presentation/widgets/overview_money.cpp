@@ -1,5 +1,6 @@
 #include "feature/analytics/presentation/widgets/overview_money.h"
 
+#include "core/utils/display_format.h"
 #include "core/utils/money.h"
 
 namespace zv {
@@ -9,9 +10,9 @@ QLocale overviewNumberLocale(const QLocale &locale)
     return money::amountLocale(locale);
 }
 
-QString formatOverviewIncome(double income, const QLocale &locale)
+QString formatOverviewIncome(double income, const QLocale &)
 {
-    return QStringLiteral("$") + overviewNumberLocale(locale).toString(income, 'f', 2);
+    return fmt::usd(money::centsFromDollars(income));
 }
 
 } // namespace zv

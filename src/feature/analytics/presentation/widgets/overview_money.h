@@ -5,8 +5,8 @@
 
 namespace zv {
 
-// "$" and the amount with grouped thousands and two decimals, as every overview card and the
-// home card write money. A locale without group separators (the C locale) formats as English.
+// An overview amount as the one formatter writes money ("$1,070.40", "-$3.00"), in every
+// interface language; the locale is no longer read.
 QString formatOverviewIncome(double income, const QLocale &locale = QLocale());
 
 // The locale numbers of the overview are written in (`money::amountLocale`).

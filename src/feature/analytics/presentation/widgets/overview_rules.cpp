@@ -1,6 +1,8 @@
 #include "feature/analytics/presentation/widgets/overview_rules.h"
 
 #include "core/services/translator.h"
+#include "core/utils/display_format.h"
+#include "core/utils/money.h"
 #include "feature/analytics/presentation/widgets/overview_money.h"
 #include "core/utils/store_clock.h"
 
@@ -109,14 +111,13 @@ QString overviewDifferenceText(double difference, const QString &prefix)
            + QString::number(magnitude, 'f', whole ? 0 : 2);
 }
 
-std::optional<QString> overviewPreviousRangeLabel(const QString &from, const QString &to, const QLocale &locale)
+std::optional<QString> overviewPreviousRangeLabel(const QString &from, const QString &to, const QLocale &)
 {
     const auto start = overviewRulesParseDate(from);
     const auto end = overviewRulesParseDate(to);
     if (!start || !end)
         return std::nullopt;
-    const QString pattern = QStringLiteral("dd MMM");
-    return locale.toString(*start, pattern) + QStringLiteral(" \u2013 ") + locale.toString(*end, pattern);
+    return fmt::shortDate(start->date()) + QStringLiteral(" \u2013 ") + fmt::shortDate(end->date());
 }
 
 double breakdownSectionValue(double revenue)
@@ -184,14 +185,13 @@ bool pnlHasFigures(const ProfitAndLossSummary &s)
     return s.grossSales != 0 || s.refunds != 0 || s.cogs != 0;
 }
 
-QString pnlPeriodText(const ProfitAndLossPeriod &period, const QLocale &locale)
+QString pnlPeriodText(const ProfitAndLossPeriod &period, const QLocale &)
 {
     const auto from = overviewRulesParseDate(period.from);
     const auto to = overviewRulesParseDate(period.to);
     if (!from || !to)
         return QString();
-    const QString pattern = QStringLiteral("MMM d");
-    return locale.toString(*from, pattern) + QStringLiteral(" - ") + locale.toString(*to, pattern);
+    return fmt::shortDate(from->date()) + QStringLiteral(" - ") + fmt::shortDate(to->date());
 }
 
 QString pnlShareText(double amount, double basisAmount)
@@ -335,14 +335,14 @@ QString overviewWholePercent(double share)
     return overviewRulesWholePercentOf(share * 100);
 }
 
-QString overviewWholeMoney(double amount, const QLocale &locale)
+QString overviewWholeMoney(double amount, const QLocale &)
 {
-    return QStringLiteral("$") + overviewNumberLocale(locale).toString(std::round(amount), 'f', 0);
+    return fmt::usdWhole(money::roundHalfUp(amount));
 }
 
-QString overviewCount(qint64 count, const QLocale &locale)
+QString overviewCount(qint64 count, const QLocale &)
 {
-    return overviewNumberLocale(locale).toString(count);
+    return fmt::count(count);
 }
 
 } // namespace zv

@@ -29,7 +29,7 @@ bool overviewChangeIsUp(double pct);
 QString overviewChangeText(double pct);
 // "+" or "−", the prefix, the magnitude: two decimals when fractional, none when whole.
 QString overviewDifferenceText(double difference, const QString &prefix);
-// "dd MMM – dd MMM" of the previous range, or none when either end does not parse.
+// The short dates of the previous range, "01 May 2024 – 07 May 2024",, or none when either end does not parse.
 std::optional<QString> overviewPreviousRangeLabel(const QString &from, const QString &to,
                                                   const QLocale &locale = QLocale());
 
@@ -51,7 +51,7 @@ PnlMargins pnlMargins(const ProfitAndLossSummary &summary);
 // One decimal and "%", the sign kept.
 QString pnlMarginText(double pct);
 bool pnlHasFigures(const ProfitAndLossSummary &summary);
-// "MMM d - MMM d", or empty when either end is missing or no date.
+// The short dates "01 May 2024 - 31 May 2024", or empty when either end is missing or no date.
 QString pnlPeriodText(const ProfitAndLossPeriod &period, const QLocale &locale = QLocale());
 // The share of a segment in whole percent ("0%" without a basis).
 QString pnlShareText(double amount, double basisAmount);
@@ -80,7 +80,7 @@ double overviewShare(qint64 count, qint64 total);
 QString overviewWholePercent(double share);
 // Money with no decimals ("$1,234").
 QString overviewWholeMoney(double amount, const QLocale &locale = QLocale());
-// A count in "#,##0".
+// A count, grouped: "1,234".
 QString overviewCount(qint64 count, const QLocale &locale = QLocale());
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/display_format.h"
 #include "feature/analytics/domain/entities/store_analytics_entities.h"
 #include "feature/analytics/presentation/pages/store_overview_page.h"
 #include "feature/analytics/presentation/widgets/overview_figure_text.h"
@@ -236,7 +237,6 @@ public:
     {
         setObjectName(QStringLiteral("overviewSummaryGrid"));
         const auto &scheme = AppTheme::current().scheme();
-        const QLocale locale = overviewNumberLocale(QLocale());
         struct Metric {
             const char *icon;
             QColor accent, background;
@@ -246,11 +246,11 @@ public:
         const Metric metrics[] = {
             {"home_monetization", AppTheme::current().primaryText(), scheme.primaryContainer,
              formatOverviewIncome(card.income, QLocale()), "seller.overview.summary_income"},
-            {"home_shopping_bag", QColor(0x15, 0x65, 0xC0), QColor(0xE3, 0xF2, 0xFD), locale.toString(card.orders),
+            {"home_shopping_bag", QColor(0x15, 0x65, 0xC0), QColor(0xE3, 0xF2, 0xFD), fmt::count(card.orders),
              "seller.overview.summary_orders"},
             {"home_assessment", kOverviewPageGreen, QColor(0xE8, 0xF5, 0xE9), formatOverviewIncome(card.aov, QLocale()),
              "seller.overview.summary_aov"},
-            {"refresh", kOverviewPageRed, QColor(0xFF, 0xEB, 0xEE), QString::number(card.refundRate, 'f', 1) + QLatin1Char('%'),
+            {"refresh", kOverviewPageRed, QColor(0xFF, 0xEB, 0xEE), fmt::percent(card.refundRate),
              "seller.overview.summary_refund"},
         };
         for (const Metric &m : metrics)

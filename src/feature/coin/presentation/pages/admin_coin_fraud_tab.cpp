@@ -5,6 +5,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/display_format.h"
 #include "core/utils/job.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
@@ -72,8 +73,8 @@ public:
         auto *heading = plainLabel(t("coin.admin.fraud.resolve_title"), this);
         heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
         column->addWidget(heading);
-        auto *body = plainLabel(t("coin.admin.fraud.resolve_body", {{"score", QString::number(event.score)},
-                                                                     {"coins", QString::number(event.amount)}}),
+        auto *body = plainLabel(t("coin.admin.fraud.resolve_body", {{"score", fmt::count(event.score)},
+                                                                     {"coins", fmt::coins(event.amount)}}),
                                 this);
         body->setWordWrap(true);
         body->setStyleSheet(QStringLiteral("font-size: 13px;"));
@@ -277,7 +278,7 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
         titleRow->addWidget(adminCoinPill(t("coin.admin.fraud.reversed"), QColor(0xFF9C27B0), 0.12, 10, "coinReversedChip"));
     titleRow->addStretch();
     middle->addLayout(titleRow);
-    auto *amount = new CoinLabel(t("coin.admin.fraud.amount", {{"coins", QString::number(event.amount)}}), 14, card);
+    auto *amount = new CoinLabel(t("coin.admin.fraud.amount", {{"coins", fmt::coins(event.amount)}}), 14, card);
     QFont small = amount->font();
     small.setPixelSize(12);
     amount->setFont(small);
@@ -288,7 +289,7 @@ QWidget *AdminCoinFraudTab::eventCard(const CoinRiskEvent &event)
     if (!event.signals.isEmpty()) {
         auto *signalRow = new CoinFlowRow(card, 6);
         for (const CoinRiskSignal &signal : event.signals) {
-            auto *chip = plainLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight));
+            auto *chip = plainLabel(fmt::ltrRun(signal.code + QStringLiteral(" +") + fmt::number(double(signal.weight), 0)));
             chip->setObjectName(QStringLiteral("coinSignalChip"));
             chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px; font-size: 10.5px; font-weight: 600; color: %2;")
                                     .arg(s.surfaceContainerHighest.name(), coinMuted()));

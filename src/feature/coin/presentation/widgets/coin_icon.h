@@ -23,6 +23,8 @@ private:
 // an ellipsis when room runs out, the coin never shrinks.
 class CoinLabel final : public QWidget {
     Q_OBJECT
+    // A property, so that a language switch writes a text set once in the new language.
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     CoinLabel(const QString &text, qreal size, QWidget *parent = nullptr, Qt::Alignment crossAlignment = Qt::AlignVCenter);
 

@@ -396,18 +396,19 @@ TransactionTypeLook transactionTypeLook(const QString &type, int quantity)
 {
     const QColor green(0x2E, 0x7D, 0x32), red(0xC6, 0x28, 0x28), blue(0x15, 0x65, 0xC0), orange(0xE6, 0x51, 0x00),
         grey(0x54, 0x6E, 0x7A);
-    const QString n = QString::number(quantity);
+    // The sign stays before the figure in a right-to-left line too ("-3", never "3-").
+    const auto delta = [quantity](QChar sign) { return fmt::ltrRun(sign + fmt::number(quantity, 0)); };
     if (type == u"IN")
-        return {historyTr(QStringLiteral("history.types.in")), green, QStringLiteral("arrow_down"), u'+' + n, green};
+        return {historyTr(QStringLiteral("history.types.in")), green, QStringLiteral("arrow_down"), delta(u'+'), green};
     if (type == u"OUT")
-        return {historyTr(QStringLiteral("history.types.out")), red, QStringLiteral("upload"), u'-' + n, red};
+        return {historyTr(QStringLiteral("history.types.out")), red, QStringLiteral("upload"), delta(u'-'), red};
     if (type == u"TRANSFER")
         return {historyTr(QStringLiteral("history.types.transfer")), blue, QStringLiteral("home_local_shipping"),
-                u'+' + n, green};
+                delta(u'+'), green};
     if (type == u"ADJUST")
         return {historyTr(QStringLiteral("history.types.adjust")), orange, QStringLiteral("home_tune"),
-                QStringLiteral("±") + n, orange};
-    return {type, grey, QStringLiteral("info"), u'+' + n, green};
+                delta(QChar(0x00B1)), orange};
+    return {type, grey, QStringLiteral("info"), delta(u'+'), green};
 }
 
 QString transactionTitle(const InventoryTransaction &transaction)

@@ -18,6 +18,7 @@
 #include "feature/pos/presentation/widgets/customer_lookup_dialog.h"
 #include "feature/pos/presentation/widgets/order_summary.h"
 #include "feature/pos/presentation/widgets/payment_method_selector.h"
+#include "core/utils/display_format.h"
 #include "core/utils/money.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/plain_label.h"
@@ -352,9 +353,9 @@ void CartPanel::rebuildCharge()
     if (processing)
         m_charge->setText(QStringLiteral("\u231B  ") + t("pos.charge.processing"));
     else if (payment.selectedMethod == PosPaymentMethod::qr)
-        m_charge->setText(QStringLiteral("\u25A3  ") + t("pos.charge.pay_with_bakong", {{"amount", money::usdText(cart.totalCents)}}));
+        m_charge->setText(QStringLiteral("\u25A3  ") + t("pos.charge.pay_with_bakong", {{"amount", fmt::usd(cart.totalCents)}}));
     else
-        m_charge->setText(QStringLiteral("\U0001F4B3  ") + t("pos.charge.charge", {{"amount", money::usdText(cart.totalCents)}}));
+        m_charge->setText(QStringLiteral("\U0001F4B3  ") + t("pos.charge.charge", {{"amount", fmt::usd(cart.totalCents)}}));
 }
 
 void CartPanel::changeQty(qsizetype index, qint64 qty)

@@ -455,7 +455,7 @@ void CustomerDisplayCartView::paintTotals(QPainter &p, const QRect &area) const
     };
     row(t("pos.summary.subtotal"), customerDisplayDollars(m_totals.subtotal), cdp::onSurface());
     if (m_totals.discount > 0)
-        row(t("pos.summary.discount"), u'-' + customerDisplayDollars(m_totals.discount), cdp::kGreen700);
+        row(t("pos.summary.discount"), customerDisplayDollars(-m_totals.discount), cdp::kGreen700);
     if (m_totals.tax > 0)
         row(t("pos.summary.tax"), customerDisplayDollars(m_totals.tax), cdp::onSurface());
     y += 8;

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/widgets/customer_display_format.h"
 
+#include "core/utils/display_format.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/services/customer_display_controller.h"
 #include "shared/widgets/qr_code_painter.h"
@@ -13,7 +14,7 @@ namespace zv {
 
 QString customerDisplayDollars(money::Cents cents)
 {
-    return u'$' + money::decimalText(cents);
+    return fmt::usd(cents);
 }
 
 QString customerDisplayDollars(double amount)
@@ -25,15 +26,15 @@ QString customerDisplayAmountLine(const CustomerDisplayPaymentData &payment)
 {
     const QString code = payment.currency.trimmed().toUpper();
     if (code == u"KHR")
-        return QStringLiteral("\u17DB ") + QString::number(payment.amount, 'f', 0);
+        return fmt::ltrRun(QStringLiteral("\u17DB ") + QString::number(payment.amount, 'f', 0));
     if (code == u"USD")
-        return QString::number(payment.amount, 'f', 2) + QStringLiteral(" USD");
-    return code + u' ' + QString::number(payment.amount, 'f', 2);
+        return fmt::ltrRun(QString::number(payment.amount, 'f', 2) + QStringLiteral(" USD"));
+    return fmt::ltrRun(code + u' ' + QString::number(payment.amount, 'f', 2));
 }
 
 QString customerDisplayCurrencyAmount(const QString &currency, double amount)
 {
-    return currency + u' ' + QString::number(amount, 'f', 2);
+    return fmt::ltrRun(currency + u' ' + QString::number(amount, 'f', 2));
 }
 
 bool customerDisplayShowsRiel(const CurrencySettingsEntity &settings)
@@ -43,12 +44,12 @@ bool customerDisplayShowsRiel(const CurrencySettingsEntity &settings)
 
 QString customerDisplayRiel(const CurrencySettingsEntity &settings, money::Cents cents)
 {
-    return settings.formatRielOfCents(cents);
+    return fmt::ltrRun(settings.formatRielOfCents(cents));
 }
 
 QString customerDisplayRiel(const CurrencySettingsEntity &settings, double usd)
 {
-    return settings.formatAmount(usd * settings.usdToKhrRate);
+    return fmt::ltrRun(settings.formatAmount(usd * settings.usdToKhrRate));
 }
 
 QString customerDisplayPlural(int lines)

@@ -12,11 +12,12 @@ struct CustomerDisplayPaymentData;
 
 // Texts and sizes of the customer display, free of any view.
 
-// "$" and the amount with 2 decimals, no thousands separators: "$1234.50".
+// A dollar amount as every page writes it: "$1,234.50", "-$3.00".
 QString customerDisplayDollars(money::Cents cents);
 QString customerDisplayDollars(double amount);
 // The KHQR card's amount line: "៛ 15800" for riel (0 decimals, no step rounding),
-// "12.50 USD" for dollars, else the code, a space and 2 decimals ("THB 3.00").
+// "12.50 USD" for dollars, else the code, a space and 2 decimals ("THB 3.00"); one
+// left-to-right run in a right-to-left interface, as the amounts below.
 QString customerDisplayAmountLine(const CustomerDisplayPaymentData &payment);
 // The currency code as given, a space and the amount with 2 decimals ("KHR 15800.00").
 QString customerDisplayCurrencyAmount(const QString &currency, double amount);

@@ -2,6 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/display_format.h"
 #include "core/utils/money.h"
 #include "feature/pos/presentation/cubit/cart_cubit.h"
 #include "feature/pos/presentation/cubit/payment_cubit.h"
@@ -138,18 +139,18 @@ void OrderSummary::rebuild()
     const CartState &cart = m_cart->state();
     const money::Cents cash = m_payment->state().cashReceivedCents;
     const auto khr = [this](money::Cents cents) -> QString {
-        return QStringLiteral("≈ ") + m_settings.formatRielOfCents(cents);
+        return QStringLiteral("≈ ") + fmt::ltrRun(m_settings.formatRielOfCents(cents));
     };
 
-    m_subtotal->setText(money::usdText(cart.subtotalCents));
+    m_subtotal->setText(fmt::usd(cart.subtotalCents));
     m_discountRow->setVisible(cart.discountCents > 0);
-    m_discount->setText(u'-' + money::usdText(cart.discountCents));
+    m_discount->setText(fmt::ltrRun(u'-' + money::usdText(cart.discountCents)));
     m_taxRow->setVisible(cart.taxCents > 0);
-    m_tax->setText(u'+' + money::usdText(cart.taxCents));
+    m_tax->setText(fmt::ltrRun(u'+' + money::usdText(cart.taxCents)));
     m_pointsRow->setVisible(cart.loyaltyPointsUsed > 0);
     m_pointsLabel->setText(pointsText(cart.loyaltyPointsUsed));
 
-    m_total->setText(money::usdText(cart.totalCents));
+    m_total->setText(fmt::usd(cart.totalCents));
     const bool totalInRiel = cart.totalCents > 0 && m_settings.khrEnabled;
     m_totalKhr->setVisible(totalInRiel);
     m_totalKhr->setText(totalInRiel ? khr(cart.totalCents) : QString());
@@ -164,7 +165,7 @@ void OrderSummary::rebuild()
     m_changeLabel->setText(covered ? t("pos.payment.change_due") : t("pos.payment.short_by"));
     m_changeLabel->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: 600;")
                                          : QStringLiteral("color: #C62828; font-weight: 600;"));
-    m_changeValue->setText(money::usdText(amount));
+    m_changeValue->setText(fmt::usd(amount));
     m_changeValue->setStyleSheet(covered ? QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 16px;")
                                          : QStringLiteral("color: #C62828; font-weight: bold; font-size: 16px;"));
     m_changeKhr->setVisible(m_settings.khrEnabled);

@@ -1,5 +1,6 @@
 #include "feature/promotion/presentation/widgets/coupon_card.h"
 
+#include "core/utils/display_format.h"
 #include "core/utils/money.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
@@ -409,7 +410,7 @@ void CouponCard::setCoupon(const Coupon &coupon, CouponCardActions actions)
     elideName();
     m_minOrder->setVisible(coupon.minOrderTotal.has_value());
     if (coupon.minOrderTotal)
-        m_minOrder->setText(t("promotion.coupon.card.min_order", {{"amount", money::entryText(money::centsFromDollars(*coupon.minOrderTotal), money::Entry{}, true)}}));
+        m_minOrder->setText(t("promotion.coupon.card.min_order", {{"amount", fmt::usd(money::centsFromDollars(*coupon.minOrderTotal))}}));
     m_code->setText(coupon.code);
     if (recolour) {
         static_cast<CouponCardCodeBox *>(m_codeBox)->setAccent(m_accent);

@@ -2,6 +2,8 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/utils/display_format.h"
 #include "feature/reports/presentation/cubit/inventory_report_cubit.h"
 #include "feature/reports/presentation/pages/report_tab_registration.h"
 #include "feature/reports/presentation/widgets/paged_report_frame.h"
@@ -41,15 +43,15 @@ ReportCell inventoryTableCell(const InventoryReportRecord &r, int column)
     case 1: return {r.hsCode.value_or(inventoryDash)};
     case 2: return {r.variantSku.value_or(inventoryDash)};
     case 3: return {r.warehouseText()};
-    case 4: return {reportWholeNumber(r.quantity)};
-    case 5: return {reportWholeNumber(r.quantityReserved)};
-    case 6: return {reportWholeNumber(r.quantityIncoming)};
+    case 4: return {fmt::count(money::roundHalfUp(r.quantity))};
+    case 5: return {fmt::count(money::roundHalfUp(r.quantityReserved))};
+    case 6: return {fmt::count(money::roundHalfUp(r.quantityIncoming))};
     case 7: {
-        ReportCell c{reportWholeNumber(r.quantityAvailable)};
+        ReportCell c{fmt::count(money::roundHalfUp(r.quantityAvailable))};
         c.bold = true;
         return c;
     }
-    case 8: return {reportWholeNumber(r.reorderLevel)};
+    case 8: return {fmt::count(money::roundHalfUp(r.reorderLevel))};
     case 9: return ReportCell::ofBadge(reportLowStockBadge(r.isLowStock));
     case 10: return {r.expiryDate.value_or(inventoryDash)};
     default: return {};
@@ -80,7 +82,7 @@ void InventoryReportTab::Parts::build(InventoryReportTab *self, InventoryReportC
             low += r.isLowStock ? 1 : 0;
         }
         frame->frame()->setSummaryChips({{t("reports.inventory.summary_skus"), QString::number(s.total())},
-                                         {t("reports.inventory.summary_qty"), reportWholeNumber(available)},
+                                         {t("reports.inventory.summary_qty"), fmt::count(money::roundHalfUp(available))},
                                          {t("reports.inventory.summary_low"), QString::number(low)}});
     };
     frame = std::make_unique<PagedReportFrame<InventoryReportCubit>>(self, cubit, context, std::move(d));

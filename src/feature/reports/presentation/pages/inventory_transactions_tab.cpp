@@ -84,7 +84,7 @@ ReportCell transactionTableCell(const InventoryTransactionRecord &r, int column)
     case 3: return {r.warehouseText()};
     case 4: return ReportCell::ofBadge(reportTransactionTypeBadge(r.transactionType));
     case 5: {
-        ReportCell c{reportWholeNumber(r.quantity)};
+        ReportCell c{fmt::count(money::roundHalfUp(r.quantity))};
         c.bold = true;
         return c;
     }
@@ -124,8 +124,8 @@ void InventoryTransactionsTab::Parts::build(InventoryTransactionsTab *self, Inve
                 out += r.quantity;
         }
         frame->frame()->setSummaryChips({{t("reports.transactions.summary_total"), QString::number(s.total())},
-                                         {t("reports.transactions.summary_in"), reportWholeNumber(in)},
-                                         {t("reports.transactions.summary_out"), reportWholeNumber(out)}});
+                                         {t("reports.transactions.summary_in"), fmt::count(money::roundHalfUp(in))},
+                                         {t("reports.transactions.summary_out"), fmt::count(money::roundHalfUp(out))}});
     };
     frame = std::make_unique<PagedReportFrame<InventoryTransactionsCubit>>(self, cubit, context, std::move(d));
 

@@ -331,6 +331,13 @@ ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTa
         forgetMeasures();
         fitColumns();
     });
+    // Headings written again (a language switch) no longer fit the widths measured for the old ones.
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation) {
+        if (orientation != Qt::Horizontal)
+            return;
+        forgetMeasures();
+        fitColumns();
+    });
     // Rows put before or among the measured ones change the sample. A next page is measured as
     // it arrives (only while the sample is not full), so no later resize measures a backlog; the
     // widths themselves change only when the view is fitted again, as before.

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/color_shift.h"
+#include "core/utils/display_format.h"
 #include "feature/analytics/presentation/cubit/store_revenue_cubit.h"
 #include "feature/analytics/presentation/cubit/store_summary_cubit.h"
 #include "shared/widgets/cached_shadow.h"
@@ -36,15 +37,6 @@ QColor white(qreal alpha)
     QColor c(Qt::white);
     c.setAlphaF(alpha);
     return c;
-}
-
-QLocale numberLocale(const QLocale &locale)
-{
-    if (locale.language() == QLocale::C)
-        return QLocale(QLocale::English, QLocale::UnitedStates);
-    QLocale out = locale;
-    out.setNumberOptions(out.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return out;
 }
 
 void setTextColor(QLabel *label, const QColor &color)
@@ -106,9 +98,9 @@ QStringList overviewPeriodLabelKeys()
             QStringLiteral("seller.period.days_7"), QStringLiteral("seller.period.days_30")};
 }
 
-QString formatOverviewOrders(qint64 orders, const QLocale &locale)
+QString formatOverviewOrders(qint64 orders, const QLocale &)
 {
-    return numberLocale(locale).toString(orders);
+    return fmt::count(orders);
 }
 
 OverviewFigures overviewFigures(const StoreSummaryCubit *summary, const StoreRevenueCubit *revenue,

@@ -24,8 +24,7 @@ class StoreRevenueCubit;
 // The periods of the overview card, by index (their codes: overviewPeriodCodes()).
 QStringList overviewPeriodLabelKeys();
 
-// The orders with grouped thousands (money: formatOverviewIncome). A locale without group
-// separators (the C locale) formats as English.
+// The orders as the one formatter writes counts (money: formatOverviewIncome).
 QString formatOverviewOrders(qint64 orders, const QLocale &locale = QLocale());
 
 // What the card shows for the two holders' states.

@@ -286,9 +286,9 @@ QWidget *AdminPlanEditorPage::Private::card(const AdminPlanConfig &plan, QWidget
     figures->setSpacing(6);
     figures->addWidget(planEditorFigure(QStringLiteral("Products"), subadmin::limitLabel(plan.limits.productLimit), card));
     figures->addWidget(planEditorFigure(QStringLiteral("Notifs/mo"), subadmin::limitLabel(plan.limits.followerNotificationsPerMonth), card));
-    figures->addWidget(planEditorFigure(QStringLiteral("Banners"), QString::number(plan.limits.bannerLimit), card));
+    figures->addWidget(planEditorFigure(QStringLiteral("Banners"), subadmin::fmtInt(plan.limits.bannerLimit), card));
     figures->addWidget(planEditorFigure(QStringLiteral("Analytics"), plan.limits.analytics, card));
-    figures->addWidget(planEditorFigure(QStringLiteral("Subscribers"), QString::number(plan.subscriberCount), card));
+    figures->addWidget(planEditorFigure(QStringLiteral("Subscribers"), subadmin::fmtInt(plan.subscriberCount), card));
     figures->addStretch();
     card->column()->addLayout(figures);
     auto *actions = new QHBoxLayout;

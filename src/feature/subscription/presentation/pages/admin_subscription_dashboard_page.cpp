@@ -538,7 +538,7 @@ void AdminSubscriptionDashboardPage::Private::renderStats(const AdminSubscriptio
     shownStats = state.stats;
     const SubscriptionStats &s = *state.stats;
     const std::optional<QString> hint =
-        s.pastDue >= 1 ? std::optional<QString>(QString::number(s.pastDue) + QStringLiteral(" past due")) : std::nullopt;
+        s.pastDue >= 1 ? std::optional<QString>(subadmin::fmtInt(s.pastDue) + QStringLiteral(" past due")) : std::nullopt;
     metrics->setCards({
         new subadmin::MetricCard(QStringLiteral("home_bar_chart"), QStringLiteral("MRR (monthly recurring)"), subadmin::fmtMoney(s.mrrCents),
                                  std::nullopt, kDashboardGreen),

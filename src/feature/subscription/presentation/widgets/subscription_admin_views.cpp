@@ -67,25 +67,14 @@ QString statusLabel(const QString &status)
     return status;
 }
 
-namespace {
-
-QLocale subadminNumberLocale()
-{
-    return money::amountLocale(QLocale());
-}
-
-} // namespace
-
 QString fmtMoney(money::Cents cents)
 {
-    const QLocale locale = subadminNumberLocale();
-    return locale.toCurrencyString(money::dollarsFromCents(cents), QStringLiteral("$"), 2);
+    return fmt::usd(cents);
 }
 
 QString fmtInt(qint64 value)
 {
-    const QLocale locale = subadminNumberLocale();
-    return locale.toString(value);
+    return fmt::count(value);
 }
 
 QString limitLabel(std::optional<qint64> limit)

@@ -175,13 +175,39 @@ TEST_F(CustomerDisplayScreenTest, ANewQrInPlaceKeepsTheOverlayAndPaidFadesIntoTh
     EXPECT_EQ(overlays[0]->payment().status, Status::paid);
 }
 
+// In Arabic every amount of the display is one left-to-right run, its sign and currency where
+// they are written ("-$3.00", never "$3.00-" or "3.00 USD" turned round).
+TEST(CustomerDisplayFormats, ArabicKeepsEachAmountALeftToRightRun)
+{
+    CurrencySettingsEntity settings;
+    settings.usdToKhrRate = 4100;
+    settings.khrRoundingStep = 100;
+    CustomerDisplayPaymentData usd;
+    usd.currency = QStringLiteral("USD");
+    usd.amount = 12.5;
+    const auto run = [](const QString &text) -> QString {
+        return QString(QChar(0x200F)) + QChar(0x200E) + text + QChar(0x200E);
+    };
+    for (const char *language : {"en", "km", "ar"}) {
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        const bool rtl = QByteArray(language) == "ar";
+        const auto shown = [&](const QString &text) -> QString { return rtl ? run(text) : text; };
+        EXPECT_EQ(customerDisplayDollars(money::Cents(-300)), shown(QStringLiteral("-$3.00"))) << language;
+        EXPECT_EQ(customerDisplayDollars(1234.5), shown(QStringLiteral("$1,234.50"))) << language;
+        EXPECT_EQ(customerDisplayAmountLine(usd), shown(QStringLiteral("12.50 USD"))) << language;
+        EXPECT_EQ(customerDisplayCurrencyAmount(QStringLiteral("KHR"), 15800), shown(QStringLiteral("KHR 15800.00"))) << language;
+        EXPECT_EQ(customerDisplayRiel(settings, 12.5), shown(QStringLiteral("\u17DB51,300"))) << language;
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
+}
+
 TEST(CustomerDisplayFormats, AmountsAreWrittenAsTheCustomerReadsThem)
 {
     CurrencySettingsEntity settings;
     settings.usdToKhrRate = 4100;
     settings.khrRoundingStep = 100;
     EXPECT_EQ(customerDisplayRiel(settings, 12.5), QStringLiteral("៛51,300"));
-    EXPECT_EQ(customerDisplayDollars(1234.5), QStringLiteral("$1234.50"));
+    EXPECT_EQ(customerDisplayDollars(1234.5), QStringLiteral("$1,234.50"));
     struct Case {
         const char *currency;
         double amount;

@@ -251,7 +251,7 @@ TEST_F(CartItemRowTest, ShowsNameWithVariantAmountAndReportsItsIndex)
 {
     make(cartWidgetsLine());
     EXPECT_EQ(child<QLabel>("cartItemName")->text(), QStringLiteral("Shirt(Red)"));
-    EXPECT_EQ(child<QLabel>("cartItemAmount")->text(), QStringLiteral("$1234.50"));
+    EXPECT_EQ(child<QLabel>("cartItemAmount")->text(), QStringLiteral("$1,234.50"));
     EXPECT_FALSE(child<QLabel>("cartItemSku")->isHidden());
     child<QToolButton>("cartItemMinus")->click();
     child<QToolButton>("cartItemPlus")->click();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace zv {
 namespace {
@@ -120,6 +123,23 @@ TEST(ReportTableColumns, ALargerFontIsMeasuredAgain)
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
     table.view->setFont(larger);
     EXPECT_GT(table.view->columnWidth(0), before);
+}
+
+// Headings written in another language are measured again: "Qty" becoming a longer word kept
+// its width and was cut after a language switch.
+TEST(ReportTableColumns, HeadingsWrittenAgainAreMeasuredAgain)
+{
+    TableOnScreen table;
+    table.model.setRows(3, tableCells(tableNames(3, -1)));
+    const QString longer = rt("Quantity on hand");
+    ASSERT_LT(table.view->columnWidth(1), QFontMetrics(table.view->font()).horizontalAdvance(longer));
+    table.model.retranslate([&](const QString &heading) -> std::optional<QString> {
+        return heading == u"Qty" ? std::optional<QString>(longer) : std::nullopt;
+    });
+    QFont bold = table.view->font();
+    bold.setBold(true);
+    EXPECT_GE(table.view->columnWidth(1), QFontMetrics(bold).horizontalAdvance(longer));
+    EXPECT_EQ(table.model.rowCount(), 3);
 }
 
 QImage viewportPicture(QAbstractItemView &view)
