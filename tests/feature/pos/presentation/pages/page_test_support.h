@@ -2,39 +2,14 @@
 
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/call_gate.h"
+#include "support/machine_zone.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include <ctime>
-
 // Shared pieces of the sale and currency page tests.
 namespace zv::testing {
-
-// Runs a test with the machine in zone `id` and restores the zone after.
-class MachineZone {
-public:
-    explicit MachineZone(const char *id) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", id);
-        tzset();
-    }
-    ~MachineZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    MachineZone(const MachineZone &) = delete;
-    MachineZone &operator=(const MachineZone &) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Runs a test in Cambodia's zone (+07:00, no daylight saving) and restores the zone after.
 class PhnomPenhZone : public MachineZone {
