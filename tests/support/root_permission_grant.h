@@ -2,9 +2,9 @@
 
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
-#include "core/services/permission_repository.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/bloc/root_permissions.h"
+#include "support/pairs_permission_repository.h"
 #include "support/wait.h"
 
 #include <QJsonObject>
@@ -23,8 +23,9 @@ class RootPermissionGrant {
 public:
     explicit RootPermissionGrant(QList<QPair<QString, QString>> pairs)
     {
-        auto repository = std::make_shared<Pairs>();
+        auto repository = std::make_shared<PairsPermissionRepository>();
         repository->pairs = std::move(pairs);
+        repository->roleName = QStringLiteral("granted");
         m_auth = std::make_shared<AuthService>();
         m_holder = std::make_shared<PermissionCubit>(repository, m_auth);
         await(m_auth->saveAuthResponse(QJsonObject{
@@ -46,23 +47,6 @@ public:
     PermissionCubit *holder() const { return m_holder.get(); }
 
 private:
-    struct Pairs final : PermissionRepository {
-        QList<QPair<QString, QString>> pairs;
-        QCoro::Task<RolePermissionCatalogEntity> getRolePermissionCatalog() override
-        {
-            RoleWithPermissionsEntity role;
-            role.id = role.name = role.code = QStringLiteral("granted");
-            for (const auto &[resource, action] : pairs) {
-                PermissionEntity permission;
-                permission.resource = resource;
-                permission.action = action;
-                permission.key = resource + u'.' + action;
-                role.permissions.append(permission);
-            }
-            co_return RolePermissionCatalogEntity{{role}};
-        }
-    };
-
     std::shared_ptr<AuthService> m_auth;
     std::shared_ptr<PermissionCubit> m_holder;
 };

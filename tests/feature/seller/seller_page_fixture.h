@@ -12,6 +12,7 @@
 #include "feature/seller/presentation/cubit/seller_navigation_cubit.h"
 #include "feature/seller/presentation/pages/seller_page.h"
 #include "core/routing/seller_routes.h"
+#include "support/pairs_permission_repository.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -26,29 +27,6 @@
 #include <stdexcept>
 
 namespace zv::testing {
-
-// A permission set of exactly the given pairs, or a failing load.
-class PairsPermissionRepository final : public PermissionRepository {
-public:
-    QList<QPair<QString, QString>> pairs;
-    bool failing = false;
-
-    QCoro::Task<RolePermissionCatalogEntity> getRolePermissionCatalog() override
-    {
-        if (failing)
-            throw std::runtime_error("permissions are unavailable");
-        RoleWithPermissionsEntity role;
-        role.id = role.name = role.code = QStringLiteral("role");
-        for (const auto &[resource, action] : pairs) {
-            PermissionEntity permission;
-            permission.resource = resource;
-            permission.action = action;
-            permission.key = resource + u'.' + action;
-            role.permissions.append(permission);
-        }
-        co_return RolePermissionCatalogEntity{{role}};
-    }
-};
 
 inline const QString kCashierId = QStringLiteral("65b000000000000000000001");
 
