@@ -65,7 +65,7 @@ public:
     }
     // The sheet asks for nothing else.
     QCoro::Task<zv::store_admin::AdminStorePage> getStores(int, std::optional<QString>, std::optional<zv::store_admin::StoreStatus>) override { throw std::logic_error("unused"); }
-    QCoro::Task<> updateStoreStatus(QString, zv::store_admin::StoreStatus) override { throw std::logic_error("unused"); }
+    QCoro::Task<> updateStoreStatus(QString, zv::store_admin::StoreStatus, QString) override { throw std::logic_error("unused"); }
     QCoro::Task<zv::store_admin::StoreUsersPage> getStoreUsers(QString) override { throw std::logic_error("unused"); }
     QCoro::Task<> assignUser(QString, QString, QString, std::optional<QString>) override { throw std::logic_error("unused"); }
     QCoro::Task<> updateUserAssignment(QString, QString, std::optional<QString>, QString) override { throw std::logic_error("unused"); }

@@ -61,7 +61,7 @@ public:
         out.total = held;
         co_return out;
     }
-    QCoro::Task<> updateStoreStatus(QString, StoreStatus) override { co_return; }
+    QCoro::Task<> updateStoreStatus(QString, StoreStatus, QString) override { co_return; }
     QCoro::Task<StoreUsersPage> getStoreUsers(QString) override { co_return StoreUsersPage{}; }
     QCoro::Task<> assignUser(QString, QString, QString, std::optional<QString>) override { co_return; }
     QCoro::Task<> updateUserAssignment(QString, QString, std::optional<QString>, QString) override { co_return; }
