@@ -35,7 +35,7 @@ TEST_F(StoreOverviewRulesTest, PeriodBoundsAreTheStoresDaysOnAMachineInUtc)
     testing::MachineZone utc("UTC");
     EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2025-03-15T17:00:00.000Z"),
                                          QStringLiteral("2025-03-22T16:59:59.999Z"), english),
-              QString::fromUtf8("16 Mar \u2013 22 Mar"));
+              QString::fromUtf8("16 Mar 2025 \u2013 22 Mar 2025"));
 }
 
 TEST_F(StoreOverviewRulesTest, ComparisonTexts)
