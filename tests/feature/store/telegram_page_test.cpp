@@ -1,6 +1,6 @@
 #include "feature/store/presentation/pages/telegram_store_page.h"
 #include "feature/store/presentation/widgets/telegram_alert_preview.h"
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 #include "shared/widgets/custom_text_field.h"
 #include "store_page_fixture.h"
 #include "support/screenshot.h"

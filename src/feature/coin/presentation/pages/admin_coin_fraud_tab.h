@@ -2,7 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 

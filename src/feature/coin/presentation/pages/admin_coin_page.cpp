@@ -1,7 +1,7 @@
 #include "feature/coin/presentation/pages/admin_coin_page.h"
 
 #include "feature/coin/presentation/pages/admin_coin_fraud_tab.h"
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 #include "feature/coin/presentation/pages/admin_coin_sellers_tab.h"
 
 #include "core/errors/error_message.h"

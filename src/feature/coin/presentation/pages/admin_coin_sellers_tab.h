@@ -2,7 +2,7 @@
 
 #include "core/utils/job.h"
 #include "feature/coin/domain/repositories/coin_repository.h"
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "feature/coin/presentation/pages/seller_coin_page.h"
 
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 #include "feature/coin/presentation/widgets/seller_coin_reward_form.h"
 
 #include "core/errors/error_message.h"

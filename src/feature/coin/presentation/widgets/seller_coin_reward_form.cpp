@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
 #include "shared/widgets/plain_label.h"

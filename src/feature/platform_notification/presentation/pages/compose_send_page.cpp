@@ -12,7 +12,7 @@
 #include "feature/platform_notification/presentation/cubit/send_cubit.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
 #include "feature/platform_notification/presentation/pages/compose_send_rules.h"
-#include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
+#include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/custom_app_bar.h"

@@ -3,7 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/utils/job.h"
 #include "feature/platform_notification/presentation/cubit/history_cubit.h"
-#include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
+#include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/custom_app_bar.h"

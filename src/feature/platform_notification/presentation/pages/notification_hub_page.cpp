@@ -9,7 +9,7 @@
 #include "feature/platform_notification/presentation/pages/compose_send_page.h"
 #include "feature/platform_notification/presentation/pages/history_detail_page.h"
 #include "feature/platform_notification/presentation/pages/template_editor_page.h"
-#include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
+#include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"

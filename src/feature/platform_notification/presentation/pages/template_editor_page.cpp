@@ -7,7 +7,7 @@
 #include "core/utils/job.h"
 #include "core/utils/picture_preparation.h"
 #include "feature/platform_notification/presentation/cubit/template_cubit.h"
-#include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
+#include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "feature/platform_notification/presentation/widgets/notification_preview_card.h"
 #include "shared/widgets/app_network_image.h"

@@ -7,7 +7,7 @@
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/pages/printer_profile_tile.h"
 #include "feature/printing/presentation/pages/profile_detail_page.h"
-#include "feature/printing/presentation/pages/profile_dialog_parts.h"
+#include "feature/printing/presentation/pages/profile_dialog_frame.h"
 #include "feature/printing/presentation/pages/profile_export.h"
 #include "feature/printing/presentation/pages/profile_import.h"
 #include "shared/widgets/dialog_result.h"

@@ -2,7 +2,7 @@
 
 #include "shared/widgets/font_size.h"
 #include "core/theme/app_theme.h"
-#include "feature/printing/presentation/pages/profile_dialog_parts.h"
+#include "feature/printing/presentation/pages/profile_dialog_frame.h"
 #include "feature/printing/presentation/pages/profile_file_system.h"
 #include "feature/printing/presentation/pages/profile_import.h"
 #include "shared/widgets/dialog_result.h"

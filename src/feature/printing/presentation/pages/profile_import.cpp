@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/printing/data/services/imported_profile_sanitizer.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
-#include "feature/printing/presentation/pages/profile_dialog_parts.h"
+#include "feature/printing/presentation/pages/profile_dialog_frame.h"
 #include "feature/printing/presentation/pages/profile_file_system.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"

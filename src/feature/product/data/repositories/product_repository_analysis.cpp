@@ -2,7 +2,7 @@
 
 #include "core/services/change_notice.h"
 #include "core/network/api_client.h"
-#include "feature/product/data/repositories/product_repository_shared.h"
+#include "feature/product/data/repositories/product_answer_reading.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

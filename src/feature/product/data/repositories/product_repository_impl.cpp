@@ -5,7 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/json_read.h"
 #include "feature/product/data/models/product_model.h"
-#include "feature/product/data/repositories/product_repository_shared.h"
+#include "feature/product/data/repositories/product_answer_reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

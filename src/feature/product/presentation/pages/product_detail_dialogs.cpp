@@ -3,7 +3,7 @@
 #include "core/enums/enum_names.h"
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 #include "shared/widgets/bottom_sheet.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/loading_error.h"

@@ -3,7 +3,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 #include "feature/product/presentation/pages/product_detail_page.h"
 
 #include <QHBoxLayout>

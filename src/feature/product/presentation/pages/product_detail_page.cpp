@@ -10,7 +10,7 @@
 #include "feature/product/presentation/pages/product_detail_dialogs.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
 #include "feature/product/presentation/pages/product_detail_header.h"
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 #include "feature/product/presentation/pages/product_detail_loading.h"
 #include "feature/product/presentation/pages/product_detail_sections.h"
 #include "feature/product/presentation/pages/product_editor_registry.h"

@@ -5,7 +5,7 @@
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/presentation/pages/product_detail_format.h"
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_video_tile.h"

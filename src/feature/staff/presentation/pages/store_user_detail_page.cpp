@@ -1,5 +1,5 @@
 #include "feature/staff/presentation/pages/store_user_detail_page.h"
-#include "feature/staff/presentation/pages/store_user_detail_parts.h"
+#include "feature/staff/presentation/pages/store_user_detail_widgets.h"
 
 #include "core/di/service_locator.h"
 #include "core/routing/navigator.h"

@@ -1,5 +1,5 @@
 #include "feature/store/presentation/pages/store_settings_page.h"
-#include "feature/store/presentation/pages/store_settings_parts.h"
+#include "feature/store/presentation/pages/store_settings_form.h"
 
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"

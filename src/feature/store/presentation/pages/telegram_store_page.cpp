@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/store/presentation/widgets/telegram_linked_section.h"
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"

@@ -1,7 +1,7 @@
 #include "feature/store/presentation/widgets/telegram_alert_preview.h"
 
 #include "core/theme/app_theme.h"
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 

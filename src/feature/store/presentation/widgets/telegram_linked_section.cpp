@@ -4,7 +4,7 @@
 #include "core/utils/job.h"
 #include "feature/store/presentation/cubit/telegram_store_body_state.h"
 #include "feature/store/presentation/widgets/telegram_alert_preview.h"
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"

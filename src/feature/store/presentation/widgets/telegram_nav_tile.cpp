@@ -3,7 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
 #include "core/theme/app_theme.h"
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 

@@ -6,7 +6,7 @@
 #include "feature/store_management/presentation/cubit/store_roles_cubit.h"
 #include "feature/store_management/presentation/cubit/store_staff_list_cubit.h"
 #include "feature/store_management/presentation/cubit/store_users_cubit.h"
-#include "feature/store_management/presentation/pages/store_hub_parts.h"
+#include "feature/store_management/presentation/pages/store_hub_widgets.h"
 #include "shared/widgets/custom_app_bar.h"
 
 #include <QStackedWidget>

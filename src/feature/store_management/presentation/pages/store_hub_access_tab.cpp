@@ -1,4 +1,4 @@
-#include "feature/store_management/presentation/pages/store_hub_parts.h"
+#include "feature/store_management/presentation/pages/store_hub_widgets.h"
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/edit/edit_basic_info_step.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 #include "feature/product/presentation/pages/edit/edit_texts.h"
 #include "support/screenshot.h"
 #include "support/wait.h"

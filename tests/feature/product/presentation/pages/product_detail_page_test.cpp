@@ -6,7 +6,7 @@
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/pages/edit_product_wizard.h"
 #include "feature/product/presentation/pages/edit/edit_inventory_step.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/elided_label.h"

@@ -5,7 +5,7 @@
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/entities/product.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 
 #include <QCoro/QCoroTask>
 

@@ -3,7 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/repositories/product_repository.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 #include "shared/widgets/app_video_tile.h"
 #include "shared/widgets/custom_upload_widget.h"
 

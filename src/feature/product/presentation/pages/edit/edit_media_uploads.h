@@ -4,7 +4,7 @@
 #include "feature/product/domain/entities/ordered_variant_map.h"
 #include "feature/product/domain/entities/product.h"
 #include "feature/product/domain/repositories/product_repository.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 
 #include <QCoro/QCoroFwd>
 #include <QHash>

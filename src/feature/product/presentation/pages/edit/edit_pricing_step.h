@@ -3,7 +3,7 @@
 #include "core/utils/job.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/ordered_variant_map.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/product/domain/entities/ordered_variant_map.h"
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 
 namespace zv::edit_wizard {
 

@@ -1,4 +1,4 @@
-#include "feature/product/data/repositories/product_repository_shared.h"
+#include "feature/product/data/repositories/product_answer_reading.h"
 
 #include "core/network/api_client.h"
 #include "core/utils/media_types.h"

@@ -1,4 +1,4 @@
-#include "feature/product/presentation/pages/edit/edit_kit.h"
+#include "feature/product/presentation/pages/edit/edit_step_widgets.h"
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"

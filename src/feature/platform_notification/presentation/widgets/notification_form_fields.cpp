@@ -1,4 +1,4 @@
-#include "feature/platform_notification/presentation/widgets/notification_form_kit.h"
+#include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
 #include "shared/widgets/plain_label.h"

@@ -1,4 +1,4 @@
-#include "feature/store/presentation/widgets/telegram_page_parts.h"
+#include "feature/store/presentation/widgets/telegram_page_widgets.h"
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/plain_label.h"

@@ -1,4 +1,4 @@
-#include "feature/coin/presentation/widgets/coin_page_kit.h"
+#include "feature/coin/presentation/widgets/coin_tab_frame.h"
 
 
 #include "core/errors/error_message.h"

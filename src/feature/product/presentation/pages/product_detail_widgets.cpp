@@ -1,4 +1,4 @@
-#include "feature/product/presentation/pages/product_detail_kit.h"
+#include "feature/product/presentation/pages/product_detail_widgets.h"
 
 #include "core/services/translator.h"
 #include "feature/product/presentation/pages/product_detail_format.h"

@@ -1,4 +1,4 @@
-#include "feature/printing/presentation/pages/profile_dialog_parts.h"
+#include "feature/printing/presentation/pages/profile_dialog_frame.h"
 
 #include "core/theme/app_theme.h"
 #include "shared/widgets/plain_label.h"
