@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace zv;
-using Kind = RefreshScroll::Kind;
+using ScrollKind = RefreshScroll::Kind;
 
 namespace {
 
@@ -43,12 +43,12 @@ protected:
     void pullAndRelease(qreal pull)
     {
         phases.pointerDown();
-        phases.scroll({Kind::overscroll, true, true, -pull});
+        phases.scroll({ScrollKind::overscroll, true, true, -pull});
         phases.pointerUp();
-        phases.scroll({Kind::end, true, false, 0});
+        phases.scroll({ScrollKind::end, true, false, 0});
     }
 
-    RefreshScroll atBottom() const { return {Kind::update, true, false, 0, 900, 0, 1000, 400}; }
+    RefreshScroll atBottom() const { return {ScrollKind::update, true, false, 0, 900, 0, 1000, 400}; }
 
     qint64 now = 10'000;
     std::shared_ptr<EasyRefreshController> controller = std::make_shared<EasyRefreshController>();
@@ -71,10 +71,10 @@ TEST_F(RefreshPhasesTest, ReleasingAPullStartsARefreshOnlyFromTheTriggerDistance
         int calls = 0;
         fresh.setOnRefresh([&calls] { ++calls; });
         fresh.pointerDown();
-        fresh.scroll({Kind::overscroll, true, true, -c.pull});
+        fresh.scroll({ScrollKind::overscroll, true, true, -c.pull});
         EXPECT_EQ(calls, 0) << "nothing starts while the pointer holds the pull";
         fresh.pointerUp();
-        fresh.scroll({Kind::end, true, false, 0});
+        fresh.scroll({ScrollKind::end, true, false, 0});
         EXPECT_EQ(calls, c.refreshes);
         EXPECT_EQ(fresh.headerPhase(), c.phase);
         EXPECT_EQ(fresh.statusPillShown(), c.refreshes == 1);
@@ -84,11 +84,11 @@ TEST_F(RefreshPhasesTest, ReleasingAPullStartsARefreshOnlyFromTheTriggerDistance
 TEST_F(RefreshPhasesTest, AnArmedPullThatSpringsBackByItselfStartsOneRefresh)
 {
     phases.pointerDown();
-    phases.scroll({Kind::overscroll, true, true, -80});
+    phases.scroll({ScrollKind::overscroll, true, true, -80});
     phases.pointerUp();
-    phases.scroll({Kind::update, true, false, 0, -75});
-    phases.scroll({Kind::update, true, false, 0, -40});
-    phases.scroll({Kind::end, true, false, 0, 0});
+    phases.scroll({ScrollKind::update, true, false, 0, -75});
+    phases.scroll({ScrollKind::update, true, false, 0, -40});
+    phases.scroll({ScrollKind::end, true, false, 0, 0});
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(controller->headerPhase(), RefreshHeaderPhase::refreshing);
 }
@@ -96,7 +96,7 @@ TEST_F(RefreshPhasesTest, AnArmedPullThatSpringsBackByItselfStartsOneRefresh)
 TEST_F(RefreshPhasesTest, ThePullIsCappedAtOnePointSixHeaderExtents)
 {
     phases.pointerDown();
-    phases.scroll({Kind::overscroll, true, true, -500});
+    phases.scroll({ScrollKind::overscroll, true, true, -500});
     EXPECT_DOUBLE_EQ(phases.pullDistance(), 115.2);
     EXPECT_EQ(phases.headerPhase(), RefreshHeaderPhase::armed);
     EXPECT_TRUE(phases.isArmedDistance());
@@ -151,9 +151,9 @@ TEST_F(RefreshPhasesTest, LoadMoreTriggersCloserThanEightHundredMsMakeOneCall)
 TEST_F(RefreshPhasesTest, LoadMoreWaitsUntilTheEndIsWithinTheThreshold)
 {
     phases.setConfig({true, true});
-    phases.scroll({Kind::update, true, false, 0, 839, 0, 1000, 400});
+    phases.scroll({ScrollKind::update, true, false, 0, 839, 0, 1000, 400});
     EXPECT_EQ(loads, 0);
-    phases.scroll({Kind::update, true, false, 0, 841, 0, 1000, 400});
+    phases.scroll({ScrollKind::update, true, false, 0, 841, 0, 1000, 400});
     EXPECT_EQ(loads, 1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(RefreshPhasesTest, AShortFirstPageLoadsMoreAfterTheFrameUnlessNoMorePages
         int calls = 0;
         fresh.setOnLoadMore([&calls] { ++calls; });
         fresh.setConfig({true, hasMore});
-        fresh.metricsChanged({Kind::update, true, false, 0, 0, 0, 0, 480});
+        fresh.metricsChanged({ScrollKind::update, true, false, 0, 0, 0, 0, 480});
         EXPECT_EQ(calls, 0) << "only after the frame";
         fresh.tick();
         EXPECT_EQ(calls, hasMore ? 1 : 0);
@@ -208,7 +208,7 @@ TEST_F(RefreshPhasesTest, AShortFirstPageLoadsMoreAfterTheFrameUnlessNoMorePages
 
 TEST_F(RefreshPhasesTest, AnUnderFilledCheckThatTheListOutgrewBeforeTheFrameLoadsNothing)
 {
-    RefreshScroll current{Kind::update, true, false, 0, 0, 0, 0, 480};
+    RefreshScroll current{ScrollKind::update, true, false, 0, 0, 0, 0, 480};
     phases.setMetricsProvider([&current] { return current; });
     phases.setConfig({true, true});
     phases.metricsChanged(current);

@@ -64,6 +64,8 @@ using testing::FakeResponse;
 using testing::pageOf;
 using testing::productJson;
 using testing::waitUntil;
+using testing::variantJson;
+
 
 // Log lines of the test, kept while one is installed.
 class LogCapture {

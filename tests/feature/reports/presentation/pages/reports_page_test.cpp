@@ -8,6 +8,7 @@
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/cubit/sales_report_cubit.h"
 #include "feature/reports/presentation/pages/reports_page.h"
+#include "feature/reports/presentation/widgets/report_tab_frame.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
 #include "feature/reports/presentation/widgets/export_options_dialog.h"
 #include "shared/widgets/loading_error.h"
