@@ -313,6 +313,9 @@ void FakeService::clearRoutes()
 
 FakeResponse FakeService::answer(const FakeRequest &request)
 {
+    // The tests' own fence (request_fence.h) is no request of the console's.
+    if (request.path == QLatin1String(kFencePath) || request.path == QLatin1String(kFencePath + 1))
+        return FakeResponse{};
     m_requests.append(request);
     Q_EMIT requestReceived(request);
     if (m_gate) {

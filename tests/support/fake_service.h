@@ -75,6 +75,9 @@ using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
 // WebSocket endpoint on the same port. Unscripted requests get 404 with a failure envelope.
 // Routes are matched on method and path; a path may use "*" for one segment and end in
 // "**" for any rest ("products/*", "files/**"). Later scripts for the same route win.
+// The path of the tests' request fence: answered, never logged.
+inline constexpr char kFencePath[] = "/__fence";
+
 class FakeService final : public QObject {
     Q_OBJECT
 public:

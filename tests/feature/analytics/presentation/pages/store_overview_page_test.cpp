@@ -18,7 +18,9 @@
 #include "feature/analytics/presentation/widgets/overview_figure_text.h"
 #include "feature/analytics/presentation/widgets/overview_section_frames.h"
 #include "shared/widgets/app_error_boundary.h"
+#include "support/animation_clock.h"
 #include "support/fake_service.h"
+#include "support/request_fence.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 #include "stand_in_routes.h"
@@ -81,7 +83,8 @@ protected:
                                                   .object()));
         AppSettings settings;
         settings.apiBaseUrl = service.baseUrl();
-        repo = std::make_shared<StoreAnalyticsRepositoryImpl>(std::make_shared<ApiClient>(auth, settings), auth,
+        client = std::make_shared<ApiClient>(auth, settings);
+        repo = std::make_shared<StoreAnalyticsRepositoryImpl>(client, auth,
                                                               [this] { return now; });
         host = new QStackedWidget;
         navigator = new Navigator(
@@ -180,6 +183,7 @@ protected:
     QTemporaryDir dir;
     testing::FakeService service;
     std::shared_ptr<AuthService> auth;
+    std::shared_ptr<ApiClient> client;
     std::shared_ptr<StoreAnalyticsRepositoryImpl> repo;
     QDateTime now = QDateTime::currentDateTimeUtc();
     // The page reads the age of its data on the store's clock; both clocks run on `now`.
@@ -216,7 +220,7 @@ TEST_F(StoreOverviewPageTest, PeriodChannelAndPullSendWhatTheCacheCannotAnswer)
     before = analyticsPaths().size();
     view()->changePeriod(QStringLiteral("7d"));
     view()->changeQueryType(SalesQueryType::all);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::fenceRequests(*client));
     EXPECT_EQ(analyticsPaths().size(), before);
 
     view()->changeQueryType(SalesQueryType::online);
@@ -257,7 +261,7 @@ TEST_F(StoreOverviewPageTest, TheWheelAtTheTopNeverPullsToRefresh)
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(scroll->viewport(), &up);
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::fenceRequests(*client));
     EXPECT_EQ(analyticsPaths().size(), before);
     EXPECT_TRUE(view()->summary() && !std::get_if<StoreSummaryLoaded>(&view()->summary()->state())->isRefreshing);
 }
@@ -433,7 +437,7 @@ TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSends
     ASSERT_TRUE(testing::waitUntil([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{QStringLiteral("/orders")});
     navigator->pop();
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::fenceRequests(*client));
     EXPECT_EQ(analyticsRequests().size(), before);
 
     // While the orders reload, the pending card goes with the orders section.
@@ -542,7 +546,7 @@ TEST_F(StoreOverviewPageTest, ShownAgainItReadsOnlyWhatIsOlderThanItsRefreshInte
         SCOPED_TRACE(letGo ? "view let go" : "view kept");
         qsizetype before = analyticsPaths().size();
         coverFor(StoreOverviewPage::refreshIntervalMs - 1000, letGo);
-        QTest::qWait(100);
+        ASSERT_TRUE(testing::fenceRequests(*client));
         EXPECT_EQ(analyticsPaths().size(), before) << analyticsPaths().mid(before).join(QLatin1Char(' ')).toStdString();
 
         before = analyticsPaths().size();
@@ -555,6 +559,7 @@ TEST_F(StoreOverviewPageTest, ShownAgainItReadsOnlyWhatIsOlderThanItsRefreshInte
 
 TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
 {
+    testing::ManualAnimationClock clock; // the pictures' animations move only when told
     struct Shot {
         QSize size;
         const char *name;
@@ -565,7 +570,7 @@ TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
     for (const Shot &shot : shots) {
         page->resize(shot.size);
         QApplication::processEvents();
-        QTest::qWait(200);
+        clock.advanceBy(200);
         testing::saveScreenshot(page, QLatin1String(shot.name));
         // The long page once whole, to see every section.
         auto *body = page->findChild<QWidget *>(QStringLiteral("overviewBody"));
@@ -576,6 +581,7 @@ TEST_F(StoreOverviewPageTest, ScreenshotsAtDeskSizes)
 
 TEST_F(StoreOverviewPageTest, ScreenshotsOfLoadingFailedEmptyAndPlaceholderStates)
 {
+    testing::ManualAnimationClock clock; // the pictures' animations move only when told
     const QSize sizes[] = {{1366, 768}, {899, 800}, {480, 860}};
     // Loading: the first frame, before any answer has come back.
     for (const QSize size : sizes) {
@@ -610,7 +616,7 @@ TEST_F(StoreOverviewPageTest, ScreenshotsOfLoadingFailedEmptyAndPlaceholderState
                 && std::holds_alternative<StoreProfitLossLoaded>(view()->profitLoss()->state())
                 && std::holds_alternative<StoreStockLevelLoaded>(view()->stockLevel()->state());
         }));
-        QTest::qWait(400); // the sections' entrance, for the picture only
+        clock.advanceBy(400); // the sections' entrance, for the picture only
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         auto *body = page->findChild<QWidget *>(QStringLiteral("overviewBody"));
         ASSERT_NE(body, nullptr);

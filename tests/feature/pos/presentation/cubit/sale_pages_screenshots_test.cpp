@@ -176,7 +176,7 @@ TEST_F(SalePagesScreenshots, SaleDetailPageFitsBothSizes)
         page.resize(size);
         page.show();
         ASSERT_TRUE(waitUntil([&] { return page.findChild<QScrollArea *>(QStringLiteral("saleDetailBody")) != nullptr; }));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(page.findChild<QScrollArea *>(QStringLiteral("saleDetailBody"))->horizontalScrollBar()->maximum(), 0);
         testing::saveScreenshot(&page, sized("pos_sale_detail", size));
     }

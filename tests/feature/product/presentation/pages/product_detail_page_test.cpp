@@ -871,7 +871,7 @@ TEST_F(ProductDetailStandInTest, ARefusalInsideTheWizardIsNotShownAgainOnTheDeta
     ASSERT_TRUE(waitUntil([&] { return (dialog = dialogNamed(QStringLiteral("productDiscardDialog"))) != nullptr; }));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productDiscardConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !page->bloc().state().isEditing; }));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the page reads the discarded state it was handed
     EXPECT_EQ(toasts.texts().count(t("product.create.validation.name_required")), shown);
 }
 

@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/pages/financial_report_tab.h"
 #include "feature/reports/presentation/pages/reports_page.h"
 #include "feature/reports/presentation/widgets/export_options_dialog.h"
+#include "support/animation_clock.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -241,6 +242,7 @@ private:
 
 TEST_F(FinancialReportTabTest, TheCurrentMonthShowsItsStatementComparisonRingAndChannels)
 {
+    testing::ManualAnimationClock clock; // the pictures' animations move only when told
     grantExport();
     open();
     ASSERT_TRUE(settled(1));
@@ -279,7 +281,7 @@ TEST_F(FinancialReportTabTest, TheCurrentMonthShowsItsStatementComparisonRingAnd
                                    fq("ថ្លៃទូទាត់ KHQR · Payment processing"), t("reports.financial.net_profit")}));
     EXPECT_TRUE(find<QPushButton>("financialExport")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("financialExport")->isVisibleTo(page.get()));
-    QTest::qWait(200); // the ring's 150 ms draw-in, for the picture only
+    clock.advanceBy(200); // the ring's 150 ms draw-in, for the picture only
     shoot("all_channels");
     auto *scroll = find<QScrollArea>("financialScroll");
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
