@@ -189,7 +189,7 @@ QString CurrencyAmountField::conversionText() const
     if (m_input == SupportedCurrency::khr)
         return QStringLiteral("≈ ") + money::usdText(money::centsFromDollars(amount));
     if (m_settings.khrEnabled)
-        return QStringLiteral("≈ ") + m_settings.formatAmount(amount * m_settings.usdToKhrRate);
+        return QStringLiteral("≈ ") + m_settings.formatRielOfCents(money::centsFromDollars(amount));
     return {};
 }
 

@@ -49,7 +49,7 @@ QString customerDisplayRiel(const CurrencySettingsEntity &settings, money::Cents
 
 QString customerDisplayRiel(const CurrencySettingsEntity &settings, double usd)
 {
-    return fmt::ltrRun(settings.formatAmount(usd * settings.usdToKhrRate));
+    return fmt::ltrRun(settings.formatRielOfCents(money::centsFromDollars(usd)));
 }
 
 QString customerDisplayPlural(int lines)

@@ -60,7 +60,7 @@ PriceLines priceLines(double sellingPrice, const CurrencySettingsEntity &setting
         lines.large = dollars;
         return lines;
     }
-    const QString riel = settings.formatAmount(sellingPrice * settings.usdToKhrRate);
+    const QString riel = settings.formatRielOfCents(money::centsFromDollars(sellingPrice));
     lines.large = rielFirst ? riel : dollars;
     lines.small = rielFirst ? dollars : riel;
     lines.rate = QStringLiteral("1 USD = ") + QString::number(settings.usdToKhrRate, 'f', 0) + QStringLiteral(" \u17DB");

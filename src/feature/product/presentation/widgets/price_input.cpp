@@ -119,7 +119,7 @@ std::optional<QString> helperFromUsd(std::optional<double> usd, const CurrencySe
     if (inputIsRiel(settings))
         return money::usdText(money::centsFromDollars(*usd)) + priceInputRateText(settings);
     if (settings.khrEnabled && settings.hasValidUsdToKhrRate())
-        return settings.formatAmount(*usd * settings.usdToKhrRate) + priceInputRateText(settings);
+        return settings.formatRielOfCents(money::centsFromDollars(*usd)) + priceInputRateText(settings);
     return std::nullopt;
 }
 

@@ -207,6 +207,11 @@ TEST(CustomerDisplayFormats, AmountsAreWrittenAsTheCustomerReadsThem)
     settings.usdToKhrRate = 4100;
     settings.khrRoundingStep = 100;
     EXPECT_EQ(customerDisplayRiel(settings, 12.5), QStringLiteral("៛51,300"));
+    // Dollars and their whole cents show the same riel, rounded once (4,052.565 is 4,053).
+    settings.usdToKhrRate = 4093.5;
+    settings.khrRoundingStep = 0;
+    EXPECT_EQ(customerDisplayRiel(settings, 0.99), QStringLiteral("៛4,053"));
+    EXPECT_EQ(customerDisplayRiel(settings, money::Cents(99)), QStringLiteral("៛4,053"));
     EXPECT_EQ(customerDisplayDollars(1234.5), QStringLiteral("$1,234.50"));
     struct Case {
         const char *currency;

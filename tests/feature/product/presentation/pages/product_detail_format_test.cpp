@@ -2,6 +2,7 @@
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/product/domain/entities/product.h"
+#include "feature/product/presentation/widgets/price_input.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,21 @@ TEST(ProductDetailFormatTest, PriceLinesFollowTheCurrencySettings)
     EXPECT_FALSE(priceLines(12.5, noRate).rate);
     EXPECT_EQ(dollarText(1234.5), QStringLiteral("$1,234.50"));
     EXPECT_EQ(dollarText(-2), QStringLiteral("-$2.00"));
+}
+
+// A dollar price shown in riel is its whole cents in riel, rounded once: $0.99 at 4,093.5 is
+// 4,052.565 riel, shown as 4,053 (cutting the fraction would show 4,052).
+TEST(ProductDetailFormatTest, RielOfADollarPriceIsRoundedOnceNotCut)
+{
+    CurrencySettingsEntity settings;
+    settings.khrEnabled = true;
+    settings.usdToKhrRate = 4093.5;
+    settings.khrRoundingStep = 0;
+    settings.priceInputCurrency = SupportedCurrency::khr;
+    EXPECT_EQ(priceLines(0.99, settings).large, QStringLiteral("\u17DB4,053"));
+    settings.priceInputCurrency = SupportedCurrency::usd;
+    ASSERT_TRUE(price_input::helperFromUsd(0.99, settings).has_value());
+    EXPECT_TRUE(price_input::helperFromUsd(0.99, settings)->startsWith(QStringLiteral("\u17DB4,053"))) << price_input::helperFromUsd(0.99, settings)->toStdString();
 }
 
 TEST(ProductDetailFormatTest, DiscountAndMarginFigures)

@@ -358,7 +358,7 @@ void EditPricingStep::renderPreview()
         row->addWidget(editPricingMarginChip(*margin, card));
     column->addLayout(row);
     if (m_settings.khrEnabled && price_input::inputIsRiel(m_settings)) {
-        auto *riel = plainLabel(m_settings.formatAmount(*price * m_settings.usdToKhrRate), card);
+        auto *riel = plainLabel(m_settings.formatRielOfCents(money::centsFromDollars(*price)), card);
         riel->setObjectName(QStringLiteral("editPreviewRiel"));
         column->addWidget(riel);
     }
