@@ -26,7 +26,13 @@ TEST_F(BakongRepositoryTest, ListAsksTheFirstFiftyAndReadsEachAccount)
 
     QJsonObject odd = bakongJson(QStringLiteral("a3"), QStringLiteral("acc"));
     odd.insert(QStringLiteral("currency"), QStringLiteral("EUR"));
-    service.on(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"), FakeResponse::ok(QJsonArray{odd}));
+    // One unreadable account (or a row that is no object) is left out; the others still show.
+    service.on(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"),
+               FakeResponse::ok(QJsonArray{odd, 7, bakongJson(QStringLiteral("a4"), QStringLiteral("acc_four@aclb"))}));
+    const auto readable = testing::await(bakong->listAccounts());
+    ASSERT_EQ(readable.size(), 1);
+    EXPECT_EQ(readable.at(0).id, QStringLiteral("a4"));
+    service.on(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"), FakeResponse::ok(QJsonObject{}));
     EXPECT_THROW(testing::await(bakong->listAccounts()), std::exception);
 }
 

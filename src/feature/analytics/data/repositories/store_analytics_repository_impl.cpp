@@ -1,4 +1,5 @@
 #include "feature/analytics/data/repositories/store_analytics_repository_impl.h"
+#include "core/network/list_answer.h"
 
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
@@ -33,13 +34,11 @@ FromJson<RecentOrders> recentOrdersReader()
         try {
             if (!data.isArray())
                 throw json::JsonReadError("the recent orders answer must be a list");
-            RecentOrders orders;
             const QDateTime now = StoreClock::now();
-            for (const QJsonValue &element : data.toArray()) {
-                if (element.isObject())
-                    orders.append(RecentOrderItemModel::fromJson(element.toObject()).toEntity(now));
-            }
-            return orders;
+            return readListRows(
+                data.toArray(),
+                [&now](const QJsonObject &row) { return RecentOrderItemModel::fromJson(row).toEntity(now); },
+                "recent order");
         } catch (const json::JsonReadError &e) {
             throw UnknownException(ExceptionInfo{QString::fromUtf8(e.what()), {}, {}, {}, {}});
         }

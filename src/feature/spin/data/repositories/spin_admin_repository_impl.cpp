@@ -1,4 +1,5 @@
 #include "feature/spin/data/repositories/spin_admin_repository_impl.h"
+#include "core/network/list_answer.h"
 
 #include "core/services/change_notice.h"
 #include "core/errors/app_exception.h"
@@ -44,15 +45,11 @@ QCoro::Task<QList<SpinGameSummary>> SpinAdminRepositoryImpl::listGames()
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
     const auto response = co_await m_client->get(kSpinGamesPath, {}, options);
-    QList<SpinGameSummary> games;
     if (!response.data || response.data->isNull())
-        co_return games;
+        co_return QList<SpinGameSummary>{};
     if (!response.data->isArray())
         throw json::JsonReadError("the games answer must be a list");
-    for (const QJsonValue &element : response.data->toArray())
-        if (element.isObject())
-            games.append(SpinGameSummary::fromJson(element.toObject()));
-    co_return games;
+    co_return readListRows(response.data->toArray(), &SpinGameSummary::fromJson, "spin game");
 }
 
 QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::createGame(json::OrderedObject body)

@@ -1,4 +1,5 @@
 #include "feature/store/data/repositories/store_bakong_repository_impl.h"
+#include "core/network/list_answer.h"
 
 #include "core/services/change_notice.h"
 #include "core/network/api_client.h"
@@ -32,17 +33,11 @@ QCoro::Task<QList<StoreBakongAccountModel>> StoreBakongRepositoryImpl::listAccou
 {
     const QueryItems query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("50")}};
     const auto response = co_await m_client->getOrdered(QStringLiteral("store/bakong/accounts"), query);
-    QList<StoreBakongAccountModel> out;
     if (!response.data || response.data->isNull())
-        co_return out;
+        co_return QList<StoreBakongAccountModel>{};
     if (!response.data->isArray())
         throw json::JsonReadError("the answer holds no list of Bakong accounts");
-    for (const QJsonValue &item : response.data->toArray()) {
-        if (!item.isObject())
-            throw json::JsonReadError("a Bakong account is not an object");
-        out.append(StoreBakongAccountModel::fromJson(item.toObject()));
-    }
-    co_return out;
+    co_return readListRows(response.data->toArray(), &StoreBakongAccountModel::fromJson, "Bakong account");
 }
 
 QCoro::Task<StoreBakongAccountModel> StoreBakongRepositoryImpl::createAccount(StoreBakongAccountCreateBody body)

@@ -185,6 +185,19 @@ TEST_F(StoreAnalyticsRepositoryTest, UnreadableAnswersFailAsUnknownException)
     }
 }
 
+// One recent order that cannot be read (or a row that is no object) is left out; the others show.
+TEST_F(StoreAnalyticsRepositoryTest, AnUnreadableRecentOrderIsSkippedNotTheList)
+{
+    service.on(get, QStringLiteral("stores/orders/recent"),
+               FakeResponse::body(200, storeAnalyticsRepositoryParse(
+                                           R"({"success":true,"data":[{"_id":"o1","order_number":"A-1","channel":7},3,)"
+                                           R"({"_id":"o2","order_number":"A-2","channel":"pos","total_amount":4.5}]})")));
+    const RecentOrders orders = testing::await(repo->getRecentOrders(10, SalesQueryType::all, true));
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders.at(0).id, QStringLiteral("o2"));
+    EXPECT_EQ(orders.at(0).total, 4.5);
+}
+
 TEST_F(StoreAnalyticsRepositoryTest, ASignOutEmptiesTheCacheAndAnAnswerFromBeforeItIsNotStored)
 {
     testing::await(repo->getSummaryCards(QStringLiteral("today"), SalesQueryType::all, false));
