@@ -29,6 +29,11 @@ zv::ReceiptTemplateEntity benchTemplate()
     return receiptTemplate;
 }
 
+zv::PrinterConfig config()
+{
+    return zv::PrinterConfig{};
+}
+
 // As the printer service builds it: on a worker thread, awaited from the event loop.
 // Real time, since the work is not done on the measuring thread.
 void BM_EscPosTemplateReceipt40Lines(benchmark::State &state)
@@ -65,6 +70,27 @@ void BM_EscPosTemplateReceipt40LinesOnCallingThread(benchmark::State &state)
     state.SetLabel("per receipt");
 }
 BENCHMARK(BM_EscPosTemplateReceipt40LinesOnCallingThread)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same receipt with Latin names and header, which the printer's own fonts print
+// as text. The Khmer receipt's figure is read against it, in the same run.
+void BM_EscPosLatinOnlyReceipt40LinesOnCallingThread(benchmark::State &state)
+{
+    const zv::EscPosDriver driver;
+    const zv::ReceiptData receipt = zv::bench::fortyLineReceipt({QStringLiteral("Fish Amok"), QStringLiteral("Jasmine Rice"),
+                                                                 QStringLiteral("Grilled Banana"), QStringLiteral("Lok Lak")});
+    zv::ReceiptTemplateEntity latin = benchTemplate();
+    latin.elements[2].inputValue = QStringLiteral("ZV Inventory");
+    const std::optional<zv::ReceiptTemplateEntity> receiptTemplate = latin;
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = driver.receiptBytes(receipt, config(), receiptTemplate);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = double(size);
+    state.SetLabel("per receipt, anchor");
+}
+BENCHMARK(BM_EscPosLatinOnlyReceipt40LinesOnCallingThread)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -263,6 +263,7 @@ QCoro::Task<QByteArray> EscPosDriver::buildReceiptBytes(ReceiptData receipt, Pri
 QByteArray EscPosDriver::receiptBytes(const ReceiptData &receipt, const PrinterConfig &config,
                                       const std::optional<ReceiptTemplateEntity> &receiptTemplate) const
 {
+    const PaintedRastersScope painted;
     const ReceiptData data = sanitizedForPrinter(receipt);
     const PrinterConfig printer = sanitizedForPrinter(config);
     if (receiptTemplate)

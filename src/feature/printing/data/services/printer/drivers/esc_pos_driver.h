@@ -107,10 +107,24 @@ private:
                              const PrinterConfig &config) const;
     static QByteArray buildItemHeader(const ItemColumns &columns);
     QByteArray buildTestBytes(const PrinterConfig &config) const;
+    // While one lives on a thread, paintText keeps what it painted there: a name on ten lines
+    // of one receipt is painted once. The outermost scope owns the rasters; nested ones share them.
+    class PaintedRastersScope {
+    public:
+        PaintedRastersScope();
+        ~PaintedRastersScope();
+        PaintedRastersScope(const PaintedRastersScope &) = delete;
+        PaintedRastersScope &operator=(const PaintedRastersScope &) = delete;
+
+    private:
+        bool m_owner = false;
+    };
     // Paints `text` (or, with a right-hand text, one row of two texts) into a raster
     // command; empty on failure, with `error` set.
     static QByteArray paintText(const PrinterConfig &config, const QString &text, const QString &rightText,
                                 double fontSize, bool bold, EscPosAlign align, QString *error);
+    static QByteArray paintTextOnce(const PrinterConfig &config, const QString &text, const QString &rightText,
+                                    double fontSize, bool bold, EscPosAlign align, QString *error);
     static EscPosAlign alignFor(TextAlignLabel align);
     // Layout lengths count code points.
     static int charCount(const QString &text);

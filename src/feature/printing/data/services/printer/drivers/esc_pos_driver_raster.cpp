@@ -4,6 +4,7 @@
 #include "feature/printing/data/services/printer/drivers/khmer_raster_font.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -230,8 +231,46 @@ QByteArray EscPosDriver::renderRasterRow(const PrinterConfig &config, const QStr
     return cmdText(col(label, w - charCount(value), true) + value + QLatin1Char('\n'));
 }
 
+namespace {
+// The rasters painted on this thread within the current scope, by what was painted.
+thread_local QHash<QString, QByteArray> *tPaintedRasters = nullptr;
+} // namespace
+
+EscPosDriver::PaintedRastersScope::PaintedRastersScope()
+{
+    if (!tPaintedRasters) {
+        tPaintedRasters = new QHash<QString, QByteArray>;
+        m_owner = true;
+    }
+}
+
+EscPosDriver::PaintedRastersScope::~PaintedRastersScope()
+{
+    if (m_owner) {
+        delete tPaintedRasters;
+        tPaintedRasters = nullptr;
+    }
+}
+
 QByteArray EscPosDriver::paintText(const PrinterConfig &config, const QString &text, const QString &rightText,
                                    double fontSize, bool bold, EscPosAlign align, QString *error)
+{
+    QString key;
+    if (tPaintedRasters) {
+        key = QString::number(paperDots(config.paperWidth)) + QLatin1Char('|') + QString::number(fontSize, 'g', 17)
+            + QLatin1Char('|') + QLatin1Char(bold ? '1' : '0') + QString::number(int(align)) + QLatin1Char('|')
+            + QString::number(text.size()) + QLatin1Char('|') + text + rightText;
+        if (const auto hit = tPaintedRasters->constFind(key); hit != tPaintedRasters->cend())
+            return *hit;
+    }
+    QByteArray raster = paintTextOnce(config, text, rightText, fontSize, bold, align, error);
+    if (tPaintedRasters && !raster.isEmpty())
+        tPaintedRasters->insert(key, raster);
+    return raster;
+}
+
+QByteArray EscPosDriver::paintTextOnce(const PrinterConfig &config, const QString &text, const QString &rightText,
+                                       double fontSize, bool bold, EscPosAlign align, QString *error)
 {
     try {
         const int dots = paperDots(config.paperWidth);

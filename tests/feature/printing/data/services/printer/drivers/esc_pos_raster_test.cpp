@@ -4,6 +4,7 @@
 #include "feature/printing/esc_pos_test_support.h"
 
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -90,6 +91,37 @@ TEST(EscPosRaster, SmartTextKeepsLatinAsTextAndTurnsAnyKhmerIntoARaster)
     ASSERT_EQ(clamped.size(), 1);
     ASSERT_EQ(at34.size(), 1);
     EXPECT_EQ(clamped.first().height, at34.first().height);
+}
+
+int gPaintedKhmerLines = 0;
+void countPaintedKhmerLines(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("[EscPos] Khmer rendered")))
+        ++gPaintedKhmerLines;
+}
+
+// A receipt paints each distinct Khmer line once, however many lines show it, and each line
+// still carries the same raster as one painted alone.
+TEST(EscPosRaster, AReceiptPaintsEachDistinctKhmerLineOnce)
+{
+    const QString names[] = {QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"), QStringLiteral("\u1793\u17C6\u1794\u17C9\u17B6\u1784")};
+    ReceiptData receipt;
+    receipt.receiptNumber = QStringLiteral("R-1");
+    for (int i = 0; i < 6; ++i)
+        receipt.items.append({names[i % 2], 1 + i, 1.5, 1.5 * (1 + i), std::nullopt});
+    receipt.subtotal = receipt.total = 31.5;
+    const PrinterConfig paper = rasterPaper(PaperWidth::mm80);
+    const EscPosDriver driver;
+    QLoggingCategory::setFilterRules(QStringLiteral("zv.escpos.debug=true"));
+    gPaintedKhmerLines = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countPaintedKhmerLines);
+    const QByteArray out = driver.receiptBytes(receipt, paper, std::nullopt);
+    const int painted = gPaintedKhmerLines;
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("zv.escpos.debug=false"));
+    EXPECT_EQ(painted, 2);
+    for (const QString &name : names)
+        EXPECT_EQ(out.count(driver.renderKhmerAsImage(paper, name, 16)), 3);
 }
 
 TEST(EscPosRaster, ReductionThresholdsTheAverageOfEachFourByFourBlock)
