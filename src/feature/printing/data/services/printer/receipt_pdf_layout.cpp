@@ -95,13 +95,53 @@ int boxAlign(TextAlignLabel align)
     }
 }
 
-double textHeight(const QString &text, double pt, bool bold, QPaintDevice *device, double width, int align = 0)
+// The heights measured while one document is laid out: the page's height and then its painting
+// ask for the same texts, which are shaped once.
+thread_local QHash<QString, double> *tMeasuredHeights = nullptr;
+
+class MeasuredHeightsScope {
+public:
+    MeasuredHeightsScope()
+    {
+        if (!tMeasuredHeights) {
+            tMeasuredHeights = new QHash<QString, double>;
+            m_owner = true;
+        }
+    }
+    ~MeasuredHeightsScope()
+    {
+        if (m_owner) {
+            delete tMeasuredHeights;
+            tMeasuredHeights = nullptr;
+        }
+    }
+    MeasuredHeightsScope(const MeasuredHeightsScope &) = delete;
+    MeasuredHeightsScope &operator=(const MeasuredHeightsScope &) = delete;
+
+private:
+    bool m_owner = false;
+};
+
+double measureTextHeight(const QString &text, double pt, bool bold, QPaintDevice *device, double width, int align)
 {
     const QFontMetricsF fm(pdfFont(pt, bold, device), device);
     if (text.isEmpty())
         return fm.height();
     return fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), int(qtAlign(align)) | Qt::TextWordWrap, text)
         .height();
+}
+
+double textHeight(const QString &text, double pt, bool bold, QPaintDevice *device, double width, int align = 0)
+{
+    if (!tMeasuredHeights)
+        return measureTextHeight(text, pt, bold, device, width, align);
+    const QString key = QString::number(pt, 'g', 17) + QLatin1Char('|') + QLatin1Char(bold ? '1' : '0')
+        + QString::number(device->logicalDpiY()) + QLatin1Char('|') + QString::number(width, 'g', 17) + QLatin1Char('|')
+        + QString::number(align) + QLatin1Char('|') + text;
+    auto it = tMeasuredHeights->constFind(key);
+    if (it == tMeasuredHeights->cend())
+        it = tMeasuredHeights->insert(key, measureTextHeight(text, pt, bold, device, width, align));
+    return *it;
 }
 
 // `knownHeight` above 0 skips the measuring, for cells that never wrap.
@@ -389,8 +429,19 @@ ReceiptPdfLayout::ReceiptPdfLayout(const PrinterConfig &config, const ReceiptDat
         if (std::optional<Block> block = elementBlock(e, receipt))
             m_blocks.append(std::move(*block));
     }
-    for (const ReceiptLineItem &item : std::as_const(m_items))
-        m_itemImages.append(hasCoeng(item.name) ? rasterizeKhmer(item.name, 0, false, 9) : QImage());
+    // A name on several lines is drawn once; its copies share the picture, which the PDF then
+    // holds once.
+    QHash<QString, QImage> drawn;
+    for (const ReceiptLineItem &item : std::as_const(m_items)) {
+        if (!hasCoeng(item.name)) {
+            m_itemImages.append(QImage());
+            continue;
+        }
+        auto it = drawn.constFind(item.name);
+        if (it == drawn.cend())
+            it = drawn.insert(item.name, rasterizeKhmer(item.name, 0, false, 9));
+        m_itemImages.append(*it);
+    }
 }
 
 double ReceiptPdfLayout::pageHeightPt(QPaintDevice *device) const
@@ -553,6 +604,7 @@ void ReceiptPdfLayout::paint(QPainter &painter, QPaintDevice *device) const
 
 QByteArray ReceiptPdfLayout::renderPdf(const QString &title) const
 {
+    const MeasuredHeightsScope measured;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
