@@ -351,6 +351,9 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
         return t(m_d->errors.code, {{"count", QStringLiteral("3")}});
     });
     m_d->amount->setValidator([this](const QString &text) -> std::optional<QString> {
+        // Once a Save was refused, the amount's message follows what is typed, never a stale one.
+        if (!m_d->errors.amount.isEmpty())
+            m_d->errors.amount = couponWizardErrors(m_d->name->text(), m_d->code->text(), text, m_d->discountType).amount;
         const NumberReading reading = readNumber(text, couponAmountRule(m_d->discountType));
         const bool abovePercent = m_d->errors.amount.endsWith(QLatin1String("amount_max_percent"));
         if (!text.trimmed().isEmpty() && !reading.ok() && !abovePercent)
