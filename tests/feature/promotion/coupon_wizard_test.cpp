@@ -91,6 +91,15 @@ TEST_F(CouponWizardTest, ANumberThatCannotBeMeantStaysAsTypedAndIsRefusedUnderIt
         testing::spinFor(20);
         EXPECT_TRUE(repo->saved.isEmpty());
     }
+    // Mended after a refused Save, the amount's message goes at once (no stale "above 0").
+    fill(QStringLiteral("Khmer New Year"), QStringLiteral("KNY"), QString());
+    for (const char *other : {"couponWizardMinOrder", "couponWizardUsageLimit", "couponWizardPerUserLimit"})
+        edit(other)->clear();
+    QTest::keyClicks(edit("couponWizardAmount"), QStringLiteral("12.345"));
+    submit();
+    EXPECT_EQ(field("couponWizardAmount")->errorText(), QStringLiteral("Enter at most 2 decimals"));
+    QTest::keyClick(edit("couponWizardAmount"), Qt::Key_Backspace);
+    EXPECT_EQ(field("couponWizardAmount")->errorText(), QString());
 }
 
 TEST_F(CouponWizardTest, ASaveSendsTheTrimmedCapitalCodeAndLocalMidnights)

@@ -64,8 +64,11 @@ public:
         setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         setValidator(new DiscountValidator(this));
         // Its own padding whole, focused or not: the fields' usual padding leaves no room in 28 px.
+        // A refused percentage shows in the theme's error colour, focused or not.
         setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: 1px solid #BDBDBD; border-radius: 6px;"
-                                     " padding: 0px 12px 0px 2px; }"));
+                                     " padding: 0px 12px 0px 2px; }"
+                                     " QLineEdit[error=\"true\"], QLineEdit[error=\"true\"]:focus { border: 2px solid %1; }")
+                          .arg(AppTheme::current().scheme().error.name()));
         auto *suffix = plainLabel(QStringLiteral("%"), this);
         suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
         suffix->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,26 @@ TEST_F(CartItemRowTest, TheTypedPercentageIsDrawnWholeUnderTheConsolesTheme)
     EXPECT_GT(inkOf(), 40) << "while typing";
     discount()->clearFocus();
     EXPECT_GT(inkOf(), 40) << "once typed";
+    // A refused percentage is drawn with the theme's error colour round it; an accepted one is not.
+    const auto errorPixels = [this] {
+        const QImage image = discount()->grab().toImage();
+        const QColor error = AppTheme::current().scheme().error;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - error.red()) + std::abs(c.green() - error.green())
+                                 + std::abs(c.blue() - error.blue()) < 40
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    EXPECT_LT(errorPixels(), 10) << "88.8 is a discount";
+    discount()->clear();
+    QTest::keyClicks(discount(), QStringLiteral("150"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_GT(errorPixels(), 40) << "150 is refused";
     qApp->setStyleSheet(QString());
 }
 
