@@ -177,6 +177,17 @@ NumberReading readNumber(const QString &typed, const NumberRule &rule)
     return {value, {}};
 }
 
+std::optional<QString> readCode(const QString &typed, int length)
+{
+    const QString text = latinDigits(typed.trimmed());
+    if (text.size() != length)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return text;
+}
+
 NumberFieldCheck::NumberFieldCheck(QLineEdit *field, NumberRule rule, QWidget *under)
     : QObject(field), m_field(field), m_rule(rule)
 {

@@ -71,6 +71,10 @@ struct NumberReading {
 // point or a sign where none belongs refuses the whole text, as does a number out of range.
 NumberReading readNumber(const QString &typed, const NumberRule &rule);
 
+// A code typed in digits (a one-time code): exactly `length` digits, blanks around allowed,
+// Khmer or Arabic-Indic digits read as Latin, leading zeros kept. None for anything else.
+std::optional<QString> readCode(const QString &typed, int length);
+
 // Puts a rule on a one-line field: check() shows the message under the field (after `under`
 // when given, the box that holds the field, say) and clears it once the text reads again; while
 // a message shows, every edit checks again, so a corrected field loses it at once.

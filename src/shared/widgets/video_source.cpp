@@ -245,6 +245,20 @@ QCoro::Task<std::optional<QUrl>> tryResolveJsonUrl(QNetworkAccessManager &networ
     }
 }
 
+bool isPlayableReference(const QString &url)
+{
+    const QString trimmed = url.trimmed();
+    const std::optional<QUrl> parsed = trimmed.isEmpty() ? std::nullopt : parseReference(trimmed);
+    if (!parsed)
+        return false;
+    if (isWeb(*parsed))
+        return true;
+    if (!parsed->scheme().isEmpty())
+        return false;
+    const QString path = stripOneSlash(trimmed);
+    return path.startsWith(QStringLiteral("store/")) || path.startsWith(kFilePrefix);
+}
+
 QCoro::Task<std::optional<QUrl>> resolvePlayableUri(QNetworkAccessManager &network, QString url,
                                                     std::optional<QString> token, QString videoApiBaseUrl)
 {

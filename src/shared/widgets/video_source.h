@@ -36,6 +36,9 @@ HttpHeaders httpHeaders(const QUrl &address, const std::optional<QString> &token
 std::optional<QUrl> resolveNetworkUri(const QString &path, const QString &videoApiBaseUrl);
 // The signed address in a lookup answer, when it holds an http(s) one.
 std::optional<QUrl> signedUrlFromBody(const QByteArray &body);
+// Whether a typed video link is one the player can be given: an http(s) address or a service
+// path ("store/…", "images/videos/file/…"). A blank link is none.
+bool isPlayableReference(const QString &url);
 // The last path segment of the local file, else of the trimmed URL.
 QString labelText(const std::optional<QString> &localFile, const std::optional<QString> &url);
 // Minutes and seconds, two digits each; an hour or more prefixes the hours.

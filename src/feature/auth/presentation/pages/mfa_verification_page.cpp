@@ -4,6 +4,7 @@
 #include "feature/auth/presentation/bloc/auth_bloc.h"
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
@@ -38,8 +39,9 @@ MfaVerificationPage::MfaVerificationPage(AuthPageContext context, QString tempTo
     m_code->setKeyboardType(Qt::ImhDigitsOnly);
     if (auto *line = qobject_cast<QLineEdit *>(m_code->editor()))
         line->setMaxLength(6);
+    // Six digits and nothing else: letters are refused, not sent.
     m_code->setValidator([](const QString &code) -> std::optional<QString> {
-        if (code.size() < 6)
+        if (!readCode(code, 6))
             return QStringLiteral("Enter a valid code");
         return std::nullopt;
     });
@@ -67,7 +69,7 @@ void MfaVerificationPage::onVerify()
 {
     if (!m_code->validate())
         return;
-    m_context.bloc->add(AuthVerifyMfaRequested{m_code->text().trimmed(), m_tempToken});
+    m_context.bloc->add(AuthVerifyMfaRequested{readCode(m_code->text(), 6).value_or(QString()), m_tempToken});
 }
 
 void MfaVerificationPage::onState()

@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/auth/presentation/widgets/auth_icons.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QEvent>
@@ -303,9 +304,10 @@ AuthOtpBoxInput::AuthOtpBoxInput(const ColorScheme &scheme, QWidget *parent)
 QString AuthOtpBoxInput::filterDigits(const QString &text)
 {
     QString digits;
+    // Each box takes one digit (Khmer digits read as Latin); separators of a pasted code drop.
     for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
+        if (const std::optional<QString> digit = readCode(QString(c), 1))
+            digits.append(*digit);
         if (digits.size() == length)
             break;
     }

@@ -3,6 +3,7 @@
 #include "core/utils/api_date_time.h"
 #include "core/utils/money.h"
 #include "core/utils/display_format.h"
+#include "shared/widgets/number_field_check.h"
 
 #include <QJsonValue>
 #include <QLocale>
@@ -124,7 +125,8 @@ CoinPickerRange coinPickerRange(const QDateTime &now, const std::optional<QDateT
 std::optional<qint64> coinPromotionAmountOf(const QString &text)
 {
     const std::optional<qint64> value = parseCoinInteger(text);
-    if (!value || *value < 1)
+    // Past the number rule's bound of coins no promotion can mean it.
+    if (!value || *value < 1 || *value > qint64(numberRule(NumberKind::coins).maximum))
         return std::nullopt;
     return value;
 }
@@ -158,7 +160,7 @@ bool coinPromotionLimitValid(const QString &text)
     if (text.trimmed().isEmpty())
         return true;
     const std::optional<qint64> value = parseCoinInteger(text);
-    return value && *value >= 0;
+    return value && *value >= 0 && *value <= qint64(numberRule(NumberKind::count).maximum);
 }
 
 std::optional<const char *> coinPromotionError(const CoinPromotionInput &input)
@@ -212,6 +214,8 @@ std::optional<const char *> coinRewardCoinsError(const QString &text)
     const std::optional<qint64> coins = parseCoinInteger(text);
     if (!coins || *coins <= 0)
         return "coin.seller.rewards.coins_invalid";
+    if (*coins > qint64(numberRule(NumberKind::coins).maximum))
+        return "coin.seller.rewards.coins_too_many";
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -47,6 +48,14 @@ constexpr AdjustmentType kStockAdjustmentTypes[] = {AdjustmentType::count,    Ad
                                                     AdjustmentType::expired,  AdjustmentType::transfer,
                                                     AdjustmentType::sample,   AdjustmentType::found};
 
+// A change either way, no larger than a stock row can hold.
+NumberRule stockAdjustmentRule()
+{
+    NumberRule rule = numberRule(NumberKind::quantity);
+    rule.minimum = -rule.maximum;
+    return rule;
+}
+
 } // namespace
 
 std::optional<QString> stockAdjustmentQuantityError(const QString &text)
@@ -54,11 +63,12 @@ std::optional<QString> stockAdjustmentQuantityError(const QString &text)
     if (text.isEmpty())
         return QStringLiteral("Required");
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!whole.match(text).hasMatch() || !ok)
+    if (!whole.match(text).hasMatch())
         return QStringLiteral("Invalid number");
-    if (value == 0)
+    const NumberReading reading = readNumber(text, stockAdjustmentRule());
+    if (!reading.ok())
+        return reading.problem;
+    if (*reading.value == 0)
         return QStringLiteral("Cannot be 0");
     return std::nullopt;
 }
@@ -164,7 +174,7 @@ void StockAdjustmentForm::submit()
     StockAdjustment adjustment;
     adjustment.inventoryItemId = m_row.id;
     adjustment.type = static_cast<AdjustmentType>(m_d->type->currentData().toInt());
-    adjustment.quantityChange = quantity.toInt();
+    adjustment.quantityChange = static_cast<int>(*readNumber(quantity, stockAdjustmentRule()).value);
     adjustment.reason = reason;
     const QString reference = m_d->reference->text();
     if (!reference.isEmpty())

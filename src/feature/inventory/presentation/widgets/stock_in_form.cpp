@@ -8,6 +8,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QEvent>
@@ -17,8 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,30 +44,24 @@ QLineEdit *stockInLine(const QString &name, QWidget *parent)
 
 } // namespace
 
-QString stockInUnitCostFilter(const QString &text)
-{
-    static const QRegularExpression leading(QStringLiteral("^[0-9]*(\\.[0-9]*)?"));
-    return leading.match(text).captured(0);
-}
-
 std::optional<double> stockInUnitCost(const QString &text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return readNumber(text, numberRule(NumberKind::money, false)).value;
 }
 
 std::optional<QString> stockInQuantityError(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.trimmed().isEmpty())
         return QStringLiteral("Quantity is required");
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value <= 0)
+    const NumberReading reading = readNumber(text, numberRule(NumberKind::quantity).atLeast(1));
+    if (reading.ok())
+        return std::nullopt;
+    // A zero or a negative whole number keeps the form's own words.
+    NumberRule signedRule = numberRule(NumberKind::quantity);
+    signedRule.minimum = -signedRule.maximum;
+    if (readNumber(text, signedRule).ok())
         return QStringLiteral("Must be a positive number");
-    return std::nullopt;
+    return reading.problem;
 }
 
 std::optional<QString> stockInOptionalText(const QString &text)
@@ -84,6 +77,7 @@ struct StockInForm::Parts {
     QLineEdit *quantity = nullptr;
     QLabel *quantityError = nullptr;
     QLineEdit *unitCost = nullptr;
+    NumberFieldCheck *unitCostCheck = nullptr;
     QLineEdit *batch = nullptr;
     QLineEdit *expiry = nullptr;
     QToolButton *expiryButton = nullptr;
@@ -121,8 +115,6 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
     m_d->warehousePicker = new WarehousePickerWidget(m_services.warehouses, std::move(warehouseOptions), this);
 
     m_d->quantity = stockInLine(QStringLiteral("stockInQuantity"), this);
-    m_d->quantity->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_d->quantity));
     m_d->quantity->setInputMethodHints(Qt::ImhDigitsOnly);
     m_d->quantityError = plainLabel(this);
     m_d->quantityError->setObjectName(QStringLiteral("stockInQuantityError"));
@@ -169,10 +161,13 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
     column->addWidget(m_d->quantity);
     column->addWidget(m_d->quantityError);
     column->addWidget(stockInCaption(QStringLiteral("Unit Cost (optional)"), this));
-    auto *costRow = new QHBoxLayout;
+    auto *costBox = new QWidget(this);
+    auto *costRow = new QHBoxLayout(costBox);
+    costRow->setContentsMargins(0, 0, 0, 0);
     costRow->addWidget(dollar);
     costRow->addWidget(m_d->unitCost, 1);
-    column->addLayout(costRow);
+    column->addWidget(costBox);
+    m_d->unitCostCheck = new NumberFieldCheck(m_d->unitCost, numberRule(NumberKind::money, false), costBox);
     column->addWidget(stockInCaption(QStringLiteral("Batch Number (optional)"), this));
     column->addWidget(m_d->batch);
     column->addWidget(stockInCaption(QStringLiteral("Expiry Date (optional)"), this));
@@ -185,11 +180,6 @@ StockInForm::StockInForm(StockInCubit *cubit, StockInFormArgs args, StockFormSer
     column->addSpacing(12);
     column->addWidget(m_d->submit);
 
-    connect(m_d->unitCost, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString kept = stockInUnitCostFilter(text);
-        if (kept != text)
-            m_d->unitCost->setText(kept);
-    });
     connect(m_d->expiryButton, &QToolButton::clicked, this, [this] {
         if (m_d->expiryDate) {
             m_d->expiryDate.reset();
@@ -247,8 +237,15 @@ void StockInForm::submit()
     const auto quantityError = stockInQuantityError(m_d->quantity->text());
     m_d->quantityError->setText(quantityError.value_or(QString()));
     m_d->quantityError->setVisible(quantityError.has_value());
-    if (quantityError)
+    const bool costRead = m_d->unitCostCheck->check().ok();
+    if (quantityError) {
+        m_d->quantity->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    if (!costRead) {
+        m_d->unitCost->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!m_d->warehouse) {
         AppMessage::warning(this, QStringLiteral("Please select a warehouse"));
         return;
@@ -256,7 +253,7 @@ void StockInForm::submit()
     StockInRequest request;
     request.productId = *productId;
     request.warehouseId = m_d->warehouse->id;
-    request.quantity = m_d->quantity->text().toInt();
+    request.quantity = static_cast<int>(*readNumber(m_d->quantity->text(), numberRule(NumberKind::quantity)).value);
     request.unitCost = stockInUnitCost(m_d->unitCost->text());
     request.batchNumber = stockInOptionalText(m_d->batch->text());
     request.expiryDate = stockInOptionalText(m_d->expiry->text());

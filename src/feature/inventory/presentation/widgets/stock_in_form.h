@@ -45,8 +45,6 @@ private:
     std::unique_ptr<Parts> m_d;
 };
 
-// The leading part of `text` made of digits, one point and further digits.
-QString stockInUnitCostFilter(const QString &text);
 // The unit cost a filtered text sends: none when empty or not a number on its own (".").
 std::optional<double> stockInUnitCost(const QString &text);
 // The message under the quantity, or none when it is valid.

@@ -10,6 +10,7 @@
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/font_size.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -100,8 +101,6 @@ StockOutForm::StockOutForm(StockOutCubit *cubit, InventoryItem inventoryItem, st
     m_d->quantity = new QLineEdit(this);
     m_d->quantity->setObjectName(QStringLiteral("stockOutQuantity"));
     m_d->quantity->setMinimumHeight(40);
-    m_d->quantity->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_d->quantity));
     m_d->quantity->setInputMethodHints(Qt::ImhDigitsOnly);
     m_d->quantityError = stockOutErrorLabel(QStringLiteral("stockOutQuantityError"), this);
 
@@ -173,7 +172,7 @@ void StockOutForm::submit()
     StockOutRequest request;
     request.productId = productId;
     request.warehouseId = m_d->warehouse->id;
-    request.quantity = m_d->quantity->text().toInt();
+    request.quantity = static_cast<int>(*readNumber(m_d->quantity->text(), numberRule(NumberKind::quantity)).value);
     request.reason = m_d->reason->currentData().toString();
     request.remarks = m_d->remarks->toPlainText().trimmed();
     request.variantSku = m_row.variantSku;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/plain_label.h"
 #include "core/utils/display_format.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTextLayout>
+#include <QStyle>
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
@@ -62,8 +64,11 @@ public:
         setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         setValidator(new DiscountValidator(this));
         // Its own padding whole, focused or not: the fields' usual padding leaves no room in 28 px.
+        // A refused percentage shows in the theme's error colour, focused or not.
         setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: 1px solid #BDBDBD; border-radius: 6px;"
-                                     " padding: 0px 12px 0px 2px; }"));
+                                     " padding: 0px 12px 0px 2px; }"
+                                     " QLineEdit[error=\"true\"], QLineEdit[error=\"true\"]:focus { border: 2px solid %1; }")
+                          .arg(AppTheme::current().scheme().error.name()));
         auto *suffix = plainLabel(QStringLiteral("%"), this);
         suffix->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 10px;"));
         suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,12 +115,20 @@ protected:
 private:
     void report(const QString &value)
     {
-        bool ok = false;
-        double percent = value.toDouble(&ok);
-        if (!ok || !std::isfinite(percent))
-            percent = 0.0;
+        // Read through the number rule: empty (or a lone point) is no discount; more than 100 %
+        // cannot be meant, so it is refused on the field and the line keeps its discount.
+        const NumberReading reading = readNumber(value, numberRule(NumberKind::percent, false));
+        const bool refused = !reading.ok() && value.trimmed() != QLatin1String(".");
+        if (property("error").toBool() != refused) {
+            setProperty("error", refused);
+            style()->unpolish(this);
+            style()->polish(this);
+        }
+        setToolTip(refused ? reading.problem : QString());
+        if (refused)
+            return;
         if (m_onSettled)
-            m_onSettled(std::clamp(percent, 0.0, 100.0));
+            m_onSettled(reading.value.value_or(0.0));
     }
 
     double m_percent;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "feature/printing/presentation/cubit/printer_cubit.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
 #include "shared/widgets/arc_spinner.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -140,6 +142,23 @@ int pickerPortFromText(const QString &text)
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         return fallback;
     return int(value);
+}
+
+std::optional<int> pickerPortTyped(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 9100;
+    // The hexadecimal form the reader takes stays; anything else goes through the port rule, so
+    // letters or a number no socket has are refused instead of becoming 9100.
+    static const QRegularExpression hex(QStringLiteral("^\\+?0[xX][0-9a-fA-F]+$"));
+    if (hex.match(trimmed).hasMatch()) {
+        const int port = pickerPortFromText(trimmed);
+        const NumberRule rule = numberRule(NumberKind::port);
+        return port >= rule.minimum && port <= rule.maximum ? std::optional<int>(port) : std::nullopt;
+    }
+    const NumberReading reading = readNumber(trimmed, numberRule(NumberKind::port));
+    return reading.value ? std::optional<int>(int(*reading.value)) : std::nullopt;
 }
 
 int pickerTabFor(PrinterConnectionType type)
@@ -321,11 +340,12 @@ void PrinterDevicePicker::connectNetwork()
 
 std::optional<PrinterConfig> PrinterDevicePicker::typedNetworkConfig()
 {
-    const int port = pickerPortFromText(m_port->text());
-    if (port < 1 || port > 65535) {
+    const std::optional<int> read = pickerPortTyped(m_port->text());
+    if (!read) {
         m_portError->show();
         return std::nullopt;
     }
+    const int port = *read;
     m_portError->hide();
     const QString typed = m_ip->text().trimmed();
     return m_config.copyWith({.connectionType = PrinterConnectionType::network,

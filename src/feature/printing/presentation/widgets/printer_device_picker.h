@@ -25,6 +25,9 @@ class PrinterCubit;
 // digits after "0x"; anything else (or a number beyond an int) is 9100. The range is the
 // picker's to check.
 int pickerPortFromText(const QString &text);
+// The port a typed field gives: empty is 9100, the hexadecimal form is read; none for letters, a
+// sign or a number no socket has.
+std::optional<int> pickerPortTyped(const QString &text);
 // The tab a configuration opens on: 0 network, 1 Bluetooth, 2 USB.
 int pickerTabFor(PrinterConnectionType type);
 

@@ -4,6 +4,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_axis_sheet.h"
 #include "feature/product/presentation/widgets/variant_edit_sheet.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
@@ -66,14 +67,21 @@ Job<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt p
     auto *heading = plainLabel(prompt.title, dialog);
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     auto *label = plainLabel(prompt.label, dialog);
-    auto *line = new QHBoxLayout;
+    auto *fieldBox = new QWidget(dialog);
+    auto *line = new QHBoxLayout(fieldBox);
+    line->setContentsMargins(0, 0, 0, 0);
     if (!prompt.prefix.isEmpty())
-        line->addWidget(plainLabel(prompt.prefix, dialog));
-    auto *field = new QLineEdit(dialog);
+        line->addWidget(plainLabel(prompt.prefix, fieldBox));
+    auto *field = new QLineEdit(fieldBox);
     field->setObjectName(QStringLiteral("variantTextField"));
-    if (prompt.decimal)
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     line->addWidget(field, 1);
+    // A number asked for is read as the variant rows read a price: letters or a sign are said
+    // under the field and the dialog stays.
+    NumberFieldCheck *check = nullptr;
+    if (prompt.decimal) {
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        check = new NumberFieldCheck(field, NumberRule{0, 1e12, false, true}, fieldBox);
+    }
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(t("common.cancel"), dialog);
     cancel->setProperty("variant", QStringLiteral("text"));
@@ -85,11 +93,15 @@ Job<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt p
     buttons->addWidget(apply);
     column->addWidget(heading);
     column->addWidget(label);
-    column->addLayout(line);
+    column->addWidget(fieldBox);
     column->addLayout(buttons);
+    const auto accept = [dialog = dialog.data(), check] {
+        if (!check || check->check().ok())
+            dialog->accept();
+    };
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QObject::connect(apply, &QPushButton::clicked, dialog, accept);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, accept);
     field->setFocus();
     DeleteLaterGuard guard{dialog};
     dialog->open();

@@ -10,6 +10,7 @@
 #include "feature/product/presentation/widgets/variant_dialogs.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/barcode_scanner_page.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -245,6 +246,11 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
         m_stock->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     }
     form->addWidget(m_stock);
+    // A sign, letters or a stock past any shelf are refused under the field, never read as 0 or
+    // stored; a part unit (2.5 kg) stays, as the sheet always read it.
+    NumberRule stockRule = numberRule(NumberKind::quantity, false);
+    stockRule.wholeOnly = false;
+    m_stockCheck = new NumberFieldCheck(m_stock, stockRule);
     if (stockLocked)
         form->addWidget(variantEditHelp(t("product.edit.variants.edit_sheet.stock_helper"), body));
 
@@ -257,6 +263,7 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_coinPrice->setToolTip(t("product.edit.variants.edit_sheet.coin_price"));
     m_coinPrice->setStyleSheet(QStringLiteral("QLineEdit { background: #FFF8E1; }"));
     form->addWidget(m_coinPrice);
+    m_coinPriceCheck = new NumberFieldCheck(m_coinPrice, numberRule(NumberKind::coins, false));
 
     form->addWidget(plainLabel(t("product.edit.variants.edit_sheet.hs_code_label"), body));
     m_hsCode = new QLineEdit(body);
@@ -278,6 +285,9 @@ VariantEditSheet::VariantEditSheet(QWidget *anchor, VariantEditRequest request,
     m_sortOrder->setObjectName(QStringLiteral("variantEditSortOrder"));
     m_sortOrder->setPlaceholderText(QStringLiteral("0"));
     activeColumn->addWidget(m_sortOrder);
+    NumberRule sortRule = numberRule(NumberKind::count, false);
+    sortRule.minimum = -sortRule.maximum;
+    m_sortOrderCheck = new NumberFieldCheck(m_sortOrder, sortRule);
     activeColumn->addWidget(variantEditHelp(t("product.edit.variants.edit_sheet.sort_order_helper"), m_activeRow));
     m_activeRow->setVisible(stored);
     form->addWidget(m_activeRow);
@@ -631,10 +641,17 @@ Job<> VariantEditSheet::submit()
     m_submitError->hide();
     m_priceError->hide();
     const double price = typedPriceUsd().value_or(0.0);
-    if (!(price > 0)) {
+    const std::optional<QString> priceProblem = price_input::priceTextProblem(m_price->text(), m_settings);
+    const bool numbersRead = checkNumberFields({m_stock->isReadOnly() ? nullptr : m_stockCheck,
+                                                m_coinSwitch->isChecked() ? m_coinPriceCheck : nullptr, m_sortOrderCheck});
+    if (priceProblem || !(price > 0)) {
+        m_priceError->setText(priceProblem.value_or(t("product.edit.variants.edit_sheet.price_error")));
         m_priceError->show();
+        m_price->setFocus(Qt::OtherFocusReason);
         co_return;
     }
+    if (!numbersRead)
+        co_return;
     const QString sku = m_sku->text().trimmed();
     const QString barcode = m_barcode->text().trimmed();
     const QString hsCode = m_hsCode->text().trimmed();
@@ -646,10 +663,8 @@ Job<> VariantEditSheet::submit()
                              ? m_request.existing->stock
                              : money::readTypedNumber(m_stock->text()).value_or(0.0);
     std::optional<int> sortOrder;
-    bool sortOk = false;
-    const int sortValue = m_sortOrder->text().trimmed().toInt(&sortOk);
-    if (sortOk)
-        sortOrder = sortValue;
+    if (const std::optional<double> sortValue = readNumber(m_sortOrder->text(), m_sortOrderCheck->rule()).value)
+        sortOrder = int(*sortValue);
     const OrderedVariantMap attributes = collectAttributes();
     const bool cash = m_request.existing ? m_request.existing->cashEnabled.value_or(true) : true;
     const bool active = m_activeSwitch->isChecked();

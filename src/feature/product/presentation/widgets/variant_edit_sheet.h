@@ -25,6 +25,7 @@ class QWidget;
 namespace zv {
 
 class CurrencyRepository;
+class NumberFieldCheck;
 
 // The sheet that adds one variant or edits one: image, codes, attributes, price, stock, coin
 // price, HS code and, for a stored variant, active flag and sort order. With a product id it
@@ -153,6 +154,9 @@ private:
     QWidget *m_activeRow = nullptr;
     QCheckBox *m_activeSwitch = nullptr;
     QLineEdit *m_sortOrder = nullptr;
+    NumberFieldCheck *m_stockCheck = nullptr;
+    NumberFieldCheck *m_coinPriceCheck = nullptr;
+    NumberFieldCheck *m_sortOrderCheck = nullptr;
     QLabel *m_submitError = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_submit = nullptr;

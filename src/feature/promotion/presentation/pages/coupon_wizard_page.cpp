@@ -4,6 +4,7 @@
 #include "core/routing/back_navigation.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/date_picker.h"
 #include "feature/promotion/presentation/bloc/coupon/coupon_cubit.h"
 #include "feature/promotion/presentation/widgets/coupon_forms.h"
@@ -327,24 +328,18 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
     column->addStretch();
 
     // Input rules.
-    const auto amountFilter = [](CustomTextField *f) {
-        f->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-        if (auto *edit = qobject_cast<QLineEdit *>(f->editor()))
-            connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-                const QString kept = promotionAmountPrefix(text);
-                if (kept != text)
-                    edit->setText(kept);
-            });
+    // What is typed stays; the number rule says under the field what it cannot mean.
+    const auto numberField = [](CustomTextField *f, const NumberRule &rule) {
+        f->setKeyboardType(rule.wholeOnly ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+        f->setValidator([rule](const QString &text) -> std::optional<QString> {
+            const NumberReading reading = readNumber(text, rule);
+            return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+        });
     };
-    const auto digitsOnly = [](CustomTextField *f) {
-        f->setKeyboardType(Qt::ImhDigitsOnly);
-        if (auto *edit = qobject_cast<QLineEdit *>(f->editor()))
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
-    };
-    amountFilter(m_d->amount);
-    amountFilter(m_d->minOrder);
-    digitsOnly(m_d->usageLimit);
-    digitsOnly(m_d->perUserLimit);
+    m_d->amount->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+    numberField(m_d->minOrder, numberRule(NumberKind::money, false));
+    numberField(m_d->usageLimit, numberRule(NumberKind::count, false));
+    numberField(m_d->perUserLimit, numberRule(NumberKind::count, false));
     m_d->name->setValidator([this](const QString &) -> std::optional<QString> {
         if (m_d->errors.name.isEmpty())
             return std::nullopt;
@@ -355,7 +350,14 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
             return std::nullopt;
         return t(m_d->errors.code, {{"count", QStringLiteral("3")}});
     });
-    m_d->amount->setValidator([this](const QString &) -> std::optional<QString> {
+    m_d->amount->setValidator([this](const QString &text) -> std::optional<QString> {
+        // Once a Save was refused, the amount's message follows what is typed, never a stale one.
+        if (!m_d->errors.amount.isEmpty())
+            m_d->errors.amount = couponWizardErrors(m_d->name->text(), m_d->code->text(), text, m_d->discountType).amount;
+        const NumberReading reading = readNumber(text, couponAmountRule(m_d->discountType));
+        const bool abovePercent = m_d->errors.amount.endsWith(QLatin1String("amount_max_percent"));
+        if (!text.trimmed().isEmpty() && !reading.ok() && !abovePercent)
+            return reading.problem;
         if (m_d->errors.amount.isEmpty())
             return std::nullopt;
         return t(m_d->errors.amount);
@@ -531,6 +533,8 @@ void CouponWizardPage::Parts::save()
     bool ok = name->validate();
     ok = code->validate() && ok;
     ok = amount->validate() && ok;
+    for (CustomTextField *optional : {minOrder, usageLimit, perUserLimit})
+        ok = optional->validate() && ok;
     if (!ok || !errors.ok())
         return;
     if (startAt && endAt && *endAt < *startAt) {
@@ -545,11 +549,10 @@ void CouponWizardPage::Parts::save()
     coupon.amount = couponAmountValue(amount->text(), discountType).value_or(0.0);
     coupon.startAt = startAt;
     coupon.endAt = endAt;
-    bool read = false;
-    if (const qint64 v = usageLimit->text().trimmed().toLongLong(&read); read)
-        coupon.usageLimit = v;
-    if (const qint64 v = perUserLimit->text().trimmed().toLongLong(&read); read)
-        coupon.perUserLimit = v;
+    if (const std::optional<double> v = readNumber(usageLimit->text(), numberRule(NumberKind::count, false)).value)
+        coupon.usageLimit = qint64(*v);
+    if (const std::optional<double> v = readNumber(perUserLimit->text(), numberRule(NumberKind::count, false)).value)
+        coupon.perUserLimit = qint64(*v);
     coupon.minOrderTotal = promotionMoneyValue(minOrder->text());
     coupon.storeId = edited ? edited->storeId : std::nullopt;
     coupon.status = edited ? edited->status : CouponStatus::active;

@@ -421,22 +421,15 @@ QWidget *FlashSaleWizardPage::Parts::buildStepOne(QWidget *parent)
     quantity = field("flashSaleWizardQuantity", "promotion.flash_sale.wizard.fields.quantity_limit.label", QString(),
                      QStringLiteral("home_inventory"));
     applyTexts(quantity, [f = quantity] { f->setHint(t("promotion.flash_sale.wizard.fields.quantity_limit.hint")); });
+    // What is typed stays: flashSaleStepOneError reads it through the number rule and says why.
     price->setKeyboardType(Qt::ImhFormattedNumbersOnly);
     if (auto *edit = qobject_cast<QLineEdit *>(price->editor())) {
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-            const QString kept = promotionAmountPrefix(text);
-            if (kept != text)
-                edit->setText(kept);
-        });
         // Any change of the price, its text or its cursor, clears the banner.
         QObject::connect(edit, &QLineEdit::textChanged, page, [this] { setError(QString()); });
         QObject::connect(edit, &QLineEdit::cursorPositionChanged, page, [this] { setError(QString()); });
     }
-    for (CustomTextField *f : {discount, quantity}) {
+    for (CustomTextField *f : {discount, quantity})
         f->setKeyboardType(Qt::ImhDigitsOnly);
-        if (auto *edit = qobject_cast<QLineEdit *>(f->editor()))
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
-    }
     return body;
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/api_date_time.h"
 #include "core/utils/money.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/number_field_check.h"
 
 #include <QRandomGenerator>
 
@@ -32,6 +33,11 @@ std::optional<double> couponAmountValue(const QString &text, const QString &disc
     return money::readTypedNumber(text);
 }
 
+NumberRule couponAmountRule(const QString &discountType)
+{
+    return numberRule(discountType == u"percent" ? NumberKind::percent : NumberKind::money);
+}
+
 CouponWizardErrors couponWizardErrors(const QString &name, const QString &code, const QString &amount,
                                       const QString &discountType)
 {
@@ -45,6 +51,8 @@ CouponWizardErrors couponWizardErrors(const QString &name, const QString &code, 
         errors.amount = QStringLiteral("promotion.coupon.wizard.validation.amount_invalid");
     else if (discountType == u"percent" && *value > 100)
         errors.amount = QStringLiteral("promotion.coupon.wizard.validation.amount_max_percent");
+    else if (!readNumber(amount, couponAmountRule(discountType)).ok())
+        errors.amount = QStringLiteral("promotion.coupon.wizard.validation.amount_invalid");
     return errors;
 }
 
@@ -56,15 +64,15 @@ CouponBulkErrors couponBulkErrors(const CouponBulkInput &input)
     const qsizetype prefix = input.prefix.trimmed().size();
     if (prefix < 2 || prefix > 16)
         errors.prefix = QStringLiteral("promotion.coupon.bulk_generate.validation.prefix_range");
-    bool countRead = false;
-    const int count = input.count.trimmed().toInt(&countRead);
-    if (!countRead || count < 1 || count > 5000)
+    if (!readNumber(input.count, NumberRule{1, 5000, true, true}).ok())
         errors.count = QStringLiteral("promotion.coupon.bulk_generate.validation.count_range");
     const std::optional<double> amount = couponAmountValue(input.amount, input.discountType);
     if (!amount || *amount <= 0)
         errors.amount = QStringLiteral("promotion.coupon.bulk_generate.validation.amount_invalid");
     else if (input.discountType == u"percent" && *amount > 100)
         errors.amount = QStringLiteral("promotion.coupon.bulk_generate.validation.amount_max_percent");
+    else if (!readNumber(input.amount, couponAmountRule(input.discountType)).ok())
+        errors.amount = QStringLiteral("promotion.coupon.bulk_generate.validation.amount_invalid");
     return errors;
 }
 

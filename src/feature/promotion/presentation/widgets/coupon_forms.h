@@ -12,6 +12,8 @@
 
 namespace zv {
 
+struct NumberRule;
+
 // Draws an index below `bound`; the coupon code generator's source.
 using CouponRandomIndex = std::function<quint32(quint32 bound)>;
 // The system's secure source.
@@ -25,6 +27,8 @@ QString couponGenerateCode(const CouponRandomIndex &randomIndex);
 // plain number. None when the
 // text is empty or cannot be read.
 std::optional<double> couponAmountValue(const QString &text, const QString &discountType);
+// The number rule of a coupon's amount: a percentage for "percent", dollars otherwise.
+NumberRule couponAmountRule(const QString &discountType);
 
 // The translation key of each failing field of the coupon wizard; empty where it passes.
 struct CouponWizardErrors {

@@ -301,24 +301,9 @@ private:
         });
         return f;
     }
-    static void digitsOnly(CustomTextField *f)
-    {
-        f->setKeyboardType(Qt::ImhDigitsOnly);
-        if (auto *edit = qobject_cast<QLineEdit *>(f->editor()))
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
-    }
-    static void amountFilter(CustomTextField *f)
-    {
-        f->setKeyboardType(Qt::ImhFormattedNumbersOnly);
-        auto *edit = qobject_cast<QLineEdit *>(f->editor());
-        if (!edit)
-            return;
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-            const QString kept = promotionAmountPrefix(text);
-            if (kept != text)
-                edit->setText(kept);
-        });
-    }
+    // What is typed stays: couponBulkErrors reads it through the number rule and says why.
+    static void digitsOnly(CustomTextField *f) { f->setKeyboardType(Qt::ImhDigitsOnly); }
+    static void amountFilter(CustomTextField *f) { f->setKeyboardType(Qt::ImhFormattedNumbersOnly); }
     void applyTypeHint()
     {
         const bool percent = m_input.discountType == u"percent";

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "core/utils/api_date_time.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/number_field_check.h"
 #include "core/utils/display_format.h"
 
 #include <QLocale>
@@ -55,8 +56,10 @@ QString flashSaleStepOneError(const FlashSaleWizardInput &input)
 {
     if (input.productId.trimmed().isEmpty())
         return t("promotion.flash_sale.wizard.validation.product_id_required");
+    // Read through the number rule: letters, a third decimal or a price past any sale is refused
+    // as typed (the field no longer cuts what it cannot read).
     const std::optional<double> price = promotionMoneyValue(input.salePrice);
-    if (!price || *price < 0)
+    if (!price || *price < 0 || !readNumber(input.salePrice, numberRule(NumberKind::money)).ok())
         return t("promotion.flash_sale.wizard.validation.sale_price_invalid");
     const std::optional<qint64> limit = flashSaleFormWhole(input.quantityLimit);
     if (!limit || *limit < 1)
@@ -64,8 +67,10 @@ QString flashSaleStepOneError(const FlashSaleWizardInput &input)
     // A sale cannot offer more than the product holds.
     if (input.stockOnHand && *limit > *input.stockOnHand)
         return t("promotion.flash_sale.wizard.validation.quantity_limit_stock", {{"stock", QString::number(*input.stockOnHand)}});
-    const std::optional<qint64> discount = flashSaleFormWhole(input.discount);
-    if (discount && (*discount < 0 || *discount > 100))
+    if (const NumberReading read = readNumber(input.quantityLimit, numberRule(NumberKind::count)); !read.ok())
+        return read.problem;
+    // The discount may stay empty; anything typed must be a whole percentage.
+    if (!readNumber(input.discount, NumberRule{0, 100, true, false}).ok())
         return t("promotion.flash_sale.wizard.validation.discount_range");
     return {};
 }
@@ -141,13 +146,12 @@ std::optional<int> flashSaleBoostClamped(const QString &text, int max)
     const QString digits = text.trimmed();
     if (digits.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    // Digits too many for a number are as far above the range as a number can be.
-    if (!ok)
-        return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); }) ? std::optional<int>(max)
-                                                                                                  : std::nullopt;
-    return int(std::clamp<qint64>(value, 1, max));
+    // Read through the number rule (whole, no sign); the slider's range then holds it. Digits too
+    // many for a number are as far above the range as a number can be.
+    const NumberReading reading = readNumber(digits, NumberRule{0, 1e300, true, true});
+    if (!reading.value)
+        return std::nullopt;
+    return int(std::clamp<double>(*reading.value, 1, max));
 }
 
 std::optional<qint64> flashSaleStockOnHand(const std::optional<bool> &trackInventory, const std::optional<bool> &allowBackorder,

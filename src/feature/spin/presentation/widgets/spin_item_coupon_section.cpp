@@ -11,6 +11,7 @@
 #include "feature/spin/presentation/widgets/spin_item_editor_fields.h"
 #include "feature/spin/presentation/widgets/spin_responsive_layout.h"
 #include "feature/spin/presentation/widgets/spin_shared.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
@@ -46,6 +47,17 @@
 #include <cmath>
 
 namespace zv {
+
+namespace {
+
+std::optional<QString> spinCouponMoneyProblem(const QString &text)
+{
+    const NumberReading reading = readNumber(text, numberRule(NumberKind::money, false));
+    return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+}
+
+} // namespace
+
 
 void SpinItemEditorSheet::buildCouponSection(QWidget *section)
 {
@@ -94,6 +106,13 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     const SpinCouponConfig shown = m_it.couponConfig.value_or(SpinCouponConfig{});
     m_discountValue = spinSheetField(QStringLiteral("spinDiscountValue"), QString(), spinNumberText(shown.discountValue), section);
     m_discountValue->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+    // A percentage for a percent coupon, dollars otherwise; what is typed stays and is refused
+    // under the field when it cannot be meant.
+    m_discountValue->setValidator([this](const QString &text) -> std::optional<QString> {
+        const bool percent = m_it.couponConfig && m_it.couponConfig->isPercent();
+        const NumberReading reading = readNumber(text, numberRule(percent ? NumberKind::percent : NumberKind::money, false));
+        return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+    });
     m_discountPrefix = spinSheetAffix(QStringLiteral("$ "), m_discountValue);
     m_discountSuffix = spinSheetAffix(QStringLiteral("%"), m_discountValue);
     m_discountValue->setPrefix(m_discountPrefix);
@@ -107,6 +126,7 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     });
     m_minOrder = spinSheetField(QStringLiteral("spinMinOrder"), t("spin_admin.min_order"), spinMoneyText(shown.minOrderAmount), section);
     m_minOrder->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+    m_minOrder->setValidator(spinCouponMoneyProblem);
     m_minOrder->setPrefix(spinSheetAffix(QStringLiteral("$ "), m_minOrder));
     connect(m_minOrder, &CustomTextField::textChanged, this, [this](const QString &text) {
         if (!m_it.couponConfig)
@@ -123,6 +143,7 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     m_maxDiscount = spinSheetField(QStringLiteral("spinMaxDiscount"), t("spin_admin.max_discount"), spinMoneyText(shown.maxDiscount),
                                    m_maxDiscountBox);
     m_maxDiscount->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+    m_maxDiscount->setValidator(spinCouponMoneyProblem);
     m_maxDiscount->setPrefix(spinSheetAffix(QStringLiteral("$ "), m_maxDiscount));
     maxColumn->addWidget(m_maxDiscount);
     maxColumn->addWidget(spinSheetHint(t("spin_admin.max_discount_hint"), m_maxDiscountBox));
@@ -166,6 +187,7 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     m_expiryDays->setAlignment(Qt::AlignCenter);
     m_expiryDays->setInputMethodHints(Qt::ImhDigitsOnly);
     daysColumn->addWidget(m_expiryDays);
+    m_expiryDaysCheck = new NumberFieldCheck(m_expiryDays, NumberRule{1, 3650, true, true});
     daysRow->addLayout(daysColumn);
     daysRow->addStretch();
     column->addLayout(daysRow);
@@ -206,6 +228,15 @@ void SpinItemEditorSheet::buildCouponSection(QWidget *section)
     m_preview = new SpinCouponPreview(section);
     m_preview->setObjectName(QStringLiteral("spinCouponPreview"));
     column->addWidget(m_preview);
+}
+
+bool SpinItemEditorSheet::couponNumbersRead()
+{
+    bool ok = true;
+    for (CustomTextField *field : {m_discountValue, m_minOrder, m_maxDiscount})
+        if (field && field->isVisibleTo(this))
+            ok = field->validate() && ok;
+    return checkNumberFields({m_expiryDaysCheck}) && ok;
 }
 
 } // namespace zv

@@ -541,6 +541,8 @@ void SpinItemEditorSheet::save()
     // The editor checks again before sending; refusing here keeps what was typed.
     if (auto *weight = findChild<CustomTextField *>(QStringLiteral("spinItemWeight")); weight && !weight->validate())
         return;
+    if (m_couponSection->isVisibleTo(this) && !couponNumbersRead())
+        return;
     if (const std::optional<QString> broken = validateSpinItem(m_it)) {
         AppMessage::error(this, t(*broken));
         return;

@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace zv {
 
 class CustomTextField;
+class NumberFieldCheck;
 class ImagePicker;
 class SpinAdminRepository;
 class SpinCouponPreview;
@@ -71,6 +72,8 @@ protected:
 
 private:
     void buildCouponSection(QWidget *section);
+    // Checks the coupon's numbers (each field shows its message); true when all read.
+    bool couponNumbersRead();
     void buildImageField(QWidget *parent, QVBoxLayout *column);
     void onTypeChanged(const QString &type);
     void setDiscountType(const QString &type);
@@ -105,6 +108,7 @@ private:
     CustomTextField *m_maxDiscount = nullptr;
     QList<QPushButton *> m_expiryChips;
     QLineEdit *m_expiryDays = nullptr;
+    NumberFieldCheck *m_expiryDaysCheck = nullptr;
     CustomTextField *m_codePrefix = nullptr;
     QWidget *m_categoryChips = nullptr;
     QPushButton *m_categoriesButton = nullptr;

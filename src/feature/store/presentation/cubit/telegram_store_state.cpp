@@ -76,7 +76,8 @@ std::optional<QString> telegramChatIdProblem(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a Telegram chat ID first");
-    static const QRegularExpression numeric(QStringLiteral("^-?[0-9]+$"));
+    // An identifier, not an amount: a sign and up to 19 digits (a 64-bit id), nothing else.
+    static const QRegularExpression numeric(QStringLiteral("^-?[0-9]{1,19}$"));
     if (!numeric.match(trimmed).hasMatch())
         return QStringLiteral("Chat ID must be numeric (e.g. -1001234567890)");
     return std::nullopt;

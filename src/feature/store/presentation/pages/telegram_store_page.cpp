@@ -348,6 +348,10 @@ private:
         m_field->setObjectName(QStringLiteral("telegramChatIdField"));
         m_field->setHint(QStringLiteral("-1001234567890"));
         m_field->setKeyboardType(Qt::ImhFormattedNumbersOnly);
+        // The id's own rule says under the field what cannot be an id, as it is typed.
+        m_field->setValidator([](const QString &text) -> std::optional<QString> {
+            return text.trimmed().isEmpty() ? std::nullopt : telegramChatIdProblem(text);
+        });
         auto *hash = plainLabel(QStringLiteral("#"), card);
         hash->setStyleSheet(QStringLiteral("border: none; color: #757575; font-weight: 700;"));
         m_field->setPrefix(hash);

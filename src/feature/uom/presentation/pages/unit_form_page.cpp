@@ -6,6 +6,7 @@
 #include "core/utils/ordered_json.h"
 #include "feature/uom/data/models/unit_model.h"
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
@@ -182,6 +183,10 @@ UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit,
             return QStringLiteral("Enter a valid number");
         if (const std::optional<double> value = parseUnitRate(text); value && *value < 0)
             return QStringLiteral("The conversion rate cannot be negative");
+        // Its reading stays ("1e3" is 1000); past a billion no unit can mean it.
+        const NumberRule most{0, 1e9, false, false};
+        if (const std::optional<double> value = parseUnitRate(text); value && *value > most.maximum)
+            return readNumber(QString::number(*value, 'f', 0), most).problem;
         return std::nullopt;
     });
     m_d->description = new CustomTextField(QStringLiteral("Description"), 3, this);

@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/domain/entities/wallet_money.h"
@@ -266,17 +267,19 @@ QWidget *StoreWalletPage::buildWithdrawTab(PermissionCubit *permissions)
     formColumn->setContentsMargins(0, 4, 0, 4);
     formColumn->setSpacing(6);
     formColumn->addWidget(storeWalletText("wallet.withdraw.amount", TextRole::labelLarge, form));
-    auto *amountRow = new QHBoxLayout;
+    auto *amountBox = new QWidget(form);
+    auto *amountRow = new QHBoxLayout(amountBox);
+    amountRow->setContentsMargins(0, 0, 0, 0);
     amountRow->setSpacing(4);
     amountRow->addWidget(storeWalletLabel(QStringLiteral("$ "), TextRole::bodyLarge, form));
     m_amount = new QLineEdit(form);
     m_amount->setObjectName(QStringLiteral("walletAmountField"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // Digits, one point and at most two decimals. A leading minus stays in the field, so that a
-    // negative amount is refused with a message instead of losing its sign and going out positive.
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), m_amount));
     amountRow->addWidget(m_amount, 1);
-    formColumn->addLayout(amountRow);
+    formColumn->addWidget(amountBox);
+    // What is typed stays; a sign, letters, a third decimal or an amount past any payout is
+    // refused under the field.
+    m_amountCheck = new NumberFieldCheck(m_amount, numberRule(NumberKind::money, false), amountBox);
     formColumn->addWidget(storeWalletText("wallet.withdraw.note", TextRole::labelLarge, form));
     m_note = new QLineEdit(form);
     m_note->setObjectName(QStringLiteral("walletNoteField"));
@@ -449,7 +452,12 @@ Job<> StoreWalletPage::submit()
         co_return;
     const std::optional<StoreWallet> &wallet = m_cubit->state().wallet;
     const money::Cents available = wallet ? walletAvailableCents(wallet->available) : 0;
-    const money::Cents amount = walletCentsFromText(m_amount->text());
+    const NumberReading typed = m_amountCheck->check();
+    if (!typed.ok()) {
+        m_amount->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
+    const money::Cents amount = typed.value ? money::centsFromDollars(*typed.value) : 0;
     if (amount < 100) {
         AppMessage::error(this, t("wallet.withdraw.amount_invalid"));
         co_return;

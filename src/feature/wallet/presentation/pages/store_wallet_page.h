@@ -21,6 +21,7 @@ namespace zv {
 
 class ArcSpinner;
 class EasyRefreshController;
+class NumberFieldCheck;
 class PermissionCubit;
 class StoreWalletCubit;
 class WalletLedgerView;
@@ -76,6 +77,7 @@ private:
     std::shared_ptr<EasyRefreshController> m_withdrawRefresh;
     QLabel *m_withdrawAvailable = nullptr;
     QLineEdit *m_amount = nullptr;
+    NumberFieldCheck *m_amountCheck = nullptr;
     QLineEdit *m_note = nullptr;
     QPushButton *m_submit = nullptr;
     ArcSpinner *m_submitSpinner = nullptr;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/warehouse/presentation/bloc/detail/warehouse_detail_bloc.h"
 #include "feature/warehouse/presentation/widgets/warehouse_badges.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/font_size.h"
@@ -128,6 +129,23 @@ ZoneFormSheet::ZoneFormSheet(QWidget *anchor, WarehouseDetailBloc *bloc, QString
     m_maximum = new CustomTextField(t("warehouse.zone.form.temp_max_label"), 1, this);
     m_maximum->setObjectName(QStringLiteral("zoneFormTempMax"));
     m_maximum->setHint(t("warehouse.zone.form.temp_max_hint"));
+    // Empty means no temperature zone, as before; letters, a reading past any store room or a
+    // minimum above the maximum cannot be meant and are refused under the field.
+    static const NumberRule degrees{-100, 100, false, false};
+    const auto problem = [](const QString &text) -> std::optional<QString> {
+        const NumberReading reading = readNumber(text, degrees);
+        return reading.ok() ? std::nullopt : std::optional<QString>(reading.problem);
+    };
+    m_minimum->setValidator(problem);
+    m_maximum->setValidator([this, problem](const QString &text) -> std::optional<QString> {
+        if (const std::optional<QString> own = problem(text))
+            return own;
+        const std::optional<double> low = readNumber(m_minimum->text(), degrees).value;
+        const std::optional<double> high = readNumber(text, degrees).value;
+        if (low && high && *low > *high)
+            return notAboveProblem(t("warehouse.zone.form.temp_min_label"));
+        return std::nullopt;
+    });
     for (CustomTextField *field : {m_minimum, m_maximum}) {
         field->setKeyboardType(Qt::ImhFormattedNumbersOnly);
         temperatures->addWidget(field, 1);
@@ -160,7 +178,9 @@ void ZoneFormSheet::submit()
         return;
     const bool nameOk = m_name->validate();
     const bool codeOk = m_code->validate();
-    if (!nameOk || !codeOk)
+    const bool minimumOk = m_minimum->validate();
+    const bool maximumOk = m_maximum->validate();
+    if (!nameOk || !codeOk || !minimumOk || !maximumOk)
         return;
     m_submitting = true;
     m_submit->setLoading(true);

@@ -1,11 +1,13 @@
 #include "../../auth_page_fixture.h"
 #include "feature/auth/presentation/pages/code_page_layout.h"
+#include "feature/auth/presentation/pages/mfa_verification_page.h"
 #include "feature/auth/presentation/pages/otp_verification_page.h"
 #include "feature/auth/presentation/pages/reset_otp_verification_page.h"
 #include "core/theme/app_theme.h"
 #include "feature/auth/presentation/widgets/auth_page_widgets.h"
 #include "feature/auth/presentation/widgets/auth_responsive.h"
 #include "shared/widgets/cached_shadow.h"
+#include "shared/widgets/custom_text_field.h"
 
 #include <QFrame>
 #include <QPaintEvent>
@@ -160,6 +162,27 @@ TEST_F(CodePagesTest, FiveDigitsSendNothingAndSixAreSentWithTheIdentifier)
     EXPECT_EQ(codeField()->text(), QStringLiteral("123456"));
     EXPECT_EQ(timerText(), QStringLiteral("01:00"));
     EXPECT_EQ(toasts().count(std::get<AuthFailure>(bloc->state()).message), 1);
+}
+
+TEST_F(CodePagesTest, AnMfaCodeIsSixDigitsAndNothingElse)
+{
+    service.on(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify"), FakeResponse::failure(400, QStringLiteral("Bad code")));
+    auto *page = new MfaVerificationPage(context(), QStringLiteral("temp-1"));
+    detachRoute(navigator->pushPage(page, RouteSettings{QStringLiteral("/mfa"), {}}));
+    host->show();
+    auto *field = qobject_cast<QLineEdit *>(find<CustomTextField>("mfaCodeField")->editor());
+    for (const char *refused : {"abcdef", "12345", "12 34a"}) {
+        field->setText(QString::fromLatin1(refused));
+        click(find<QAbstractButton>("mfaVerifyButton"));
+        spinFor(20);
+        EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify")), 0) << refused;
+    }
+    // Khmer digits are the same code; the leading zero stays.
+    field->setText(QStringLiteral("\u17E0\u17E1\u17E2\u17E3\u17E4\u17E5"));
+    click(find<QAbstractButton>("mfaVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify")) == 1; }));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify")).first().jsonObject().value(QStringLiteral("code")).toString(),
+              QStringLiteral("012345"));
 }
 
 TEST_F(CodePagesTest, AResendForAPhoneNumberIsRefusedOnThePage)

@@ -413,6 +413,56 @@ TEST_F(SellerCoinPageTest, TheCreateFlowSendsTheFormsBodyOnceAndClosingSendsNoth
     }
 }
 
+TEST_F(SellerCoinPageTest, CoinsAndLimitsPastAnySaneBoundAreRefusedAndNothingIsSent)
+{
+    struct Case {
+        const char *amount;
+        const char *stock;
+        const char *perUser;
+        const char *amountError;
+        const char *formError;
+    };
+    const Case cases[] = {
+        {"999999999", "", "", "coin.promotion_form.amount_invalid", ""},
+        {"15", "2000000", "", "", "coin.promotion_form.limit_invalid"},
+        {"15", "", "99999999999", "", "coin.promotion_form.limit_invalid"},
+        {"-5", "", "", "coin.promotion_form.amount_invalid", ""},
+    };
+    open(true, QSize(800, 900));
+    waitLoaded();
+    selectTab(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + "/" + c.stock + "/" + c.perUser);
+        page->findChild<QPushButton *>(QStringLiteral("coinPromotionNew"))->click();
+        QDialog *form = waitSurface("coinPromotionSurface");
+        ASSERT_TRUE(form);
+        form->findChild<QLineEdit *>(QStringLiteral("coinFormAmount"))->setText(QString::fromLatin1(c.amount));
+        form->findChild<QLineEdit *>(QStringLiteral("coinFormStock"))->setText(QString::fromLatin1(c.stock));
+        form->findChild<QLineEdit *>(QStringLiteral("coinFormPerUser"))->setText(QString::fromLatin1(c.perUser));
+        form->findChild<QPushButton *>(QStringLiteral("coinFormSubmit"))->click();
+        const auto shown = [](const char *key) { return *key ? t(QString::fromLatin1(key)) : QString(); };
+        EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("coinFormAmountError"))->text(), shown(c.amountError));
+        EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("coinFormError"))->text(), shown(c.formError));
+        testing::spinFor(20);
+        EXPECT_EQ(fake->count(QStringLiteral("createPromotion")), 0);
+        form->reject();
+        waitGone("coinPromotionSurface");
+    }
+
+    // A reward past the bound says so under its field and is not sent.
+    selectTab(2);
+    page->findChild<QPushButton *>(QStringLiteral("coinRewardGive"))->click();
+    QDialog *sheet = waitSurface("coinRewardSurface");
+    ASSERT_TRUE(sheet);
+    sheet->findChild<QLineEdit *>(QStringLiteral("coinRewardCustomer"))->setText(QStringLiteral("65c000000000000000000001"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("coinRewardCoins"))->setText(QStringLiteral("999999999"));
+    sheet->findChild<QLineEdit *>(QStringLiteral("coinRewardReason"))->setText(QStringLiteral("Loyal"));
+    sheet->findChild<QPushButton *>(QStringLiteral("coinRewardSend"))->click();
+    EXPECT_EQ(text("coinRewardCoinsError", sheet), t("coin.seller.rewards.coins_too_many"));
+    testing::spinFor(20);
+    EXPECT_EQ(fake->count(QStringLiteral("awardReward")), 0);
+}
+
 TEST_F(SellerCoinPageTest, AnEndBeforeItsStartOrAWordAsLimitIsRefusedBeforeSending)
 {
     open(true, QSize(800, 900));

@@ -28,7 +28,8 @@ TEST_F(CoinSellerRulesTest, AmountsAreIntegerLiteralsOfAtLeastOneNeverOctal)
     } cases[] = {{"0", std::nullopt},   {"-3", std::nullopt},  {"2.5", std::nullopt}, {"x", std::nullopt},
                  {"", std::nullopt},    {" 15 ", 15},          {"0x1F", 31},          {"0X1f", 31},
                  {"017", 17},           {"+4", 4},             {"0x", std::nullopt},  {"1e3", std::nullopt},
-                 {"0x-1", std::nullopt}, {"99999999999999999999", std::nullopt},       {"1 000", std::nullopt}};
+                 {"0x-1", std::nullopt}, {"99999999999999999999", std::nullopt},       {"1 000", std::nullopt},
+                 {"100000000", 100000000}, {"100000001", std::nullopt}};
     for (const auto &c : cases)
         EXPECT_EQ(coinPromotionAmountOf(QString::fromLatin1(c.text)), c.amount) << c.text;
     EXPECT_EQ(parseCoinInteger(QStringLiteral("-3")), -3);

@@ -21,6 +21,8 @@ TEST(StockAdjustmentChecks, TheQuantityChangeAndTheReasonAreReadAsTyped)
         {"", QStringLiteral("Required")},         {"1.5", QStringLiteral("Invalid number")},
         {"x", QStringLiteral("Invalid number")},  {"0", QStringLiteral("Cannot be 0")},
         {"+4", std::nullopt},                     {"-5", std::nullopt},
+        {"999999999", QStringLiteral("Enter 1000000 or less")},
+        {"-999999999", QStringLiteral("Enter -1000000 or more")},
     };
     for (const auto &[text, message] : quantities)
         EXPECT_EQ(stockAdjustmentQuantityError(QString::fromLatin1(text)), message) << text;

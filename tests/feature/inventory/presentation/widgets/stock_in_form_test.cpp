@@ -145,8 +145,7 @@ TEST_F(StockInFormTest, ARecordedReceiptSendsWhatWasTypedOnceAndResetsTheHolder)
     form(args);
     settle(true, true);
     type("stockInQuantity", QStringLiteral("5"));
-    type("stockInUnitCost", QStringLiteral("12.5x"));
-    EXPECT_EQ(find<QLineEdit>(QStringLiteral("stockInUnitCost"))->text(), QStringLiteral("12.5"));
+    type("stockInUnitCost", QStringLiteral("12.5"));
     type("stockInBatch", QStringLiteral("   "));
 
     find<QAbstractButton>(QStringLiteral("stockInExpiryButton"))->click();
@@ -173,6 +172,48 @@ TEST_F(StockInFormTest, ARecordedReceiptSendsWhatWasTypedOnceAndResetsTheHolder)
     EXPECT_TRUE(std::holds_alternative<StockInInitial>(cubit().state()));
 }
 
+struct StockInTypedCase {
+    const char *quantity;
+    const char *unitCost;
+    const char *quantityMessage;
+    const char *costMessage;
+};
+
+TEST_F(StockInFormTest, WhatCannotBeMeantStaysAsTypedUnderItsFieldAndNothingIsSent)
+{
+    const QList<StockInTypedCase> cases{
+        {"-5", "", "Must be a positive number", ""},
+        {"abc", "", "Enter a number, digits only", ""},
+        {"1.5", "", "Enter a whole number", ""},
+        {"99999999999", "", "Enter 1000000 or less", ""},
+        {"3", "12.5x", "", "Enter a number, digits only"},
+        {"3", "-3", "", "Enter 0 or more"},
+        {"3", "2.755", "", "Enter at most 2 decimals"},
+        {"3", "99999999999", "", "Enter 10000000 or less"},
+        {"3", ".", "", "Enter a number, digits only"},
+    };
+    for (const StockInTypedCase &c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " / " + c.unitCost);
+        StockInFormArgs args;
+        args.productId = QStringLiteral("p1");
+        args.autoSelectWarehouse = true;
+        StockInForm *widget = form(args);
+        settle(true, true);
+        type("stockInQuantity", QString::fromLatin1(c.quantity));
+        type("stockInUnitCost", QString::fromLatin1(c.unitCost));
+        press();
+        testing::spinFor(20);
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("stockInQuantity"))->text(), QString::fromLatin1(c.quantity));
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("stockInUnitCost"))->text(), QString::fromLatin1(c.unitCost));
+        EXPECT_EQ(quantityMessage(), QString::fromLatin1(c.quantityMessage));
+        auto *cost = find<QLabel>(QStringLiteral("stockInUnitCostMessage"));
+        EXPECT_EQ(cost->isVisibleTo(host.get()) ? cost->text() : QString(), QString::fromLatin1(c.costMessage));
+        EXPECT_TRUE(sent("POST", "inventory/stock-in").isEmpty());
+        delete widget;
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(StockInFormTest, AnEmptyBatchAndALonePointSendNeitherAndARefusalIsToastedEachTime)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("inventory/stock-in"),
@@ -183,7 +224,6 @@ TEST_F(StockInFormTest, AnEmptyBatchAndALonePointSendNeitherAndARefusalIsToasted
     form(args);
     settle(true, true);
     type("stockInQuantity", QStringLiteral("2"));
-    type("stockInUnitCost", QStringLiteral("."));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         press();
         ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StockInFailure>(cubit().state()); }));

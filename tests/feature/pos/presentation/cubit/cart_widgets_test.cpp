@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,26 @@ TEST_F(CartItemRowTest, TheTypedPercentageIsDrawnWholeUnderTheConsolesTheme)
     EXPECT_GT(inkOf(), 40) << "while typing";
     discount()->clearFocus();
     EXPECT_GT(inkOf(), 40) << "once typed";
+    // A refused percentage is drawn with the theme's error colour round it; an accepted one is not.
+    const auto errorPixels = [this] {
+        const QImage image = discount()->grab().toImage();
+        const QColor error = AppTheme::current().scheme().error;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - error.red()) + std::abs(c.green() - error.green())
+                                 + std::abs(c.blue() - error.blue()) < 40
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    EXPECT_LT(errorPixels(), 10) << "88.8 is a discount";
+    discount()->clear();
+    QTest::keyClicks(discount(), QStringLiteral("150"));
+    QTest::keyClick(discount(), Qt::Key_Return);
+    EXPECT_GT(errorPixels(), 40) << "150 is refused";
     qApp->setStyleSheet(QString());
 }
 
@@ -350,14 +371,32 @@ TEST_F(CartItemRowTest, TypingReportsOncePerPause)
     EXPECT_EQ(discounts[0], (std::pair<qsizetype, double>{3, 50.0}));
 }
 
-TEST_F(CartItemRowTest, EnterReportsAtOnceClampedWhileTheTextStaysAsTyped)
+TEST_F(CartItemRowTest, EnterReportsAtOnceAndMoreThanAWholeDiscountIsRefusedOnTheField)
 {
+    struct Case {
+        const char *typed;
+        std::optional<double> reported;
+    };
+    const Case cases[] = {{"150", std::nullopt}, {"100.01", std::nullopt}, {"100", 100.0}, {"12.5", 12.5}, {".", 0.0}, {"", 0.0}};
+    for (const Case &c : cases) {
+        make(cartWidgetsLine(5));
+        discounts.clear();
+        discount()->clear();
+        QTest::keyClicks(discount(), QString::fromLatin1(c.typed));
+        QTest::keyClick(discount(), Qt::Key_Return);
+        EXPECT_EQ(discount()->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(discount()->property("error").toBool(), !c.reported) << c.typed;
+        if (c.reported) {
+            ASSERT_FALSE(discounts.isEmpty()) << c.typed;
+            EXPECT_EQ(discounts.last().second, *c.reported) << c.typed;
+        } else {
+            // Neither 100 % nor anything else is applied: the line keeps its discount.
+            EXPECT_TRUE(discounts.isEmpty()) << c.typed;
+            EXPECT_EQ(discount()->toolTip(), QStringLiteral("Enter 100 or less"));
+        }
+    }
     make(cartWidgetsLine());
     QTest::keyClicks(discount(), QStringLiteral("150"));
-    QTest::keyClick(discount(), Qt::Key_Return);
-    ASSERT_FALSE(discounts.isEmpty());
-    EXPECT_EQ(discounts[0].second, 100.0);
-    EXPECT_EQ(discount()->text(), QStringLiteral("150"));
 
     // An outside change rewrites the unfocused field; the same value leaves it alone.
     row->setLine(cartWidgetsLine(20), 3, {});

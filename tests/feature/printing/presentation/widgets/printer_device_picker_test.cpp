@@ -171,7 +171,7 @@ TEST_F(PrinterDevicePickerTest, ConnectHandsBackTheTrimmedAddressAndTheReadPort)
         int storedPort;
     } cases[] = {
         {" 10.0.0.5 ", "0x2390", "10.0.0.5", 9104},
-        {"10.0.0.6", "abc", "10.0.0.6", 9100},
+        {"10.0.0.6", "", "10.0.0.6", 9100},
         {"printer.local", " 9101 ", "printer.local", 9101},
     };
     for (const auto &c : cases) {
@@ -187,10 +187,14 @@ TEST_F(PrinterDevicePickerTest, ConnectHandsBackTheTrimmedAddressAndTheReadPort)
     selected.clear();
     connectWith(QStringLiteral("   "), QStringLiteral("9100"));
     EXPECT_TRUE(selected.isEmpty());
-    // No socket can use it: refused under the field, nothing handed back.
-    connectWith(QStringLiteral("10.0.0.7"), QStringLiteral("-5"));
-    EXPECT_TRUE(selected.isEmpty());
-    EXPECT_TRUE(find<QLabel>("pickerPortError")->isVisible());
+    // No socket can use it: refused under the field, kept as typed, nothing handed back.
+    for (const char *port : {"-5", "abc", "abc-5", "70000", "99999999999", "12a", "0", "0x10000"}) {
+        selected.clear();
+        connectWith(QStringLiteral("10.0.0.7"), QString::fromLatin1(port));
+        EXPECT_TRUE(selected.isEmpty()) << port;
+        EXPECT_TRUE(find<QLabel>("pickerPortError")->isVisible()) << port;
+        EXPECT_EQ(find<QLineEdit>("pickerPort")->text(), QString::fromLatin1(port));
+    }
 }
 
 TEST_F(PrinterDevicePickerTest, TappingAUsbPrinterChoosesItAndTheMarkFollowsTheCaller)

@@ -825,6 +825,55 @@ TEST_F(ProductDetailStandInTest, ARefusedSaveIsShownAgainAtEachPress)
     EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
 }
 
+TEST_F(ProductDetailStandInTest, ANumberOrLinkThatCannotBeMeantStaysAsTypedAndRefusesTheSave)
+{
+    struct Case {
+        int step;
+        const char *field;
+        const char *typed;
+        const char *fieldMessage;
+        const char *toastKey;
+    };
+    const Case cases[] = {
+        {4, "editWeight", "-0.6", "Enter 0 or more", "product.edit.shipping.measure_refused"},
+        {4, "editWeight", "abc", "Enter a number, digits only", "product.edit.shipping.measure_refused"},
+        {4, "editLength", "999999", "Enter 100000 or less", "product.edit.shipping.measure_refused"},
+        {1, "editMediaUrl", "not a link", "", "shared_widgets.video_tile.invalid_url"},
+    };
+    openStandIn(QStringLiteral("660100000000000000000003"));
+    ToastRecorder toasts(page);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        page->bloc().add(ProductDetailStepChanged{c.step});
+        QLineEdit *edit = nullptr;
+        edit_wizard::EField *field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            field = find<edit_wizard::EField>(QString::fromLatin1(c.field));
+            return field && field->isVisible() && (edit = field->editor());
+        }));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        const QString own = *c.fieldMessage ? QString::fromLatin1(c.fieldMessage) : t(QString::fromLatin1(c.toastKey));
+        EXPECT_EQ(field->message(), own);
+        auto *save = find<QPushButton>(QStringLiteral("editSave"));
+        ASSERT_TRUE(waitUntil([&] { return save->isVisible() && save->isEnabled(); }));
+        const qsizetype before = toasts.texts().count(t(QString::fromLatin1(c.toastKey)));
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return toasts.texts().count(t(QString::fromLatin1(c.toastKey))) == before + 1; }));
+        EXPECT_EQ(page->bloc().state().currentEditStep, c.step);
+        EXPECT_EQ(service.countOf(QStringLiteral("PATCH"), QStringLiteral("products/660100000000000000000003")), 0);
+        // Mended, the field no longer holds the save back.
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.step == 1 ? "" : "1"));
+        if (c.step == 1) {
+            edit->clear();
+            Q_EMIT edit->textEdited(QString());
+        }
+    }
+}
+
 TEST_F(ProductDetailStandInTest, ABlankNameStopsNextAndSaveWithTheRequiredMessage)
 {
     openStandIn(QStringLiteral("660100000000000000000003"));

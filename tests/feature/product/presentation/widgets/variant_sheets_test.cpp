@@ -277,6 +277,44 @@ TEST_F(VariantSheetsTest, EditSheetAddsLocallyWithoutAProductId)
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
+TEST_F(VariantSheetsTest, EditSheetRefusesANumberThatCannotBeMeantUnderItsField)
+{
+    struct Case {
+        const char *price, *stock, *coins;
+        const char *stockMessage, *coinMessage;
+        bool priceRefused;
+    };
+    const Case cases[] = {
+        {"5", "-4", "", "Enter 0 or more", "", false},
+        {"5", "abc", "", "Enter a number, digits only", "", false},
+        {"5", "99999999999", "", "Enter 1000000 or less", "", false},
+        {"5", "3", "abc", "", "Enter a number, digits only", false},
+        {"5", "3", "-5", "", "Enter 0 or more", false},
+        {"2.755", "3", "", "", "", true},
+        {"99999999999", "3", "", "", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.price) + "|" + c.stock + "|" + c.coins);
+        std::unique_ptr<VariantEditSheet> sheet(editSheet(std::nullopt));
+        sheet->priceField()->setText(QString::fromLatin1(c.price));
+        sheet->stockField()->setText(QString::fromLatin1(c.stock));
+        sheet->coinSwitch()->setChecked(*c.coins != 0);
+        if (auto *coins = sheet->findChild<QLineEdit *>(QStringLiteral("variantEditCoinPrice")))
+            coins->setText(QString::fromLatin1(c.coins));
+        finish(sheet->submit());
+        EXPECT_FALSE(sheet->result().has_value());
+        EXPECT_EQ(!sheet->priceError()->isHidden(), c.priceRefused);
+        const auto shown = [&](const char *name) {
+            auto *label = sheet->findChild<QLabel *>(QString::fromLatin1(name));
+            return label && label->isVisibleTo(sheet.get()) ? label->text() : QString();
+        };
+        EXPECT_EQ(shown("variantEditStockMessage"), QString::fromLatin1(c.stockMessage));
+        EXPECT_EQ(shown("variantEditCoinPriceMessage"), QString::fromLatin1(c.coinMessage));
+        EXPECT_EQ(sheet->stockField()->text(), QString::fromLatin1(c.stock));
+    }
+    EXPECT_TRUE(service.requests().isEmpty());
+}
+
 TEST_F(VariantSheetsTest, EditSheetReadsStockAndSortOrder)
 {
     VariantEditModel local{QStringLiteral("l1")};
@@ -316,9 +354,15 @@ TEST_F(VariantSheetsTest, EditSheetUpdatesAStoredVariantOnTheService)
     EXPECT_FALSE(sheet->activeRow()->isHidden());
     sheet->skuField()->clear();
     sheet->barcodeField()->clear();
-    sheet->sortOrderField()->setText(QStringLiteral("1.5"));
     sheet->priceField()->clear();
     QTest::keyClicks(sheet->priceField(), QStringLiteral("4"));
+    // A fraction cannot be a place in the list: refused under the field, nothing sent.
+    sheet->sortOrderField()->setText(QStringLiteral("1.5"));
+    finish(sheet->submit());
+    EXPECT_FALSE(sheet->result().has_value());
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("variantEditSortOrderMessage"))->text(), QStringLiteral("Enter a whole number"));
+    EXPECT_TRUE(service.requests().isEmpty());
+    sheet->sortOrderField()->clear();
     auto task = sheet->submit();
     EXPECT_TRUE(sheet->saving());
     sheet->reject(); // no closing while the service stores it

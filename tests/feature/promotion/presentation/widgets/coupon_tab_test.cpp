@@ -400,10 +400,22 @@ TEST_F(CouponTabTest, TheBulkSheetChecksSendsItsBodyAndClosesAtOnce)
     EXPECT_TRUE(repo->bulkBodies.isEmpty());
     EXPECT_TRUE(dialog->isVisible());
 
-    QTest::keyClicks(edit("couponBulkAmount"), QStringLiteral("12.345"));
-    EXPECT_EQ(edit("couponBulkAmount")->text(), u"12.34");
+    // A third decimal, letters or a sign stay as typed and are refused; nothing is sent.
     edit("couponBulkName")->setText(QStringLiteral("Water Festival"));
     edit("couponBulkPrefix")->setText(QStringLiteral(" ab "));
+    for (const auto &[amount, count] : {std::pair{"12.345", "5000"}, std::pair{"12.34", "-5"}, std::pair{"12.34", "1.5"}}) {
+        edit("couponBulkAmount")->clear();
+        QTest::keyClicks(edit("couponBulkAmount"), QString::fromLatin1(amount));
+        edit("couponBulkCount")->clear();
+        QTest::keyClicks(edit("couponBulkCount"), QString::fromLatin1(count));
+        EXPECT_EQ(edit("couponBulkAmount")->text(), QString::fromLatin1(amount));
+        EXPECT_EQ(edit("couponBulkCount")->text(), QString::fromLatin1(count));
+        submit->click();
+        testing::spinFor(20);
+        EXPECT_TRUE(repo->bulkBodies.isEmpty()) << amount << count;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    edit("couponBulkAmount")->setText(QStringLiteral("12.34"));
     edit("couponBulkCount")->setText(QStringLiteral("5000"));
     submit->click();
     EXPECT_TRUE(testing::waitUntil([&] { return !couponTabTopDialog(QStringLiteral("couponBulkDialog")); })) << "closes at once";

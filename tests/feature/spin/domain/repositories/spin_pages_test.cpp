@@ -819,6 +819,49 @@ TEST_F(SpinSheetTest, AStoredDiscountWithoutSettingsStartsAtTenPercent)
     EXPECT_FALSE(stored.couponConfig) << "the caller's item is never changed";
 }
 
+TEST_F(SpinSheetTest, ACouponNumberThatCannotBeMeantStaysTypedAndHoldsTheSave)
+{
+    const struct {
+        const char *field;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"spinDiscountValue", "150", "Enter 100 or less"},
+        {"spinDiscountValue", "abc", "Enter a number, digits only"},
+        {"spinMinOrder", "-5", "Enter 0 or more"},
+        {"spinMinOrder", "99999999999", "Enter 10000000 or less"},
+        {"spinMaxDiscount", "2.755", "Enter at most 2 decimals"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        SpinItemData stored = spinPageItem(1, "Discount", 10);
+        stored.type = QStringLiteral("discount");
+        auto sheet = sheetFor(stored);
+        int saved = 0;
+        QObject::connect(sheet.get(), &SpinItemEditorSheet::done, sheet.get(), [&saved](bool yes) { saved += yes; });
+        auto *field = find<CustomTextField>(sheet.get(), QString::fromLatin1(c.field));
+        retype(field, QString::fromLatin1(c.typed));
+        QTest::mouseClick(find<QPushButton>(sheet.get(), QStringLiteral("spinItemSave")), Qt::LeftButton);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->errorText(), QString::fromLatin1(c.message));
+        EXPECT_EQ(saved, 0);
+    }
+    // Days to expire: a sign, letters or past ten years are refused under the field too.
+    for (const char *days : {"-3", "ab", "99999"}) {
+        SpinItemData stored = spinPageItem(1, "Discount", 10);
+        stored.type = QStringLiteral("discount");
+        auto sheet = sheetFor(stored);
+        int saved = 0;
+        QObject::connect(sheet.get(), &SpinItemEditorSheet::done, sheet.get(), [&saved](bool yes) { saved += yes; });
+        auto *field = find<QLineEdit>(sheet.get(), QStringLiteral("spinExpiryDays"));
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(days));
+        QTest::mouseClick(find<QPushButton>(sheet.get(), QStringLiteral("spinItemSave")), Qt::LeftButton);
+        EXPECT_TRUE(find<QLabel>(sheet.get(), QStringLiteral("spinExpiryDaysMessage"))->isVisible()) << days;
+        EXPECT_EQ(saved, 0) << days;
+    }
+}
+
 TEST_F(SpinSheetTest, SwitchingTypesCarriesTheValueThroughTheFields)
 {
     SpinItemData coins = spinPageItem(1, "Coins", 10);

@@ -180,8 +180,7 @@ TEST_F(StoreWalletPageTest, AmountsAreCheckedInWholeCentsBeforeAnythingIsSent)
         {25, "25", R"({"amount":25.0})"},                {25, "25.01", "wallet.withdraw.exceeds_available"},
         {1.29, "1.29", R"({"amount":1.29})"},            {1.29, "1.3", "wallet.withdraw.exceeds_available"},
         {10.005, "10", R"({"amount":10.0})"},            {10.005, "10.01", "wallet.withdraw.exceeds_available"},
-        {25, "-5", "wallet.withdraw.amount_invalid"},    {25, "0", "wallet.withdraw.amount_invalid"},
-        {25, "-", "wallet.withdraw.amount_invalid"},     {25, "999999999999999", "wallet.withdraw.exceeds_available"},
+        {25, "0", "wallet.withdraw.amount_invalid"},
     };
     for (const Case &c : cases) {
         available = c.available;
@@ -209,27 +208,39 @@ TEST_F(StoreWalletPageTest, AmountsAreCheckedInWholeCentsBeforeAnythingIsSent)
     }
 }
 
-TEST_F(StoreWalletPageTest, TheAmountFieldTakesASignAPointAndTwoDecimals)
+TEST_F(StoreWalletPageTest, WhatCannotBeAnAmountStaysAsTypedAndIsRefusedUnderTheField)
 {
+    struct Case {
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"12.345", "Enter at most 2 decimals"},     {"1.2.3-a", "Enter a number, digits only"},
+        {"-5", "Enter 0 or more"},                   {"-", "Enter a number, digits only"},
+        {"abc", "Enter a number, digits only"},      {"999999999999999", "Enter 10000000 or less"},
+    };
     open();
     showWithdrawTab();
     auto *amount = find<QLineEdit>("walletAmountField");
-    QTest::keyClicks(amount, QStringLiteral("12.345"));
-    EXPECT_EQ(amount->text(), QStringLiteral("12.34"));
-    amount->clear();
-    QTest::keyClicks(amount, QStringLiteral("1.2.3-a"));
-    EXPECT_EQ(amount->text(), QStringLiteral("1.23"));
-
-    // A typed minus is kept, and Enter refuses the amount instead of sending it without its sign.
+    auto *message = find<QLabel>("walletAmountFieldMessage");
     testing::ToastRecorder toasts(page.get());
-    service.clearRequests();
+    for (const Case &c : cases) {
+        service.clearRequests();
+        amount->clear();
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(amount, Qt::Key_Return);
+        testing::spinFor(20);
+        EXPECT_TRUE(message->isVisibleTo(page.get())) << c.typed;
+        EXPECT_EQ(message->text(), QString::fromLatin1(c.message));
+        EXPECT_EQ(confirmation(), nullptr) << c.typed;
+        EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 0) << c.typed;
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed));
+    }
+    // Corrected, the message goes.
     amount->clear();
-    QTest::keyClicks(amount, QStringLiteral("-5"));
-    EXPECT_EQ(amount->text(), QStringLiteral("-5"));
-    QTest::keyClick(amount, Qt::Key_Return);
-    ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.amount_invalid")); }));
-    EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 0);
-    EXPECT_EQ(amount->text(), QStringLiteral("-5"));
+    QTest::keyClicks(amount, QStringLiteral("12"));
+    EXPECT_FALSE(message->isVisibleTo(page.get()));
 }
 
 TEST_F(StoreWalletPageTest, ARefusedRequestKeepsTheFieldsAndANoteIsSentTrimmed)

@@ -1,4 +1,5 @@
 #include "../../warehouse_page_fixture.h"
+#include "shared/widgets/number_field_check.h"
 
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
@@ -311,6 +312,47 @@ TEST_F(WarehouseDetailPageTest, EmptyingARangeRemovesItAndTheSheetShowsItGone)
     sheet = popup<ZoneFormSheet>("zoneFormSheet");
     EXPECT_EQ(sheet->findChild<CustomTextField *>(QStringLiteral("zoneFormTempMin"))->text(), QString());
     EXPECT_EQ(sheet->findChild<CustomTextField *>(QStringLiteral("zoneFormTempMax"))->text(), QString());
+    sheet->reject();
+}
+
+TEST_F(WarehouseDetailPageTest, ATemperatureThatCannotBeMeantIsRefusedUnderItsFieldAndNothingIsSent)
+{
+    struct Case {
+        const char *minimum;
+        const char *maximum;
+        const char *minimumMessage;
+        const char *maximumMessage;
+    };
+    const Case cases[] = {
+        {"abc", "8", "Enter a number, digits only", ""},
+        {"2", "9999", "", "Enter 100 or less"},
+        {"-500", "8", "Enter -100 or more", ""},
+        {"10", "2", "", "notAbove"},
+    };
+    WarehouseLocation chiller = testing::zoneOf(QStringLiteral("cold"), QStringLiteral("Chiller · ទូរត្រជាក់"), std::nullopt);
+    chiller.temperatureZone = TemperatureZone{2, 8, TemperatureUnit::celsius};
+    repo->zones = {chiller};
+    open();
+    press(QStringLiteral("cold"), Button::edit);
+    ASSERT_TRUE(waitUntil([&] { return popup<ZoneFormSheet>("zoneFormSheet") != nullptr; }));
+    auto *sheet = popup<ZoneFormSheet>("zoneFormSheet");
+    auto *min = sheet->findChild<CustomTextField *>(QStringLiteral("zoneFormTempMin"));
+    auto *max = sheet->findChild<CustomTextField *>(QStringLiteral("zoneFormTempMax"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.minimum) + " / " + c.maximum);
+        min->setText(QString::fromLatin1(c.minimum));
+        max->setText(QString::fromLatin1(c.maximum));
+        QTest::mouseClick(sheet->findChild<PrimaryElevatedButton *>(QStringLiteral("zoneFormSubmit")), Qt::LeftButton);
+        const QString maximumMessage = QString::fromLatin1(c.maximumMessage) == u"notAbove"
+                                           ? notAboveProblem(t("warehouse.zone.form.temp_min_label"))
+                                           : QString::fromLatin1(c.maximumMessage);
+        EXPECT_EQ(min->errorText(), QString::fromLatin1(c.minimumMessage));
+        EXPECT_EQ(max->errorText(), maximumMessage);
+        EXPECT_EQ(min->text(), QString::fromLatin1(c.minimum));
+        testing::spinFor(20);
+        EXPECT_TRUE(repo->zoneUpdates.isEmpty());
+        EXPECT_NE(popup<ZoneFormSheet>("zoneFormSheet"), nullptr);
+    }
     sheet->reject();
 }
 

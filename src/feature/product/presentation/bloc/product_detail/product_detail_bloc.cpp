@@ -186,6 +186,16 @@ Job<> ProductDetailBloc::onSaved()
         emit(std::move(next));
         co_return;
     }
+    if (const std::optional<EditFieldRefusal> refusal = productEditFieldRefusal(state().editData)) {
+        auto next = state();
+        next.status = ProductDetailStatus::loaded;
+        next.currentEditStep = refusal->step;
+        next.errorMessage = refusal->message;
+        ++next.failureCount;
+        next.successMessage.reset();
+        emit(std::move(next));
+        co_return;
+    }
     auto saving = state();
     saving.status = ProductDetailStatus::saving;
     saving.uploadProgress = 0.0;

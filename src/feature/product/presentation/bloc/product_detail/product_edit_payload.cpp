@@ -6,6 +6,7 @@
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/data/models/variant_edit_model.h"
 #include "feature/product/domain/repositories/product_repository.h"
+#include "shared/widgets/video_source.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -365,6 +366,24 @@ std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &d, const
     const bool unchanged = editIsNumber(selling) && selling.toDouble() == loaded.sellingPrice;
     if (d.contains(QStringLiteral("selling_price")) && !unchanged && !(editIsNumber(selling) && selling.toDouble() > 0))
         return t("product.create.validation.selling_price_gt0");
+    return std::nullopt;
+}
+
+std::optional<EditFieldRefusal> productEditFieldRefusal(const OrderedVariantMap &d)
+{
+    const auto refused = [](const QVariant &value) { return value.typeId() == QMetaType::QString; };
+    if (const std::optional<OrderedVariantMap> coin = orderedMapFrom(d.value(QStringLiteral("coin_config")))) {
+        const OrderedVariantMap &config = *coin;
+        if (refused(config.value(QStringLiteral("coin_price"))) || refused(config.value(QStringLiteral("earn_rate"))))
+            return EditFieldRefusal{2, t("product.edit.pricing.coin_refused")};
+    }
+    const QVariant video = d.value(QStringLiteral("video_url"));
+    if (video.typeId() == QMetaType::QString && !video.toString().trimmed().isEmpty()
+        && !video_source::isPlayableReference(video.toString()))
+        return EditFieldRefusal{1, t("shared_widgets.video_tile.invalid_url")};
+    for (const char *key : {"weight", "dim_length", "dim_width", "dim_height"})
+        if (refused(d.value(QLatin1String(key))))
+            return EditFieldRefusal{4, t("product.edit.shipping.measure_refused")};
     return std::nullopt;
 }
 

@@ -24,6 +24,15 @@ bool productEditNameBlank(const OrderedVariantMap &editData);
 // be a text that could not be read as money.
 std::optional<QString> productEditPriceRefusal(const OrderedVariantMap &editData, const Product &loaded);
 
+// A number field whose text its rule refused keeps the text in the edit data, and a video link
+// the player cannot take stays as typed; Save is then refused on that field's step with this
+// message.
+struct EditFieldRefusal {
+    int step = 0;
+    QString message;
+};
+std::optional<EditFieldRefusal> productEditFieldRefusal(const OrderedVariantMap &editData);
+
 // The update body of an edit. `loaded` is the product as the edit began: a text, list, picture
 // list or SEO part it had and the edit emptied is sent empty (keepEmpty), so the clearing is saved.
 // A value of the wrong kind throws std::invalid_argument; a picture still waiting for its upload

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 
@@ -251,6 +252,17 @@ void CField::setTrailing(QWidget *trailing)
 void CField::setDecimalKeyboard(bool decimal)
 {
     m_edit->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+}
+
+void CField::setNumberRule(const NumberRule &rule)
+{
+    setDecimalKeyboard(!rule.wholeOnly);
+    setValidator([rule](const QString &text) -> std::optional<QString> {
+        const NumberReading reading = readNumber(text, rule);
+        if (reading.ok())
+            return std::nullopt;
+        return reading.problem;
+    });
 }
 
 QString CField::message() const

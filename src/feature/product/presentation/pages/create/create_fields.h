@@ -20,6 +20,10 @@ class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
+namespace zv {
+struct NumberRule;
+}
+
 namespace zv::create_page {
 
 // A step's change callback: one key and its new value (none included).
@@ -65,6 +69,9 @@ public:
     // A widget at the end of the box in place of the error or sparkle mark; the field takes it.
     void setTrailing(QWidget *trailing);
     void setDecimalKeyboard(bool decimal);
+    // Makes the field one for a number: the keyboard asks for digits and the text is checked
+    // through the number rule (`rule`'s message shows under the field once typed in).
+    void setNumberRule(const NumberRule &rule);
 
     QLineEdit *editor() const { return m_edit; }
     QString message() const;

@@ -9,6 +9,7 @@
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/widgets/price_input.h"
 #include "feature/product/presentation/widgets/variant_amounts.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/plain_label.h"
 
@@ -190,26 +191,27 @@ CreatePricingCard::CreatePricingCard(CreatePricingDeps deps, OnUpdate onUpdate, 
                                   QStringLiteral("createCoinEnabled"), coinBox, coinColumn);
     m_coinPrice = new CField(t("product.edit.pricing.coin_price_label"), t("product.edit.pricing.coin_price_hint"), QString(),
                              [this](const QString &text) {
-                                 bool ok = false;
-                                 const double d = text.trimmed().toDouble(&ok);
-                                 patchCoin(QStringLiteral("coin_price"), ok ? d : 0.0);
+                                 // A refused text is not stored; its message stands under the field.
+                                 const NumberReading read = readNumber(text, numberRule(NumberKind::coins, false));
+                                 if (read.ok())
+                                     patchCoin(QStringLiteral("coin_price"), read.value.value_or(0.0));
                              },
                              coinBox);
     m_coinPrice->setObjectName(QStringLiteral("createCoinPrice"));
     m_coinPrice->setPrefixText(QStringLiteral("\U0001FA99 "));
-    m_coinPrice->setDecimalKeyboard(false);
+    m_coinPrice->setNumberRule(numberRule(NumberKind::coins, false));
     coinColumn->addWidget(m_coinPrice);
     m_earnOnCash = pricingSwitch(t("product.edit.pricing.earn_on_cash_title"), t("product.edit.pricing.earn_on_cash_subtitle"),
                                  QStringLiteral("createEarnOnCash"), coinBox, coinColumn);
     m_earnRate = new CField(t("product.edit.pricing.earn_rate_label"), t("product.edit.pricing.earn_rate_hint"), QString(),
                             [this](const QString &text) {
-                                bool ok = false;
-                                const double d = text.trimmed().toDouble(&ok);
-                                patchCoin(QStringLiteral("earn_rate"), ok ? d : 10.0);
+                                const NumberReading read = readNumber(text, numberRule(NumberKind::percent, false).atLeast(1));
+                                if (read.ok())
+                                    patchCoin(QStringLiteral("earn_rate"), read.value.value_or(10.0));
                             },
                             coinBox);
     m_earnRate->setObjectName(QStringLiteral("createEarnRate"));
-    m_earnRate->setDecimalKeyboard(true);
+    m_earnRate->setNumberRule(numberRule(NumberKind::percent, false).atLeast(1));
     coinColumn->addWidget(m_earnRate);
     connect(m_coinEnabled, &QCheckBox::clicked, this, [this](bool on) { patchCoin(QStringLiteral("coin_enabled"), on); });
     connect(m_earnOnCash, &QCheckBox::clicked, this,

@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "feature/category/data/models/category_model.h"
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
+#include "shared/widgets/video_source.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +111,10 @@ std::optional<QString> validateStep(int step, const OrderedVariantMap &data, con
         return QStringLiteral("product.edit.pricing.price_negative");
     if (!hasPrimaryCategory(data))
         return QStringLiteral("product.create.validation.primary_category_required");
+    // A link the player cannot take would be saved under a card that says it is invalid.
+    if (const QString video = data.value(QStringLiteral("video_url")).toString();
+        !video.trimmed().isEmpty() && !video_source::isPlayableReference(video))
+        return QStringLiteral("shared_widgets.video_tile.invalid_url");
     return std::nullopt;
 }
 

@@ -21,6 +21,8 @@ std::optional<double> realFromText(const QString &text);
 // The real of a number field the rule takes (0 or more, at most `most`): the reading of
 // realFromText when the text is not refused; none for a blank or refused text.
 std::optional<double> measureFromText(const QString &text, double most);
+// The largest weight or side of a package a field takes.
+inline constexpr double mostMeasure = 100'000;
 // Why a number field's text is refused (a sign, letters, past `most`); none for a blank or a
 // number it takes. Shown under the field; the text stays as typed.
 std::optional<QString> measureProblem(const QString &text, double most);

@@ -6,6 +6,7 @@
 #include "feature/product/presentation/bloc/product_create/product_create_state.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/pages/create/create_rules.h"
+#include "shared/widgets/video_source.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
@@ -150,6 +151,11 @@ CreateVideoCard::CreateVideoCard(CreateVideoDeps deps, OnUpdate onUpdate,
                             },
                             m_urlBlock);
     m_urlField->setObjectName(QStringLiteral("product_create_video_url_field"));
+    m_urlField->setValidator([](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty() || video_source::isPlayableReference(text))
+            return std::nullopt;
+        return t("shared_widgets.video_tile.invalid_url");
+    });
     m_urlField->setIcon(QStringLiteral("label"));
     urlColumn->addWidget(m_urlField);
     auto *orRow = new QHBoxLayout;

@@ -4,9 +4,9 @@
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/pages/create/create_fields.h"
 #include "feature/product/presentation/widgets/variant_section.h"
+#include "shared/widgets/number_field_check.h"
 
 #include <QFrame>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -26,6 +26,12 @@ std::optional<QString> editInventoryThresholdCheck(const QString &text)
 {
     if (text.trimmed().isEmpty() || editThresholdFrom(text))
         return std::nullopt;
+    // A whole number with a sign or past any stock says so; anything else is not a whole number.
+    NumberRule anyWhole = numberRule(NumberKind::count);
+    anyWhole.minimum = -1e15;
+    anyWhole.maximum = 1e15;
+    if (readNumber(text, anyWhole).ok())
+        return readNumber(text, numberRule(NumberKind::count)).problem;
     return t("product.edit.inventory.threshold_whole_number");
 }
 
@@ -42,15 +48,8 @@ QString editThresholdText(const QVariant &stored)
 
 std::optional<double> editThresholdFrom(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    const QString trimmed = text.trimmed();
-    if (!whole.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong value = trimmed.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return double(value);
+    // A sign, letters, a fraction or a level past any stock is not a level.
+    return readNumber(text, numberRule(NumberKind::count)).value;
 }
 
 QList<VariantEditModel> editVariantsOf(const QVariant &value)

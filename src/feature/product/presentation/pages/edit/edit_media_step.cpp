@@ -9,6 +9,7 @@
 #include "feature/product/presentation/pages/edit/edit_media_uploads.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
+#include "shared/widgets/video_source.h"
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
@@ -247,6 +248,12 @@ EditMediaStep::EditMediaStep(const OrderedVariantMap &editData, std::shared_ptr<
     options.hint = t("product.edit.media.video_url_hint");
     options.icon = QStringLiteral("link");
     options.suffix = clear;
+    // The card says the same once it tries the link; the field says it as it is typed.
+    options.validator = [](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty() || video_source::isPlayableReference(text))
+            return std::nullopt;
+        return t("shared_widgets.video_tile.invalid_url");
+    };
     m_url = new EField(t("product.edit.media.video_url_label"), m_data.value(QStringLiteral("video_url")).toString(),
                        [this](const QString &text) {
                            m_data.insert(QStringLiteral("video_url"), text);

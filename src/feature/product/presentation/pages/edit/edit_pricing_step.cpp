@@ -32,6 +32,22 @@ namespace zv::edit_wizard {
 
 namespace {
 
+// Whole coins; an empty field is no coin price.
+NumberRule editCoinPriceRule()
+{
+    return numberRule(NumberKind::coins, false);
+}
+
+// Coins earned per dollar, 1 to 100 as the service holds it; empty is the default 10.
+NumberRule editEarnRateRule()
+{
+    return numberRule(NumberKind::percent, false).atLeast(1);
+}
+
+} // namespace
+
+namespace {
+
 const char *const kEditPricingKeys[] = {"selling_price", "compare_at_price", "cost_price", "base_price", "wholesale_price"};
 
 std::optional<double> editPricingStored(const OrderedVariantMap &data, const char *key)
@@ -191,13 +207,16 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
     EFieldOptions coinOptions;
     coinOptions.hint = t("product.edit.pricing.coin_price_hint");
     coinOptions.icon = QStringLiteral("home_wallet");
+    coinOptions.number = editCoinPriceRule();
     m_coinPrice = new EField(t("product.edit.pricing.coin_price_label"), editPricingWhole(config.value(QStringLiteral("coin_price"))),
                              [this](const QString &text) {
-                                 patchCoinConfig(QStringLiteral("coin_price"), create_page::realFromText(text).value_or(0.0));
+                                 // A refused text stays in the edit, so Save refuses it.
+                                 const NumberReading read = readNumber(text, editCoinPriceRule());
+                                 patchCoinConfig(QStringLiteral("coin_price"),
+                                                 read.ok() ? QVariant(read.value.value_or(0.0)) : QVariant(text));
                              },
                              coinOptions, m_coinDependent);
     m_coinPrice->setObjectName(QStringLiteral("editCoinPrice"));
-    m_coinPrice->editor()->setInputMethodHints(Qt::ImhDigitsOnly);
     dependent->addWidget(m_coinPrice);
     m_earnOnCoin = new create_page::CSwitchRow(t("product.edit.pricing.earn_on_coin_title"), t("product.edit.pricing.earn_on_coin_subtitle"),
                                                QStringLiteral("editEarnOnCoin"), false,
@@ -214,10 +233,12 @@ EditPricingStep::EditPricingStep(const OrderedVariantMap &editData, EditChange o
     rateOptions.hint = t("product.edit.pricing.earn_rate_hint");
     rateOptions.icon = QStringLiteral("home_tune");
     rateOptions.decimal = true;
+    rateOptions.number = editEarnRateRule();
     const QVariant rate = config.value(QStringLiteral("earn_rate"));
     m_earnRate = new EField(t("product.edit.pricing.earn_rate_label"), editNumber(rate) ? editPricingWhole(rate) : QStringLiteral("10"),
                             [this](const QString &text) {
-                                patchCoinConfig(QStringLiteral("earn_rate"), create_page::realFromText(text).value_or(10.0));
+                                const NumberReading read = readNumber(text, editEarnRateRule());
+                                patchCoinConfig(QStringLiteral("earn_rate"), read.ok() ? QVariant(read.value.value_or(10.0)) : QVariant(text));
                             },
                             rateOptions, coinCard);
     m_earnRate->setObjectName(QStringLiteral("editEarnRate"));

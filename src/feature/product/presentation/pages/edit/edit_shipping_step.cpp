@@ -131,8 +131,15 @@ EField *EditShippingStep::numberField(const QString &label, const char *key, con
 {
     EFieldOptions options;
     options.decimal = true;
+    options.validator = [](const QString &text) { return create_page::measureProblem(text, create_page::mostMeasure); };
     auto *field = new EField(label, create_page::valueText(m_data.value(QLatin1String(key))).value_or(QString()),
                              [this, key](const QString &text) {
+                                 // A refused text is kept as typed, so Save refuses it instead of
+                                 // clearing or keeping a measure the field does not show.
+                                 if (create_page::measureProblem(text, create_page::mostMeasure)) {
+                                     send(QLatin1String(key), text);
+                                     return;
+                                 }
                                  const std::optional<double> value = create_page::realFromText(text);
                                  send(QLatin1String(key), value ? QVariant(*value) : QVariant());
                              },

@@ -135,7 +135,9 @@ EField::EField(const QString &label, const QString &text, std::function<void(con
     m_edit->setPlaceholderText(m_options.hint);
     m_edit->setEnabled(!m_options.readOnly);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; min-height: 34px; }"));
-    if (m_options.decimal)
+    if (m_options.number)
+        m_edit->setInputMethodHints(m_options.number->wholeOnly ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+    else if (m_options.decimal)
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row->addWidget(m_edit, 1);
     if (m_options.suffix) {
@@ -196,7 +198,12 @@ void EField::refreshMessage()
 {
     const ColorScheme &s = AppTheme::current().scheme();
     std::optional<QString> error;
-    if (m_options.validator && m_interacted)
+    if (m_options.number && m_interacted) {
+        const NumberReading reading = readNumber(m_edit->text(), *m_options.number);
+        if (!reading.ok())
+            error = reading.problem;
+    }
+    if (!error && m_options.validator && m_interacted)
         error = m_options.validator(m_edit->text());
     if (error) {
         m_message->setText(*error);

@@ -4,6 +4,8 @@
 
 #include "core/enums/product_status.h"
 
+#include "shared/widgets/number_field_check.h"
+
 #include <QFrame>
 #include <QList>
 #include <QScrollArea>
@@ -61,6 +63,9 @@ struct EFieldOptions {
     // A widget at the end of the box; the field takes it.
     QWidget *suffix = nullptr;
     std::function<std::optional<QString>(const QString &)> validator;
+    // A field for a number: its text is read through this rule (its message first), and the
+    // keyboard asks for digits.
+    std::optional<NumberRule> number;
 };
 
 // A filled, outlined one-line field over its own editor. Its check runs once the user has

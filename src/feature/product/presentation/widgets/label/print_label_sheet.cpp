@@ -11,6 +11,7 @@
 #include "feature/product/presentation/pages/label/product_label_page.h"
 #include "feature/product/presentation/widgets/label/label_printer_status_card.h"
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
+#include "shared/widgets/number_field_check.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/dialog_answer.h"
@@ -126,13 +127,19 @@ private:
         writeField(next);
         m_onChanged(next);
     }
+    // The field takes two digits and nothing else, so no sign, letter or larger number reaches
+    // it; what it holds is read through the number rule.
+    static std::optional<int> copiesIn(const QString &text)
+    {
+        const NumberReading reading = readNumber(text, NumberRule{0, kPrintSheetMaxCopies, true, false});
+        return reading.value ? std::optional<int>(int(*reading.value)) : std::nullopt;
+    }
     void onTextChanged(const QString &text)
     {
-        bool ok = false;
-        const int number = text.toInt(&ok);
-        if (!ok)
+        const std::optional<int> number = copiesIn(text);
+        if (!number)
             return;
-        const int clamped = std::clamp(number, kPrintSheetMinCopies, kPrintSheetMaxCopies);
+        const int clamped = std::clamp(*number, kPrintSheetMinCopies, kPrintSheetMaxCopies);
         if (clamped != m_committed) {
             m_committed = clamped;
             m_onChanged(clamped);
@@ -140,9 +147,7 @@ private:
     }
     void commit()
     {
-        bool ok = false;
-        const int number = m_field->text().toInt(&ok);
-        const int value = std::clamp(ok ? number : m_committed, kPrintSheetMinCopies, kPrintSheetMaxCopies);
+        const int value = std::clamp(copiesIn(m_field->text()).value_or(m_committed), kPrintSheetMinCopies, kPrintSheetMaxCopies);
         m_committed = value;
         if (m_field->text() != QString::number(value))
             writeField(value);

@@ -97,8 +97,8 @@ TEST_F(EditStepsTest, TheThresholdShowsAWholeNumberAndOnlyAWholeNumberIsSent)
     EXPECT_EQ(editThresholdText(QVariant()), QStringLiteral("5"));
     EXPECT_EQ(editThresholdText(7.6), QStringLiteral("8"));
     EXPECT_EQ(editThresholdFrom(QStringLiteral(" 12 ")), 12.0);
-    EXPECT_EQ(editThresholdFrom(QStringLiteral("-3")), -3.0);
-    for (const char *text : {"12.5", "abc", "", "1e3"})
+    // A sign or a level past any stock is no level either.
+    for (const char *text : {"12.5", "abc", "", "1e3", "-3", "x-3", "999999999"})
         EXPECT_EQ(editThresholdFrom(QString::fromLatin1(text)), std::nullopt) << text;
 
     EditStepLog log;
@@ -122,6 +122,12 @@ TEST_F(EditStepsTest, TheThresholdShowsAWholeNumberAndOnlyAWholeNumberIsSent)
               t("product.edit.inventory.threshold_whole_number"));
     type(threshold, QStringLiteral("abc"));
     EXPECT_TRUE(log.sent.isEmpty());
+    for (const auto &[typed, message] : {std::pair{"-3", "Enter 0 or more"}, std::pair{"999999999", "Enter 1000000 or less"}}) {
+        threshold->setText(QString::fromLatin1(typed));
+        Q_EMIT threshold->textEdited(threshold->text());
+        EXPECT_TRUE(log.sent.isEmpty()) << typed;
+        EXPECT_EQ(step.findChild<EField *>(QStringLiteral("editLowStockThreshold"))->message(), QString::fromLatin1(message));
+    }
     // An emptied field clears the level, so that the save clears it on the service too.
     type(threshold, QString());
     ASSERT_EQ(log.sent.size(), 1);
@@ -344,6 +350,40 @@ TEST_F(EditStepsTest, AcceptingCoinsReportsTheConfigurationThenTheEligibility)
     EXPECT_EQ(log.sent[1].second, QVariant(true));
     EXPECT_TRUE(step.findChild<EField *>(QStringLiteral("editCoinPrice"))->isVisible());
     EXPECT_TRUE(step.findChild<QCheckBox *>(QStringLiteral("editEarnOnCoin"))->isVisible());
+}
+
+TEST_F(EditStepsTest, ACoinPriceOrEarnRateThatCannotBeMeantStaysTypedAndIsKeptAsRefused)
+{
+    const struct {
+        const char *field;
+        const char *key;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"editCoinPrice", "coin_price", "-5", "Enter 0 or more"},
+        {"editCoinPrice", "coin_price", "abc", "Enter a number, digits only"},
+        {"editCoinPrice", "coin_price", "1.5", "Enter a whole number"},
+        {"editCoinPrice", "coin_price", "999999999", "Enter 100000000 or less"},
+        {"editEarnRate", "earn_rate", "0", "Enter 1 or more"},
+        {"editEarnRate", "earn_rate", "150", "Enter 100 or less"},
+    };
+    EditStepLog log;
+    EditPricingStep step({{QStringLiteral("selling_price"), 10.0}}, log.callback(), nullptr);
+    step.resize(700, 1400);
+    step.show();
+    QApplication::processEvents();
+    QTest::mouseClick(step.findChild<QCheckBox *>(QStringLiteral("editAcceptCoin")), Qt::LeftButton);
+    for (const auto &c : cases) {
+        log.sent.clear();
+        auto *field = step.findChild<EField *>(QString::fromLatin1(c.field));
+        type(field->editor(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->editor()->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->message(), QString::fromLatin1(c.message)) << c.typed;
+        // The text is kept as refused, so the wizard's Save refuses it instead of sending 0.
+        ASSERT_FALSE(log.sent.isEmpty()) << c.typed;
+        const OrderedVariantMap config = *orderedMapFrom(log.sent.last().second);
+        EXPECT_EQ(config.value(QLatin1String(c.key)), QVariant(QString::fromLatin1(c.typed))) << c.typed;
+    }
 }
 
 } // namespace

@@ -57,15 +57,49 @@ TEST_F(CouponWizardTest, FieldsRefuseWhatTheRulesRefuseAndNothingIsSent)
     EXPECT_EQ(field("couponWizardAmount")->errorText(), t("promotion.coupon.wizard.validation.amount_max_percent"));
     EXPECT_TRUE(repo->saved.isEmpty());
 
-    edit("couponWizardAmount")->clear();
+}
+
+TEST_F(CouponWizardTest, ANumberThatCannotBeMeantStaysAsTypedAndIsRefusedUnderItsField)
+{
+    struct Case {
+        const char *field;
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"couponWizardAmount", "12.345", "Enter at most 2 decimals"},
+        {"couponWizardAmount", "12.5x", "Enter a number, digits only"},
+        {"couponWizardAmount", "-5", "Enter 0 or more"},
+        {"couponWizardMinOrder", "2.755", "Enter at most 2 decimals"},
+        {"couponWizardMinOrder", "99999999999", "Enter 10000000 or less"},
+        {"couponWizardMinOrder", "-1", "Enter 0 or more"},
+        {"couponWizardUsageLimit", "1a2", "Enter a number, digits only"},
+        {"couponWizardUsageLimit", "99999999999", "Enter 1000000 or less"},
+        {"couponWizardPerUserLimit", "-3", "Enter 0 or more"},
+        {"couponWizardPerUserLimit", "1.5", "Enter a whole number"},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        fill(QStringLiteral("Khmer New Year"), QStringLiteral("KNY"), QStringLiteral("10"));
+        for (const char *other : {"couponWizardMinOrder", "couponWizardUsageLimit", "couponWizardPerUserLimit"})
+            edit(other)->clear();
+        edit(c.field)->setText(QString::fromLatin1(c.typed));
+        submit();
+        EXPECT_EQ(edit(c.field)->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field(c.field)->errorText(), QString::fromLatin1(c.message));
+        testing::spinFor(20);
+        EXPECT_TRUE(repo->saved.isEmpty());
+    }
+    // Mended after a refused Save, the amount's message goes at once (no stale "above 0").
+    fill(QStringLiteral("Khmer New Year"), QStringLiteral("KNY"), QString());
+    for (const char *other : {"couponWizardMinOrder", "couponWizardUsageLimit", "couponWizardPerUserLimit"})
+        edit(other)->clear();
     QTest::keyClicks(edit("couponWizardAmount"), QStringLiteral("12.345"));
-    EXPECT_EQ(edit("couponWizardAmount")->text(), u"12.34");
-    edit("couponWizardAmount")->setText(QStringLiteral(".5"));
-    EXPECT_EQ(edit("couponWizardAmount")->text(), u"");
-    QTest::keyClicks(edit("couponWizardAmount"), QStringLiteral("."));
-    EXPECT_EQ(edit("couponWizardAmount")->text(), u"");
-    QTest::keyClicks(edit("couponWizardUsageLimit"), QStringLiteral("1a2"));
-    EXPECT_EQ(edit("couponWizardUsageLimit")->text(), u"12");
+    submit();
+    EXPECT_EQ(field("couponWizardAmount")->errorText(), QStringLiteral("Enter at most 2 decimals"));
+    QTest::keyClick(edit("couponWizardAmount"), Qt::Key_Backspace);
+    EXPECT_EQ(field("couponWizardAmount")->errorText(), QString());
 }
 
 TEST_F(CouponWizardTest, ASaveSendsTheTrimmedCapitalCodeAndLocalMidnights)

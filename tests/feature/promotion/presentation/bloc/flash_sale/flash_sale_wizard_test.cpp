@@ -80,8 +80,10 @@ TEST(FlashSaleWizardRules, AQuantityCannotPassTheStockThatIsKnown)
     EXPECT_EQ(flashSaleStepOneError(in), QString());
     in.stockOnHand.reset();
     in.quantityLimit = QStringLiteral("99999999999");
+    EXPECT_EQ(flashSaleStepOneError(in), QStringLiteral("Enter 1000000 or less")) << "without a known stock the bound holds";
+    in.quantityLimit = QStringLiteral("1000000");
     EXPECT_EQ(flashSaleStepOneError(in), QString()) << "without a known stock the quantity goes as typed";
-    EXPECT_EQ(flashSaleWizardBody(in).toJson().contains("\"quantity_limit\":99999999999"), true);
+    EXPECT_EQ(flashSaleWizardBody(in).toJson().contains("\"quantity_limit\":1000000"), true);
 }
 
 TEST(FlashSaleWizardRules, TheBodyKeepsTheServiceOrderAndItsDefaults)
@@ -194,11 +196,9 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
 
     next();
     EXPECT_EQ(page->errorText(), t("promotion.flash_sale.wizard.validation.sale_price_invalid"));
-    QTest::keyClicks(edit("flashSaleWizardQuantity"), QStringLiteral("2x5"));
-    EXPECT_EQ(edit("flashSaleWizardQuantity")->text(), u"25");
+    QTest::keyClicks(edit("flashSaleWizardQuantity"), QStringLiteral("25"));
     EXPECT_FALSE(page->errorText().isEmpty()) << "the banner stays until the price or the product changes";
-    QTest::keyClicks(edit("flashSaleWizardPrice"), QStringLiteral("9.999"));
-    EXPECT_EQ(edit("flashSaleWizardPrice")->text(), u"9.99");
+    QTest::keyClicks(edit("flashSaleWizardPrice"), QStringLiteral("9.99"));
     EXPECT_TRUE(page->errorText().isEmpty());
 
     next();
@@ -221,6 +221,38 @@ TEST_F(FlashSaleWizardTest, ACreateWalksBothStepsAndSendsWhatWasTyped)
     EXPECT_EQ(body.value(u"quantity_limit").toInt(), 25);
     EXPECT_EQ(body.value(u"end_at").toString(), toApiUtcString(QDateTime(QDate(2026, 6, 15), QTime(18, 30))));
     EXPECT_TRUE(toasts.texts().contains(t("promotion.flash_sale.wizard.snackbar.created")));
+}
+
+TEST_F(FlashSaleWizardTest, WhatCannotBeMeantStaysAsTypedAndKeepsTheFirstStep)
+{
+    const QString priceInvalid = t("promotion.flash_sale.wizard.validation.sale_price_invalid");
+    const QString quantityMin = t("promotion.flash_sale.wizard.validation.quantity_limit_min", {{"min", QStringLiteral("1")}});
+    const QString discountRange = t("promotion.flash_sale.wizard.validation.discount_range");
+    const struct {
+        const char *price, *quantity, *discount;
+        QString error;
+    } cases[] = {
+        {"9.999", "3", "", priceInvalid},          {"12.5x", "3", "", priceInvalid},
+        {"99999999999", "3", "", priceInvalid},    {"5", "2x5", "", quantityMin},
+        {"5", "-5", "", quantityMin},              {"5", "99999999999", "", QStringLiteral("Enter 1000000 or less")},
+        {"5", "3", "abc", discountRange},          {"5", "3", "12.5", discountRange},
+        {"5", "3", "-5", discountRange},
+    };
+    open();
+    pickProduct();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.price) + "|" + c.quantity + "|" + c.discount);
+        for (const auto &[name, text] : {std::pair{"flashSaleWizardPrice", c.price}, {"flashSaleWizardQuantity", c.quantity},
+                                         {"flashSaleWizardDiscount", c.discount}}) {
+            edit(name)->clear();
+            QTest::keyClicks(edit(name), QString::fromLatin1(text));
+            EXPECT_EQ(edit(name)->text(), QString::fromLatin1(text));
+        }
+        next();
+        EXPECT_EQ(page->step(), 0);
+        EXPECT_EQ(page->errorText(), c.error);
+    }
+    EXPECT_TRUE(repo->calls.filter(u"createFlashSale").isEmpty());
 }
 
 TEST_F(FlashSaleWizardTest, EachStepIsAsTallAsItsOwnContent)
