@@ -16,6 +16,8 @@
 #include "support/toast_texts.h"
 #include "shared/widgets/retranslate.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -268,13 +270,21 @@ TEST_F(RoleDetailPageTest, ConfirmedDeleteSendsDeleteToastsAndClosesWithTrue)
     testing::saveScreenshot(host.get(), QStringLiteral("roles_detail_1366"));
     testing::ToastRecorder toasts(page);
     service.on(QStringLiteral("DELETE"), QStringLiteral("roles/r1"), FakeResponse::ok(QJsonValue()));
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/r1/users"),
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("first_name"), QStringLiteral("សុខា")},
+                                                       {QStringLiteral("last_name"), QStringLiteral("Chan")}},
+                                           QJsonObject{{QStringLiteral("user_name"), QStringLiteral("dara")}}}));
     chooseFromMenu("roleMenuDelete");
     QPushButton *cancel = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (cancel = pagesFind<QPushButton>(QStringLiteral("confirmActionCancel"))); }));
-    // The one confirmation names the role, and Return there is Cancel: nothing is deleted.
+    // The one confirmation names the role and the staff who hold it, and Return there is
+    // Cancel: nothing is deleted.
     auto *named = pagesFind<QLabel>(QStringLiteral("confirmActionAffects"));
     ASSERT_TRUE(named);
-    EXPECT_FALSE(named->text().isEmpty());
+    EXPECT_TRUE(named->text().endsWith(t("roles.detail.delete.holders", {{"count", QStringLiteral("2")},
+                                                                          {"names", QStringLiteral("សុខា Chan, dara")}})))
+        << named->text().toStdString();
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("roles/r1/users")), 1);
     EXPECT_TRUE(cancel->isDefault());
     QTest::keyClick(cancel, Qt::Key_Return);
     testing::spinFor(50);
