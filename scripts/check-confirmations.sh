@@ -5,7 +5,8 @@
 # burn; refunds; plan upgrades; store suspension and reactivation (a page offering
 # StoreStatus::suspended); every delete and removal of a
 # record (delete<Thing>, removeUserStore). A file still asking through a dialog of its own is
-# named in scripts/confirmation-pending.txt until it moves to the one confirmation.
+# named in scripts/confirmation-pending.txt until it moves to the one confirmation. A call that is
+# no user's action (an import undoing its own saves) says so on its line with "// no ask: <why>".
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 src="${1:-$root/src}"
@@ -15,9 +16,10 @@ status=0
 while IFS= read -r file; do
   rel="${file#"$src"/}"
   grep -q 'confirmAction(' "$file" && continue
+  grep -nE "$pattern" "$file" | grep -qv '// no ask: ' || continue
   grep -qxF "$rel" "$pending" 2>/dev/null && continue
   echo "$rel: calls a money or irreversible action without confirmAction:" >&2
-  grep -nE "$pattern" "$file" | sed 's/^/    /' >&2
+  grep -nE "$pattern" "$file" | grep -v '// no ask: ' | sed 's/^/    /' >&2
   status=1
 done < <(grep -rlE "$pattern" --include='*.cpp' "$src"/feature/*/presentation/{pages,widgets} \
            "$src"/feature/*/*/presentation/{pages,widgets} 2>/dev/null | sort)
