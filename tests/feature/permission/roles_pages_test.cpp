@@ -645,6 +645,45 @@ TEST_F(RolesPageTest, ADeletedRoleRefreshesTheListAndGoingBackDoesNot)
     testing::await(std::move(deleting));
 }
 
+// The stand-in names the staff who hold a role, and a deleted role leaves the staff who held it
+// (no empty role is shown on them afterwards).
+class RoleHoldersStandInTest : public testing::RolesServiceFixture {
+protected:
+    void SetUp() override
+    {
+        RolesServiceFixture::SetUp();
+        standin::installRoutes(service);
+    }
+};
+
+TEST_F(RoleHoldersStandInTest, AHeldRoleNamesItsStaffAndADeletedOneLeavesThem)
+{
+    const QJsonArray users = testing::await(client->get<QJsonValue>(QStringLiteral("users?limit=100"))).data->toObject()
+                                 .value(QLatin1String("data")).toArray();
+    ASSERT_FALSE(users.isEmpty());
+    QString roleId;
+    QString holderId;
+    for (const QJsonValue &user : users) {
+        const QJsonObject role = user.toObject().value(QLatin1String("role")).toObject();
+        if (!role.value(QLatin1String("_id")).toString().isEmpty()) {
+            roleId = role.value(QLatin1String("_id")).toString();
+            holderId = user.toObject().value(QLatin1String("_id")).toString();
+            break;
+        }
+    }
+    ASSERT_FALSE(roleId.isEmpty());
+    const std::optional<QStringList> holders = testing::await(roles->getRoleHolders(roleId));
+    ASSERT_TRUE(holders);
+    EXPECT_FALSE(holders->isEmpty());
+
+    testing::await(roles->deleteRole(roleId));
+    const QJsonArray held = testing::await(client->get<QJsonValue>(QStringLiteral("roles/users/") + holderId)).data->toArray();
+    for (const QJsonValue &role : held) {
+        EXPECT_NE(role.toObject().value(QLatin1String("_id")).toString(), roleId);
+        EXPECT_FALSE(role.toObject().value(QLatin1String("name")).toString().isEmpty());
+    }
+}
+
 // The roles page over the stand-in's seeded roles (25 of them: two pages), its list answers
 // held until the test lets each go.
 class RolesPageRaceTest : public testing::RolesServiceFixture {
