@@ -30,7 +30,7 @@ struct ConfirmRequest {
     // A required reason shorter than this keeps the confirming button off.
     int reasonMinimum = 1;
     // The declining button's text when it says more than "Cancel" ("Keep plan").
-    QString cancelText;
+    QString cancelText{};
 };
 
 struct ConfirmAnswer {
