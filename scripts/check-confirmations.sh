@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a page or widget calls an action that moves money or cannot be undone without
 # asking through the one confirmation (confirmAction) in the same file.
-# The actions: withdrawal request, cancel, approve and reject; cash-out processing; coin issue and
+# The actions: withdrawal request, cancel, approve and reject; cash-out processing; a plan payment's
+# confirmation and rejection; coin issue and
 # burn; refunds; plan upgrades; store suspension and reactivation (a page offering
 # StoreStatus::suspended); every delete and removal of a
 # record (delete<Thing>, removeUserStore). A file still asking through a dialog of its own is
@@ -11,7 +12,7 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 src="${1:-$root/src}"
 pending="$root/scripts/confirmation-pending.txt"
-pattern='(->|\.)(requestWithdrawal|cancelWithdrawal|approveWithdrawal|rejectWithdrawal|processCashout|issueCoins|burnCoins|refundSale|requestUpgrade|suspend|reactivate|removeUserStore|delete(Role|StoreRole|StoreUser|User|Game|Item|Banner|Coupon|Promotion|FlashSale|Plan|Product|Variant|Category|Warehouse|Location|Unit|Reply|Template|Profile|Zone|Account))\(|StoreStatus::suspended'
+pattern='(->|\.)(requestWithdrawal|cancelWithdrawal|approveWithdrawal|rejectWithdrawal|processCashout|confirmInvoice|rejectInvoice|issueCoins|burnCoins|refundSale|requestUpgrade|suspend|reactivate|removeUserStore|delete(Role|StoreRole|StoreUser|User|Game|Item|Banner|Coupon|Promotion|FlashSale|Plan|Product|Variant|Category|Warehouse|Location|Unit|Reply|Template|Profile|Zone|Account))\(|StoreStatus::suspended'
 status=0
 while IFS= read -r file; do
   rel="${file#"$src"/}"
