@@ -82,6 +82,16 @@ struct StaffStandInStore {
     }
 };
 
+// The roles a user holds that still exist: a deleted role leaves its holders with it.
+QStringList staffHeldRoles(const StaffStandInStore &store, const QString &userId)
+{
+    QStringList held;
+    for (const QString &roleId : store.roleIds.value(userId))
+        if (standInRole(roleId))
+            held.append(roleId);
+    return held;
+}
+
 QJsonObject staffRoleRef(const QString &roleId)
 {
     const std::optional<QJsonObject> role = standInRole(roleId);
@@ -105,7 +115,7 @@ QJsonArray staffPermissionsOf(const QStringList &ids)
 QJsonObject staffUserOf(const StaffStandInStore &store, int i, const FakeRequest &request)
 {
     QJsonObject user = store.users[i];
-    const QStringList roles = store.roleIds.value(user.value(QLatin1String("_id")).toString());
+    const QStringList roles = staffHeldRoles(store, user.value(QLatin1String("_id")).toString());
     if (!roles.isEmpty())
         user.insert(QStringLiteral("role"), staffRoleRef(roles.first()));
     const QString avatar = user.value(QLatin1String("avatar_url")).toString();
@@ -119,13 +129,13 @@ QJsonObject staffDetailOf(const StaffStandInStore &store, int i, const FakeReque
 {
     const QString id = store.users[i].value(QLatin1String("_id")).toString();
     QStringList effective = store.directIds.value(id);
-    for (const QString &roleId : store.roleIds.value(id))
+    for (const QString &roleId : staffHeldRoles(store, id))
         for (const QString &p : standInRolePermissionIds(roleId))
             if (!effective.contains(p))
                 effective.append(p);
     QJsonObject detail{{QStringLiteral("user"), staffUserOf(store, i, request)},
                        {QStringLiteral("permissions"), staffPermissionsOf(effective)}};
-    const QStringList roles = store.roleIds.value(id);
+    const QStringList roles = staffHeldRoles(store, id);
     if (!roles.isEmpty()) {
         QJsonObject role = staffRoleRef(roles.first());
         role.insert(QStringLiteral("permissions"), staffPermissionsOf(standInRolePermissionIds(roles.first())));
@@ -137,7 +147,7 @@ QJsonObject staffDetailOf(const StaffStandInStore &store, int i, const FakeReque
 QJsonArray staffRolesOf(const StaffStandInStore &store, const QString &id)
 {
     QJsonArray out;
-    for (const QString &roleId : store.roleIds.value(id))
+    for (const QString &roleId : staffHeldRoles(store, id))
         out.append(staffRoleRef(roleId));
     return out;
 }
@@ -372,6 +382,18 @@ void installStaffRoutes(zv::testing::FakeService &service)
     service.onHandler(QStringLiteral("GET"), QStringLiteral("roles/users/*"), [store](const FakeRequest &request) {
         const QString id = staffIdAt(request, 2);
         return store->indexOf(id) < 0 ? staffNotFound() : FakeResponse::ok(staffRolesOf(*store, id));
+    });
+
+    // The staff who hold a role, as the role's deletion names them.
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("roles/*/users"), [store](const FakeRequest &request) {
+        const QString roleId = staffIdAt(request, 1);
+        if (!standInRole(roleId))
+            return FakeResponse::failure(404, QStringLiteral("Role not found"));
+        QJsonArray rows;
+        for (int i = 0; i < store->users.size(); ++i)
+            if (staffHeldRoles(*store, store->users[i].value(QLatin1String("_id")).toString()).contains(roleId))
+                rows.append(staffUserOf(*store, i, request));
+        return FakeResponse::ok(rows);
     });
 
     service.onHandler(QStringLiteral("POST"), QStringLiteral("roles/users/*/grant"), [store](const FakeRequest &request) {

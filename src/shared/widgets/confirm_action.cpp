@@ -94,7 +94,7 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *cancel = new QPushButton(confirmText("common.cancel", "Cancel"), dialog);
+    auto *cancel = new QPushButton(request.cancelText.isEmpty() ? confirmText("common.cancel", "Cancel") : request.cancelText, dialog);
     cancel->setObjectName(QStringLiteral("confirmActionCancel"));
     auto *confirm = new QPushButton(request.confirmText.isEmpty() ? confirmText("common.confirm", "Confirm") : request.confirmText,
                                     dialog);

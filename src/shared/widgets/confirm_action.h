@@ -29,6 +29,8 @@ struct ConfirmRequest {
     bool destructive = false;
     // A required reason shorter than this keeps the confirming button off.
     int reasonMinimum = 1;
+    // The declining button's text when it says more than "Cancel" ("Keep plan").
+    QString cancelText{};
 };
 
 struct ConfirmAnswer {

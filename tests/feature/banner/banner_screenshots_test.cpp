@@ -66,7 +66,7 @@ TEST_F(BannerScreenshots, GridListEmptyPickerDeleteDialogAndForm)
         auto *menu = page->findChild<QToolButton *>(QStringLiteral("bannerCardMenu"))->menu();
         menu->actions().last()->trigger();
         QDialog *dialog = nullptr;
-        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("bannerDeleteDialog"))); }));
+        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("confirmAction"))); }));
         testing::spinFor(200);
         EXPECT_FALSE(testing::saveScreenshot(dialog, QStringLiteral("banners_delete_dialog") + suffix).isEmpty());
         dialog->reject();

@@ -7,6 +7,7 @@
 #include "feature/banner/domain/repositories/banner_repository.h"
 #include "feature/banner/presentation/cubit/banner_cubit.h"
 #include "feature/banner/presentation/pages/banner_form_page.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
@@ -746,37 +747,14 @@ Job<> BannersPage::Parts::openForm(std::optional<BannerModel> banner)
 
 Job<> BannersPage::Parts::confirmDelete(BannerModel banner)
 {
-    const ColorScheme &s = AppTheme::current().scheme();
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("bannerDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("banner.delete_title"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    auto *heading = plainLabel(t("banner.delete_title"), dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
-    column->addWidget(heading);
-    auto *text = plainLabel(t("banner.delete_confirm", {{"0", banner.title}}), dialog);
-    text->setObjectName(QStringLiteral("bannerDeleteText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("bannerDeleteCancel"));
-    cancel->setFlat(true);
-    auto *confirm = new QPushButton(t("common.delete"), dialog);
-    confirm->setObjectName(QStringLiteral("bannerDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 18px; padding: 8px 18px; }")
-                               .arg(s.error.name(), s.onError.name()));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted)
+    ConfirmRequest ask;
+    ask.title = t("banner.delete_title");
+    ask.message = t("banner.delete_confirm", {{"0", banner.title}});
+    ask.confirmText = t("common.delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     co_await cubit->deleteBanner(banner.id);
 }

@@ -9,6 +9,7 @@
 #include "feature/category/presentation/widgets/platform_category_form.h"
 #include "feature/category/presentation/widgets/platform_category_page_pieces.h"
 #include "feature/category/presentation/widgets/platform_category_tree.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
@@ -17,6 +18,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
 
+#include <QPointer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -551,48 +553,18 @@ void PlatformCategoryPage::Parts::openForm(std::optional<CategoryModel> category
 
 void PlatformCategoryPage::Parts::confirmDelete(const CategoryModel &category)
 {
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *dialog = new QDialog(page->window());
-    dialog->setObjectName(QStringLiteral("platformDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowTitle(QStringLiteral("Delete Category"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    auto *titleRow = new QHBoxLayout;
-    auto *tile = plainLabel(dialog);
-    tile->setFixedSize(36, 36);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(scheme.errorContainer.name()));
-    tile->setPixmap(SvgIcon::pixmap(QStringLiteral("delete"), scheme.error, 20, dialog->devicePixelRatioF()));
-    titleRow->addWidget(tile);
-    auto *title = plainLabel(QStringLiteral("Delete Category"), dialog);
-    title->setFont(AppTheme::current().font(TextRole::titleMedium));
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
-    auto *text = plainLabel(QStringLiteral("Delete \"%1\"?\n\nThis action cannot be undone. Categories with children "
-                                           "cannot be deleted.")
-                                .arg(category.name),
-                            dialog);
-    text->setObjectName(QStringLiteral("platformDeleteText"));
-    text->setWordWrap(true);
-    text->setMaximumWidth(420);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("platformDeleteCancel"));
-    auto *confirm = new QPushButton(SvgIcon::icon(QStringLiteral("delete"), Qt::white, 18), QStringLiteral("Delete"), dialog);
-    confirm->setObjectName(QStringLiteral("platformDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
-                               .arg(scheme.error.name()));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::accepted, page, [this, category] { (void)remove(category); });
-    dialog->open();
+    auto run = [](PlatformCategoryPage::Parts *parts, QPointer<QWidget> alive, CategoryModel chosen) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Delete Category");
+        ask.message = QStringLiteral("Delete \"%1\"?\n\nThis action cannot be undone. Categories with children cannot be deleted.")
+                          .arg(chosen.name);
+        ask.confirmText = QStringLiteral("Delete");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(alive, ask);
+        if (answer.confirmed && alive)
+            co_await parts->remove(chosen);
+    };
+    (void)run(this, QPointer<QWidget>(page), category);
 }
 
 Job<> PlatformCategoryPage::Parts::remove(CategoryModel category)

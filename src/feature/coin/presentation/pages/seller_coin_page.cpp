@@ -15,6 +15,7 @@
 #include "feature/coin/presentation/widgets/coin_promotion_form.h"
 #include "feature/coin/presentation/widgets/coin_responsive_layout.h"
 #include "feature/coin/presentation/widgets/coin_seller_rules.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
@@ -628,39 +629,14 @@ Job<> SellerCoinPage::Parts::edit(CoinPromotion promotion)
 
 Job<> SellerCoinPage::Parts::remove(CoinPromotion promotion)
 {
-    const ColorScheme &s = AppTheme::current().scheme();
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("coinPromoDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t("coin.seller.promotions.delete_title"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(16);
-    auto *heading = plainLabel(t("coin.seller.promotions.delete_title"), dialog);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
-    column->addWidget(heading);
-    auto *text = plainLabel(promotion.titleEn.isEmpty() ? t(coinPromotionTypeKey(promotion.type)) : promotion.titleEn, dialog);
-    text->setObjectName(QStringLiteral("coinPromoDeleteText"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("coinPromoDeleteCancel"));
-    cancel->setFlat(true);
-    cancel->setAutoDefault(false);
-    auto *confirm = new QPushButton(t("common.delete"), dialog);
-    confirm->setObjectName(QStringLiteral("coinPromoDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 18px; padding: 8px 18px; }")
-                               .arg(s.error.name(), s.onError.name()));
-    confirm->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted)
+    ConfirmRequest ask;
+    ask.title = t("coin.seller.promotions.delete_title");
+    ask.affects = {promotion.titleEn.isEmpty() ? t(coinPromotionTypeKey(promotion.type)) : promotion.titleEn};
+    ask.confirmText = t("common.delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     try {
         co_await cubit->deletePromotion(promotion.id);

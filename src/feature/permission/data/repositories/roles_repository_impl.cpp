@@ -6,6 +6,7 @@
 #include "feature/permission/data/models/role_models.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <stdexcept>
 
@@ -104,6 +105,28 @@ QCoro::Task<> RolesRepositoryImpl::deleteRole(QString id)
     const QString path = rolesRepoPath(id);
     co_await m_client->del(path);
     announceChange(RecordKind::role, id, ChangeType::removed, {});
+}
+
+QCoro::Task<std::optional<QStringList>> RolesRepositoryImpl::getRoleHolders(QString id)
+{
+    const QString path = rolesRepoPath(id, "/users");
+    const auto response = co_await m_client->get<QStringList>(path, [](const QJsonValue &data) {
+        // A list, or the list under "data"; each holder by full name, else user name, else e-mail.
+        const QJsonArray rows = data.isArray() ? data.toArray() : data.toObject().value(QLatin1String("data")).toArray();
+        QStringList names;
+        for (const QJsonValue &row : rows) {
+            const QJsonObject user = row.toObject();
+            QString name = QString(user.value(QLatin1String("first_name")).toString() + u' '
+                            + user.value(QLatin1String("last_name")).toString()).trimmed();
+            for (const char *key : {"user_name", "username", "email"})
+                if (name.isEmpty())
+                    name = user.value(QLatin1String(key)).toString().trimmed();
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        return names;
+    });
+    co_return response.data.value_or(QStringList{});
 }
 
 QCoro::Task<QList<Permission>> RolesRepositoryImpl::getRolePermissions(QString id)

@@ -17,6 +17,7 @@ public:
     QCoro::Task<Role> createRole(RoleCreateInput input) override;
     QCoro::Task<Role> updateRole(QString id, RoleUpdateInput input) override;
     QCoro::Task<> deleteRole(QString id) override;
+    QCoro::Task<std::optional<QStringList>> getRoleHolders(QString id) override;
     QCoro::Task<QList<Permission>> getRolePermissions(QString id) override;
     QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) override;
 

@@ -29,6 +29,13 @@ public:
     // Replaces the role's whole set; answers the set after the change, or nothing where the
     // service does not answer with it (the holder then reads it, so a closed holder asks no more).
     virtual QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) = 0;
+    // The names of the staff who hold the role, so its deletion can say whom it affects; nothing
+    // where the source cannot tell.
+    virtual QCoro::Task<std::optional<QStringList>> getRoleHolders(QString id)
+    {
+        Q_UNUSED(id);
+        co_return std::nullopt;
+    }
 };
 
 } // namespace zv

@@ -121,6 +121,16 @@ Job<> RoleDetailCubit::deleteRole(QString id)
     co_await runAction(work, QStringLiteral("roles.detail.delete.success"));
 }
 
+QCoro::Task<std::optional<QStringList>> RoleDetailCubit::holdersOf(QString id)
+{
+    std::shared_ptr<RoleSource> repository = m_repository;
+    try {
+        co_return co_await repository->getRoleHolders(id);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 Job<> RoleDetailCubit::assignPermissions(QString id, QStringList ids)
 {
     const QStringList kept = permission_groups::assignableIds(ids);

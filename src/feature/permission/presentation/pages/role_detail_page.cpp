@@ -323,6 +323,7 @@ struct RoleDetailPage::Parts {
     std::shared_ptr<PermissionCatalogRepository> catalog;
     std::unique_ptr<RoleDetailCubit> cubit;
     bool openedOnRequest = false;
+    bool deleteAsking = false;
 
     CollapsingHeader *header = nullptr;
     QLabel *avatar = nullptr;
@@ -687,15 +688,32 @@ Job<> RoleDetailPage::Parts::showEditDialog()
 
 Job<> RoleDetailPage::Parts::showDeleteDialog()
 {
+    // One ask per press: a second press while the holders are read or the dialog is up does nothing.
+    if (deleteAsking)
+        co_return;
+    deleteAsking = true;
+    QPointer<QWidget> alive(page);
+    RoleDetailCubit *holder = cubit.get();
+    const std::optional<QStringList> holders = co_await holder->holdersOf(roleId);
+    if (!alive)
+        co_return;
     ConfirmRequest ask;
     ask.title = t("roles.detail.delete.title");
     ask.message = t("roles.detail.delete.message");
     if (const RoleDetailData *data = roleDetailDataOf(cubit->state()))
         ask.affects = {data->role.code.isEmpty() ? data->role.name : data->role.name + QStringLiteral(" (") + data->role.code + u')'};
+    if (!holders)
+        ask.affects.append(t("roles.detail.delete.holders_unknown"));
+    else if (holders->isEmpty())
+        ask.affects.append(t("roles.detail.delete.no_holders"));
+    else
+        ask.affects.append(t("roles.detail.delete.holders", {{"count", QString::number(holders->size())},
+                                                            {"names", holders->join(QStringLiteral(", "))}}));
     ask.confirmText = t("roles.detail.delete.confirm");
     ask.destructive = true;
-    QPointer<QWidget> alive(page);
     const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (alive)
+        deleteAsking = false;
     if (!alive || !answer.confirmed)
         co_return;
     co_await cubit->deleteRole(roleId);

@@ -11,6 +11,7 @@
 #include "feature/platform_notification/presentation/pages/template_editor_page.h"
 #include "feature/platform_notification/presentation/widgets/notification_form_fields.h"
 #include "feature/platform_notification/presentation/widgets/notification_look.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -477,37 +478,17 @@ void NotificationHubPage::Private::openDetail(const PlatformNotification &n)
 
 void NotificationHubPage::Private::confirmDelete(const NotificationTemplate &t)
 {
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("hubDeleteDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Delete template?"));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    column->addWidget(notification::heading(QStringLiteral("Delete template?"), 17, {}, dialog));
-    auto *text = plainLabel(u'"' + t.name + QStringLiteral("\" will be removed."), dialog);
-    text->setObjectName(QStringLiteral("hubDeleteText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("hubDeleteCancel"));
-    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog);
-    confirm->setObjectName(QStringLiteral("hubDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #E53935; color: #FFFFFF; border-radius: 6px; padding: 6px 16px; }"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto run = [](QPointer<TemplateCubit> holder, QDialog *asked, QString id) -> Job<> {
-        const int answer = co_await openDialog(asked);
-        if (answer == QDialog::Accepted)
+    auto run = [](QPointer<QWidget> anchor, QPointer<TemplateCubit> holder, QString id, QString name) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Delete template?");
+        ask.message = u'"' + name + QStringLiteral("\" will be removed.");
+        ask.confirmText = QStringLiteral("Delete");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(anchor, ask);
+        if (answer.confirmed && holder)
             co_await holder->remove(id);
     };
-    (void)run(templates, dialog, t.id);
+    (void)run(QPointer<QWidget>(page), templates, t.id, t.name);
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 #include "feature/printing/presentation/pages/profile_dialog_frame.h"
 #include "feature/printing/presentation/pages/profile_export.h"
 #include "feature/printing/presentation/pages/profile_import.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -241,32 +243,17 @@ void PrinterSettingsPage::confirmDelete(const PrinterProfileEntity &profile)
 {
     if (!administersPrinters())
         return;
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *dialog = newDialog(this, QStringLiteral("printerProfileDeleteDialog"),
-                             QStringLiteral("Delete Profile"), 0);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *text = plainLabel(QStringLiteral("Delete \"") + profile.name + QStringLiteral("\"?"), dialog);
-    text->setObjectName(QStringLiteral("printerProfileDeleteMessage"));
-    text->setWordWrap(true);
-    auto *cancel = button(QStringLiteral("Cancel"), QStringLiteral("printerProfileDeleteCancel"),
-                          QStringLiteral("text"), dialog);
-    auto *confirm = button(QStringLiteral("Delete"), QStringLiteral("printerProfileDeleteConfirm"),
-                           QStringLiteral("filled"), dialog);
-    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(scheme.error.name(), scheme.onError.name()));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    const QPointer<PrinterSettingsPage> self(this);
-    const QString id = profile.id;
-    connect(confirm, &QPushButton::clicked, dialog, [self, dialog, id] {
-        if (self)
-            (void)self->runShowingFailure(self->m_profiles->deleteProfile(id));
-        dialog->accept();
-    });
-    auto *buttons = buttonRow({cancel, confirm});
-    auto *layout = column(dialog);
-    layout->addWidget(titleLabel(QStringLiteral("Delete Profile"), dialog));
-    layout->addWidget(text);
-    layout->addLayout(buttons);
-    dialog->open();
+    auto run = [](QPointer<PrinterSettingsPage> self, QString id, QString name) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Delete Profile");
+        ask.message = QStringLiteral("Delete \"") + name + QStringLiteral("\"?");
+        ask.confirmText = QStringLiteral("Delete");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(self, ask);
+        if (answer.confirmed && self)
+            co_await self->runShowingFailure(self->m_profiles->deleteProfile(id));
+    };
+    (void)run(QPointer<PrinterSettingsPage>(this), profile.id, profile.name);
 }
 
 void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)

@@ -332,7 +332,7 @@ const auto saveImportedProfiles = [](std::shared_ptr<PrinterProfileCubit> profil
             const PrinterProfileEntity backup = backups.value(id);
             co_await profiles->saveProfile(backup);
         } else {
-            co_await profiles->deleteProfile(id);
+            co_await profiles->deleteProfile(id); // no ask: undoes this import's own save
         }
     }
     co_return outcome;

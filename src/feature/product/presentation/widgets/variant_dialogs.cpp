@@ -5,6 +5,7 @@
 #include "feature/product/presentation/widgets/variant_axis_sheet.h"
 #include "feature/product/presentation/widgets/variant_edit_sheet.h"
 #include "shared/widgets/number_field_check.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/custom_upload_widget.h"
 #include "shared/widgets/dialog_result.h"
 #include "shared/widgets/image_picker.h"
@@ -26,36 +27,17 @@
 
 namespace zv {
 
+// Every ask of the section (deleting one or several variants, generating many) is the one
+// confirmation, with Cancel as its default.
 Job<bool> variantConfirm(QWidget *context, QString title, QString message, QString yes)
 {
-    QPointer<QDialog> dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("variantConfirmDialog"));
-    dialog->setWindowTitle(title);
-    auto *column = new QVBoxLayout(dialog);
-    auto *heading = plainLabel(title, dialog);
-    heading->setProperty("role", QStringLiteral("dialogTitle"));
-    auto *text = plainLabel(message, dialog);
-    text->setProperty("role", QStringLiteral("dialogContent"));
-    text->setWordWrap(true);
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto *accept = new QPushButton(yes, dialog);
-    accept->setObjectName(QStringLiteral("variantConfirmYes"));
-    accept->setProperty("variant", QStringLiteral("filled"));
-    accept->setStyleSheet(QStringLiteral("QPushButton { background: #B3261E; color: white; }"));
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    column->addWidget(heading);
-    column->addWidget(text);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    DeleteLaterGuard guard{dialog};
-    dialog->open();
-    const int answer = co_await dialogResult(dialog.data());
-    co_return answer == QDialog::Accepted;
+    ConfirmRequest ask;
+    ask.title = std::move(title);
+    ask.message = std::move(message);
+    ask.confirmText = std::move(yes);
+    ask.destructive = true;
+    const ConfirmAnswer answer = co_await confirmAction(context, std::move(ask));
+    co_return answer.confirmed;
 }
 
 Job<std::optional<QString>> variantAskText(QWidget *context, VariantTextPrompt prompt)

@@ -168,7 +168,7 @@ Job<> VariantManagementSection::bulkDeleteSelected()
     for (const auto &[localId, id] : remote) {
         std::exception_ptr failure;
         try {
-            co_await repository->deleteVariant(productId, id);
+            co_await repository->deleteVariant(productId, id); // no ask: asked above through variantConfirm, the one confirmation
         } catch (...) {
             failure = std::current_exception();
         }
@@ -319,7 +319,7 @@ Job<> VariantManagementSection::deleteVariant(QString localId)
         setUploadingMark(localId, true);
         std::exception_ptr failure;
         try {
-            co_await m_deps.repository->deleteVariant(m_productId, id);
+            co_await m_deps.repository->deleteVariant(m_productId, id); // no ask: confirmDelete asked through the one confirmation
         } catch (...) {
             failure = std::current_exception();
         }

@@ -10,6 +10,7 @@
 #include "feature/product_review/presentation/widgets/review_card.h"
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 #include "feature/product_review/presentation/widgets/review_results_view.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -656,37 +657,14 @@ Job<> ProductReviewsPage::Parts::submitReply(bool hadReply, QString id, QString 
 
 Job<> ProductReviewsPage::Parts::onDeleteReply(ProductReview review)
 {
-    const ColorScheme &scheme = AppTheme::current().scheme();
-    auto *dialog = new QDialog(page);
-    dialog->setObjectName(QStringLiteral("reviewsDeleteReplyDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Delete reply?"));
-    dialog->setModal(true);
-    auto *title = plainLabel(QStringLiteral("Delete reply?"), dialog);
-    title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    auto *text = plainLabel(QStringLiteral("Customers will no longer see your response to this review."), dialog);
-    text->setWordWrap(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("reviewsDeleteReplyCancel"));
-    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog);
-    confirm->setObjectName(QStringLiteral("reviewsDeleteReplyConfirm"));
-    QPalette danger = confirm->palette();
-    danger.setColor(QPalette::Button, scheme.error);
-    danger.setColor(QPalette::ButtonText, scheme.onError);
-    confirm->setPalette(danger);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addLayout(buttons);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted)
+    ConfirmRequest ask;
+    ask.title = QStringLiteral("Delete reply?");
+    ask.message = QStringLiteral("Customers will no longer see your response to this review.");
+    ask.confirmText = QStringLiteral("Delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     try {
         co_await cubit->deleteReply(review.id);

@@ -253,7 +253,7 @@ void ReviewCard::Parts::makeBubble(ReviewCard *card)
     });
     QObject::connect(remove, &QAction::triggered, card, [this, card] {
         if (actions.deleteReply)
-            actions.deleteReply(card->review());
+            actions.deleteReply(card->review()); // no ask: the page's action asks through the one confirmation
     });
     menuButton->setMenu(menu);
     menuGuard = new PermissionGuard(menuButton, PermissionGuardMode::hide, QStringLiteral("review"),

@@ -4,6 +4,7 @@
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/date_picker.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
@@ -668,17 +669,15 @@ Job<> CouponTab::Parts::loadMore()
 Job<> CouponTab::Parts::confirm(Coupon coupon, bool pause)
 {
     const auto holder = cubit;
-    PromotionConfirm confirm;
-    confirm.name = pause ? QStringLiteral("couponPauseDialog") : QStringLiteral("couponDeleteDialog");
-    confirm.prefix = QStringLiteral("coupon");
-    confirm.title = t(pause ? "promotion.coupon.pause.title" : "promotion.coupon.delete.title");
-    confirm.message = t(pause ? "promotion.coupon.pause.message" : "promotion.coupon.delete.message", {{"name", coupon.name}});
-    confirm.okText = t(pause ? "promotion.coupon.pause.action" : "common.delete");
-    confirm.okStyle = pause ? QStringLiteral("QPushButton { background: #FB8C00; color: white; border-radius: 18px; padding: 8px 18px; border: none; }")
-                            : QStringLiteral("QPushButton { color: #E53935; background: transparent; border: none; padding: 8px 12px; font-weight: 600; }");
-    QDialog *dialog = promotionConfirmDialog(tab, confirm);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted)
+    // A pause can be resumed, so Enter pauses; a delete keeps Cancel as its default.
+    ConfirmRequest ask;
+    ask.title = t(pause ? "promotion.coupon.pause.title" : "promotion.coupon.delete.title");
+    ask.message = t(pause ? "promotion.coupon.pause.message" : "promotion.coupon.delete.message", {{"name", coupon.name}});
+    ask.confirmText = t(pause ? "promotion.coupon.pause.action" : "common.delete");
+    ask.destructive = !pause;
+    QPointer<QWidget> alive(tab);
+    const ConfirmAnswer answer = co_await confirmAction(tab, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     if (pause)
         (void)holder->pauseCoupon(coupon.id);

@@ -10,6 +10,7 @@
 #include "feature/promotion/presentation/widgets/flash_sale_sheets.h"
 #include "feature/promotion/presentation/widgets/promotion_dialogs.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -340,16 +341,16 @@ Job<> FlashSaleTab::Parts::openAnalytics(QString saleId)
 Job<> FlashSaleTab::Parts::confirm(FlashSale sale, bool stop)
 {
     const auto holder = cubit;
-    PromotionConfirm confirm;
-    confirm.name = stop ? QStringLiteral("flashSaleStopDialog") : QStringLiteral("flashSaleDeleteDialog");
-    confirm.prefix = QStringLiteral("flashSale");
-    confirm.title = t(stop ? "promotion.flash_sale.stop.title" : "promotion.flash_sale.delete.title");
-    confirm.message = t(stop ? "promotion.flash_sale.stop.message" : "promotion.flash_sale.delete.message");
-    confirm.okText = t(stop ? "promotion.flash_sale.stop.action" : "common.delete");
-    confirm.okStyle = QStringLiteral("QPushButton { background: #E53935; color: white; border-radius: 18px; padding: 8px 18px; border: none; }");
-    QDialog *dialog = promotionConfirmDialog(tab, confirm);
-    const int answer = co_await openDialog(dialog);
-    if (answer != QDialog::Accepted)
+    ConfirmRequest ask;
+    ask.title = t(stop ? "promotion.flash_sale.stop.title" : "promotion.flash_sale.delete.title");
+    ask.message = t(stop ? "promotion.flash_sale.stop.message" : "promotion.flash_sale.delete.message");
+    if (!sale.productName.isEmpty())
+        ask.affects = {sale.productName};
+    ask.confirmText = t(stop ? "promotion.flash_sale.stop.action" : "common.delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(tab);
+    const ConfirmAnswer answer = co_await confirmAction(tab, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     if (stop)
         (void)holder->stopFlashSale(sale.id);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/form_problems.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -229,35 +230,13 @@ Job<bool> bakongRequirePassword(QWidget *parent, QPointer<BakongAccountsCubit> c
 
 Job<bool> bakongConfirmDelete(QWidget *parent, QString name)
 {
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("bakongDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Delete Bakong account"));
-    dialog->setModal(true);
-    auto *title = plainLabel(QStringLiteral("Delete Bakong account"), dialog);
-    title->setFont(AppTheme::current().font(TextRole::titleLarge));
-    auto *content = plainLabel(QStringLiteral("Delete \"") + name + QStringLiteral("\"?"), dialog);
-    content->setObjectName(QStringLiteral("bakongDeleteContent"));
-    content->setWordWrap(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("bakongDeleteCancel"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog);
-    confirm->setObjectName(QStringLiteral("bakongDeleteConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
-                               .arg(AppTheme::current().scheme().error.name()));
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->addWidget(title);
-    column->addWidget(content);
-    column->addLayout(buttons);
-    dialog->setMinimumWidth(360);
-    const int answer = co_await openDialog(dialog);
-    co_return answer == QDialog::Accepted;
+    ConfirmRequest ask;
+    ask.title = QStringLiteral("Delete Bakong account");
+    ask.message = QStringLiteral("Delete \"") + name + QStringLiteral("\"?");
+    ask.confirmText = QStringLiteral("Delete");
+    ask.destructive = true;
+    const ConfirmAnswer answer = co_await confirmAction(parent, std::move(ask));
+    co_return answer.confirmed;
 }
 
 // Adding or changing one account. A new default account asks for the password first unless

@@ -64,6 +64,27 @@ QCoro::Task<> StoreRoleSource::deleteRole(QString id)
     co_await repository->deleteStoreRole(m_storeId, id);
 }
 
+QCoro::Task<std::optional<QStringList>> StoreRoleSource::getRoleHolders(QString id)
+{
+    std::shared_ptr<StoreManagementRepository> repository = m_repository;
+    const QString storeId = m_storeId;
+    const StoreStaffPage staff = co_await repository->getStoreStaffUsers(storeId);
+    const StoreUsersPage users = co_await repository->getStoreUsers(storeId);
+    QStringList names;
+    QStringList seen;
+    auto take = [&](const QString &userId, const QString &name, const std::optional<QString> &roleId) {
+        if (roleId == id && !seen.contains(userId)) {
+            seen.append(userId);
+            names.append(name);
+        }
+    };
+    for (const StoreStaffUser &user : staff.users)
+        take(user.id, user.name, user.roleId);
+    for (const AdminStoreUser &user : users.users)
+        take(user.id, user.name, user.roleId);
+    co_return names;
+}
+
 QCoro::Task<std::optional<QList<Permission>>> StoreRoleSource::assignRolePermissions(QString id, QStringList permissionIds)
 {
     std::shared_ptr<StoreManagementRepository> repository = m_repository;

@@ -27,6 +27,8 @@ public:
     // cannot show is sent back as it was read unless another one was chosen.
     QCoro::Task<Role> updateRole(QString id, RoleUpdateInput input) override;
     QCoro::Task<> deleteRole(QString id) override;
+    // The store's staff and assigned users whose store role it is.
+    QCoro::Task<std::optional<QStringList>> getRoleHolders(QString id) override;
     // The service answers nothing for a new set, so the set is read again after it.
     QCoro::Task<std::optional<QList<Permission>>> assignRolePermissions(QString id, QStringList permissionIds) override;
     QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() override;

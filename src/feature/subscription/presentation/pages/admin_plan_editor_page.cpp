@@ -10,6 +10,7 @@
 #include "feature/subscription/presentation/cubit/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/widgets/plan_form.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/form_problems.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -326,16 +327,26 @@ void AdminPlanEditorPage::Private::openForm(const std::optional<AdminPlanConfig>
 
 void AdminPlanEditorPage::Private::confirmDelete(const AdminPlanConfig &plan)
 {
-    auto *dialog = new PlanEditorDeleteDialog(page, plan);
-    auto run = [](AdminPlanEditorPage *editor, PlanEditorDeleteDialog *asked, QString id) -> Job<> {
-        const int result = co_await openDialog(asked);
-        if (result != QDialog::Accepted)
+    // A tier with subscribers cannot go: its dialog only says so. Any other asks through the one
+    // confirmation.
+    if (plan.subscriberCount >= 1) {
+        (void)openDialog(new PlanEditorDeleteDialog(page, plan));
+        return;
+    }
+    auto run = [](QPointer<AdminPlanEditorPage> editor, QString id, QString name) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Delete ") + name + u'?';
+        ask.message = QStringLiteral("This custom tier will be removed.");
+        ask.confirmText = QStringLiteral("Delete");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(editor, ask);
+        if (!answer.confirmed || !editor)
             co_return;
         const bool done = co_await editor->cubit()->deletePlan(id);
-        if (done)
+        if (done && editor)
             planEditorSnack(editor, QStringLiteral("Plan deleted"), 4000);
     };
-    (void)run(page, dialog, plan.id);
+    (void)run(QPointer<AdminPlanEditorPage>(page), plan.id, plan.name);
 }
 
 struct PlanFormPage::Private {

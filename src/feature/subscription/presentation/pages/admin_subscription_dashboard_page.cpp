@@ -9,6 +9,7 @@
 #include "feature/subscription/presentation/widgets/admin_subscription_metrics_grid.h"
 #include "feature/subscription/presentation/widgets/admin_subscription_rows_view.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
@@ -119,52 +120,6 @@ QString dashboardTierChipName(const std::optional<QString> &value)
 {
     return QStringLiteral("adminTierChip_") + value.value_or(QStringLiteral("all"));
 }
-
-// Asks for the reason a payment is rejected; none when cancelled.
-class DashboardRejectDialog final : public QDialog {
-public:
-    explicit DashboardRejectDialog(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("adminRejectDialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        setWindowTitle(QStringLiteral("Reject payment"));
-        setMinimumWidth(380);
-        auto *c = new QVBoxLayout(this);
-        c->setContentsMargins(24, 20, 24, 16);
-        c->setSpacing(12);
-        auto *title = dashboardLabel(QStringLiteral("Reject payment"), TextRole::titleLarge, this, "adminRejectTitle");
-        title->setProperty("role", QStringLiteral("dialogTitle"));
-        c->addWidget(title);
-        m_reason = new QPlainTextEdit(this);
-        m_reason->setObjectName(QStringLiteral("adminRejectReason"));
-        m_reason->setPlaceholderText(QStringLiteral("Reason (shown to the seller)"));
-        m_reason->setTabChangesFocus(true);
-        const int line = m_reason->fontMetrics().lineSpacing();
-        m_reason->setFixedHeight(2 * line + 18);
-        c->addWidget(m_reason);
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("adminRejectCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        cancel->setAutoDefault(false);
-        auto *confirm = new QPushButton(QStringLiteral("Confirm"), this);
-        confirm->setObjectName(QStringLiteral("adminRejectConfirm"));
-        confirm->setProperty("variant", QStringLiteral("filled"));
-        confirm->setDefault(true);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-        row->addWidget(cancel);
-        row->addWidget(confirm);
-        c->addLayout(row);
-        m_reason->setFocus();
-    }
-    QString reason() const { return m_reason->toPlainText().trimmed(); }
-
-private:
-    QPlainTextEdit *m_reason;
-};
 
 // The announcement to the sellers of a tier.
 class DashboardBroadcastSheet final : public BottomSheet {
@@ -322,8 +277,8 @@ struct AdminSubscriptionDashboardPage::Private {
     void openDetail(const AdminSubscriptionRow &row);
     void openPlans();
     void openBroadcast();
-    void confirm(const QString &id);
-    void reject(const QString &id);
+    void confirm(const AdminPendingInvoice &invoice);
+    void reject(const AdminPendingInvoice &invoice);
     Navigator *navigator() const
     {
         return services.navigator ? services.navigator : Navigator::holding(page);
@@ -638,9 +593,8 @@ void AdminSubscriptionDashboardPage::Private::renderPending(const AdminSubscript
             confirmButton->setIcon(SvgIcon::icon(QStringLiteral("check"), AppTheme::current().scheme().onPrimary, 18));
             confirmButton->setAutoDefault(false);
             confirmButton->setMinimumHeight(38);
-            const QString id = invoice.id;
-            connect(rejectButton, &QPushButton::clicked, page, [this, id] { reject(id); });
-            connect(confirmButton, &QPushButton::clicked, page, [this, id] { confirm(id); });
+            connect(rejectButton, &QPushButton::clicked, page, [this, invoice] { reject(invoice); });
+            connect(confirmButton, &QPushButton::clicked, page, [this, invoice] { confirm(invoice); });
             buttons->addWidget(rejectButton, 1);
             buttons->addWidget(confirmButton, 1);
             card->column()->addLayout(buttons);
@@ -736,30 +690,51 @@ void AdminSubscriptionDashboardPage::Private::openBroadcast()
     detach(run(created), kDashboardTag);
 }
 
-void AdminSubscriptionDashboardPage::Private::confirm(const QString &id)
+// Both answers ask through the one confirmation, naming the store, the amount and the reference.
+static ConfirmRequest dashboardInvoiceAsk(const AdminPendingInvoice &invoice)
 {
-    auto run = [](AdminSubscriptionDashboardPage *dashboard, QString invoiceId) -> Job<> {
-        const bool done = co_await dashboard->cubit()->confirmInvoice(invoiceId);
-        if (done)
-            SnackBar::show(dashboard, QStringLiteral("Payment confirmed — plan activated"));
-    };
-    (void)run(page, id);
+    ConfirmRequest ask;
+    ask.amount = confirmUsd(invoice.amountCents);
+    ask.affects = {invoice.storeName};
+    if (!invoice.reference.isEmpty())
+        ask.affects.append(invoice.reference);
+    return ask;
 }
 
-void AdminSubscriptionDashboardPage::Private::reject(const QString &id)
+void AdminSubscriptionDashboardPage::Private::confirm(const AdminPendingInvoice &invoice)
 {
-    auto *dialog = new DashboardRejectDialog(page);
-    auto run = [](AdminSubscriptionDashboardPage *dashboard, DashboardRejectDialog *asked, QString invoiceId) -> Job<> {
-        const std::optional<QString> reason = co_await openForAnswer(asked, [](DashboardRejectDialog &d, int result) {
-            return result == QDialog::Accepted ? std::optional<QString>(d.reason()) : std::nullopt;
-        });
-        if (!reason)
+    ConfirmRequest ask = dashboardInvoiceAsk(invoice);
+    ask.title = QStringLiteral("Confirm payment");
+    ask.message = QStringLiteral("The payment was received: the store's plan changes to %1.").arg(invoice.tier.toUpper());
+    ask.confirmText = QStringLiteral("Confirm");
+    auto run = [](QPointer<AdminSubscriptionDashboardPage> dashboard, QString invoiceId, ConfirmRequest request) -> Job<> {
+        const ConfirmAnswer answer = co_await confirmAction(dashboard, request);
+        if (!answer.confirmed || !dashboard)
             co_return;
-        const bool done = co_await dashboard->cubit()->rejectInvoice(invoiceId, *reason);
-        if (done)
+        const bool done = co_await dashboard->cubit()->confirmInvoice(invoiceId);
+        if (done && dashboard)
+            SnackBar::show(dashboard, QStringLiteral("Payment confirmed — plan activated"));
+    };
+    (void)run(QPointer<AdminSubscriptionDashboardPage>(page), invoice.id, std::move(ask));
+}
+
+void AdminSubscriptionDashboardPage::Private::reject(const AdminPendingInvoice &invoice)
+{
+    ConfirmRequest ask = dashboardInvoiceAsk(invoice);
+    ask.title = QStringLiteral("Reject payment");
+    ask.reason = ConfirmRequest::Reason::optional;
+    ask.reasonLabel = QStringLiteral("Reason (shown to the seller)");
+    ask.confirmText = QStringLiteral("Reject");
+    ask.destructive = true;
+    auto run = [](QPointer<AdminSubscriptionDashboardPage> dashboard, QString invoiceId, ConfirmRequest request) -> Job<> {
+        const ConfirmAnswer answer = co_await confirmAction(dashboard, request);
+        if (!answer.confirmed || !dashboard)
+            co_return;
+        const bool done = co_await dashboard->cubit()->rejectInvoice(invoiceId, answer.reason);
+        if (done && dashboard)
             SnackBar::show(dashboard, QStringLiteral("Payment rejected"));
     };
-    (void)run(page, dialog, id);
+    (void)run(QPointer<AdminSubscriptionDashboardPage>(page), invoice.id, std::move(ask));
 }
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "core/utils/job.h"
 #include "feature/subscription/presentation/cubit/admin_subscription_detail_cubit.h"
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
@@ -321,52 +322,6 @@ private:
     QPushButton *m_button;
 };
 
-// Asks why the store is suspended.
-class DetailSuspendDialog final : public QDialog {
-public:
-    explicit DetailSuspendDialog(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("adminSuspendDialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        setWindowTitle(QStringLiteral("Suspend store"));
-        setMinimumWidth(380);
-        auto *c = new QVBoxLayout(this);
-        c->setContentsMargins(24, 20, 24, 16);
-        c->setSpacing(12);
-        auto *title = detailLabel(QStringLiteral("Suspend store"), TextRole::titleLarge, this, "adminSuspendTitle");
-        title->setProperty("role", QStringLiteral("dialogTitle"));
-        c->addWidget(title);
-        m_reason = new QPlainTextEdit(this);
-        m_reason->setObjectName(QStringLiteral("adminSuspendReason"));
-        m_reason->setPlaceholderText(QStringLiteral("Reason (shown to the seller)"));
-        m_reason->setTabChangesFocus(true);
-        m_reason->setFixedHeight(2 * m_reason->fontMetrics().lineSpacing() + 18);
-        c->addWidget(m_reason);
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("adminSuspendCancel"));
-        cancel->setProperty("variant", QStringLiteral("text"));
-        cancel->setAutoDefault(false);
-        auto *confirm = new QPushButton(QStringLiteral("Suspend"), this);
-        confirm->setObjectName(QStringLiteral("adminSuspendConfirm"));
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: #C62828; color: white; border: none; border-radius: 10px; "
-                                              "padding: 8px 16px; font-weight: 600; }"));
-        confirm->setDefault(true);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-        row->addWidget(cancel);
-        row->addWidget(confirm);
-        c->addLayout(row);
-        m_reason->setFocus();
-    }
-    QString reason() const { return m_reason->toPlainText().trimmed(); }
-
-private:
-    QPlainTextEdit *m_reason;
-};
-
 QWidget *detailCardTitle(const QString &text, QWidget *parent)
 {
     return detailLabel(text, TextRole::titleMedium, parent, nullptr, true);
@@ -410,6 +365,7 @@ struct AdminSubscriptionDetailPage::Private {
     void openExtend();
     void openSetTier(const QString &tier);
     void openSuspend();
+    QString storeName;
 };
 
 AdminSubscriptionDetailPage::AdminSubscriptionDetailPage(std::shared_ptr<AdminSubscriptionRepository> repository,
@@ -419,6 +375,7 @@ AdminSubscriptionDetailPage::AdminSubscriptionDetailPage(std::shared_ptr<AdminSu
     setObjectName(QStringLiteral("adminSubscriptionDetail"));
     Private *d = m_d.get();
     d->page = this;
+    d->storeName = storeName;
     d->cubit = new AdminSubscriptionDetailCubit(std::move(repository), storeId, this);
     auto *bar = new CustomAppBar(storeName, this);
     bar->setObjectName(QStringLiteral("adminDetailBar"));
@@ -739,18 +696,23 @@ void AdminSubscriptionDetailPage::Private::openSetTier(const QString &tier)
 
 void AdminSubscriptionDetailPage::Private::openSuspend()
 {
-    auto *dialog = new DetailSuspendDialog(page);
-    auto run = [](AdminSubscriptionDetailPage *detailPage, DetailSuspendDialog *asked) -> Job<> {
-        const std::optional<QString> reason = co_await openForAnswer(asked, [](DetailSuspendDialog &d, int result) {
-            return result == QDialog::Accepted ? std::optional<QString>(d.reason()) : std::nullopt;
-        });
-        if (!reason)
+    auto run = [](QPointer<AdminSubscriptionDetailPage> detailPage, QString store) -> Job<> {
+        ConfirmRequest ask;
+        ask.title = QStringLiteral("Suspend store");
+        if (!store.isEmpty())
+            ask.affects = {store};
+        ask.reason = ConfirmRequest::Reason::optional;
+        ask.reasonLabel = QStringLiteral("Reason (shown to the seller)");
+        ask.confirmText = QStringLiteral("Suspend");
+        ask.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(detailPage, ask);
+        if (!answer.confirmed || !detailPage)
             co_return;
-        const bool done = co_await detailPage->cubit()->suspend(*reason);
-        if (done)
+        const bool done = co_await detailPage->cubit()->suspend(answer.reason);
+        if (done && detailPage)
             SnackBar::show(detailPage, QStringLiteral("Store suspended"));
     };
-    (void)run(page, dialog);
+    (void)run(QPointer<AdminSubscriptionDetailPage>(page), storeName);
 }
 
 } // namespace zv

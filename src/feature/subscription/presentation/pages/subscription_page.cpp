@@ -9,6 +9,7 @@
 #include "feature/subscription/presentation/widgets/subscription_look.h"
 #include "shared/widgets/arc_spinner.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/easy_refresh_controller.h"
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -400,41 +402,6 @@ public:
     }
 };
 
-// Asks before automatic renewal is turned off; accepted only by the red button.
-class SubscriptionCancelDialog final : public QDialog {
-public:
-    explicit SubscriptionCancelDialog(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("subscriptionCancelDialog"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setModal(true);
-        setWindowTitle(t("subscription.cancel_title"));
-        auto *c = new QVBoxLayout(this);
-        c->setContentsMargins(24, 20, 24, 16);
-        c->setSpacing(12);
-        auto *title = subscriptionLabel(t("subscription.cancel_title"), TextRole::titleLarge, this);
-        title->setProperty("role", QStringLiteral("dialogTitle"));
-        c->addWidget(title);
-        auto *body = subscriptionLabel(t("subscription.cancel_body"), TextRole::bodyMedium, this);
-        body->setProperty("role", QStringLiteral("dialogContent"));
-        c->addWidget(body);
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        auto *keep = new QPushButton(t("subscription.keep_plan"), this);
-        keep->setObjectName(QStringLiteral("subscriptionKeepPlan"));
-        keep->setProperty("variant", QStringLiteral("text"));
-        keep->setAutoDefault(false);
-        connect(keep, &QPushButton::clicked, this, &QDialog::reject);
-        auto *confirm = subscriptionFilledButton(t("subscription.confirm_cancel"), QColor(0xE5, 0x39, 0x35), this,
-                                                 "subscriptionConfirmCancel");
-        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-        row->addWidget(keep);
-        row->addWidget(confirm);
-        c->addLayout(row);
-        setMinimumWidth(360);
-    }
-};
-
 } // namespace
 
 struct SubscriptionPage::Private {
@@ -762,9 +729,9 @@ void SubscriptionPage::confirmUpgrade(const StorePlanDef &plan)
         showInvoiceSheet(this, *status->pendingInvoice);
         return;
     }
+    // The sheet chooses the interval; the one confirmation asks, naming the invoice it makes.
     auto *sheet = new SubscriptionUpgradeSheet(this, plan);
-    const QString tier = plan.tier;
-    auto run = [](SubscriptionCubit *holder, SubscriptionUpgradeSheet *dialog, QString planTier) -> Job<> {
+    auto run = [](QPointer<SubscriptionPage> self, SubscriptionUpgradeSheet *dialog, StorePlanDef chosenPlan) -> Job<> {
         struct Choice {
             bool go = false;
             QString interval;
@@ -772,21 +739,36 @@ void SubscriptionPage::confirmUpgrade(const StorePlanDef &plan)
         const Choice choice = co_await openForAnswer(dialog, [](SubscriptionUpgradeSheet &s, int) {
             return Choice{s.continued(), s.chosen()};
         });
-        if (choice.go)
-            co_await holder->requestUpgrade(planTier, choice.interval);
+        if (!choice.go || !self)
+            co_return;
+        const bool yearly = choice.interval == u"year";
+        const qint64 cents = yearly ? chosenPlan.yearlyPriceCents : chosenPlan.monthlyPriceCents;
+        ConfirmRequest request;
+        request.title = t("subscription.upgrade_to", {{"tier", chosenPlan.name}});
+        request.message = t("subscription.upgrade_confirm_body", {{"tier", chosenPlan.name}, {"amount", confirmUsd(cents)}});
+        request.amount = confirmUsd(cents) + QStringLiteral(" / ") + t(yearly ? "subscription.year" : "subscription.month");
+        request.confirmText = t("subscription.request_invoice");
+        const ConfirmAnswer answer = co_await confirmAction(self, request);
+        if (answer.confirmed && self && !self->m_d->cubit->state().isSubmitting)
+            co_await self->m_d->cubit->requestUpgrade(chosenPlan.tier, choice.interval);
     };
-    (void)run(m_d->cubit, sheet, tier);
+    (void)run(QPointer<SubscriptionPage>(this), sheet, plan);
 }
 
 void SubscriptionPage::confirmCancel()
 {
-    auto *dialog = new SubscriptionCancelDialog(this);
-    auto run = [](SubscriptionCubit *holder, SubscriptionCancelDialog *d) -> Job<> {
-        const int result = co_await openDialog(d);
-        if (result == QDialog::Accepted)
-            co_await holder->cancelAutoRenew();
+    auto run = [](QPointer<SubscriptionPage> self) -> Job<> {
+        ConfirmRequest request;
+        request.title = t("subscription.cancel_title");
+        request.message = t("subscription.cancel_body");
+        request.confirmText = t("subscription.confirm_cancel");
+        request.cancelText = t("subscription.keep_plan");
+        request.destructive = true;
+        const ConfirmAnswer answer = co_await confirmAction(self, request);
+        if (answer.confirmed && self)
+            co_await self->m_d->cubit->cancelAutoRenew();
     };
-    (void)run(m_d->cubit, dialog);
+    (void)run(QPointer<SubscriptionPage>(this));
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
 #include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/uom/presentation/cubit/unit_management_cubit.h"
 #include "feature/uom/presentation/pages/unit_form_page.h"
@@ -517,12 +518,15 @@ Job<> UnitManagementPage::Parts::confirmDelete(Unit unit)
         co_await openDialog(new UnitDialog(page, QStringLiteral("Cannot Delete"), content, QString(), QStringLiteral("OK"), false));
         co_return;
     }
-    const QString content = QStringLiteral("Delete \"") + unit.name + u' ' + u'(' + unit.symbol + u')'
+    ConfirmRequest ask;
+    ask.title = QStringLiteral("Delete Unit?");
+    ask.message = QStringLiteral("Delete \"") + unit.name + u' ' + u'(' + unit.symbol + u')'
         + QStringLiteral("\"? This cannot be undone.");
-    const bool yes = co_await openDialog(new UnitDialog(page, QStringLiteral("Delete Unit?"), content,
-                                                        QStringLiteral("Cancel"), QStringLiteral("Delete"), true))
-        == QDialog::Accepted;
-    if (!yes)
+    ask.confirmText = QStringLiteral("Delete");
+    ask.destructive = true;
+    QPointer<QWidget> alive(page);
+    const ConfirmAnswer answer = co_await confirmAction(page, ask);
+    if (!alive || !answer.confirmed)
         co_return;
     // Nothing waits on the outcome: it arrives as a message and a reloaded list.
     (void)cubit->deleteUnit(unit.id);

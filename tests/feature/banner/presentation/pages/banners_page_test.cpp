@@ -2,6 +2,7 @@
 #include "core/di/service_locator.h"
 #include "shared/widgets/admin_only_page.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "support/confirm_answer.h"
 #include "support/toast_texts.h"
 
 #include <QAction>
@@ -119,19 +120,19 @@ TEST_F(BannersPageTest, DeletingAsksWithTheTitleAndOnlyAConfirmationDeletes)
             if (action->data() == QStringLiteral("delete"))
                 action->trigger();
     };
-    auto dialog = [this] { return page->findChild<QDialog *>(QStringLiteral("bannerDeleteDialog")); };
-
+    // The one confirmation names the banner; Return is Cancel, and Cancel sends nothing.
     deleteFirst();
-    ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
-    EXPECT_TRUE(dialog()->findChild<QLabel *>(QStringLiteral("bannerDeleteText"))->text().contains(QStringLiteral("Khmer New Year · ចូលឆ្នាំខ្មែរ")));
-    dialog()->findChild<QPushButton *>(QStringLiteral("bannerDeleteCancel"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return dialog() == nullptr; }));
+    QDialog *dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(testing::confirmationText(dialog, "Message").contains(QStringLiteral("Khmer New Year · ចូលឆ្នាំខ្មែរ")));
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    deleteFirst();
+    ASSERT_TRUE(testing::declineConfirmation(testing::waitForConfirmation()));
     testing::spinFor(50);
     EXPECT_TRUE(fake->deleted.isEmpty());
 
     deleteFirst();
-    ASSERT_TRUE(testing::waitUntil([&] { return dialog() != nullptr; }));
-    dialog()->findChild<QPushButton *>(QStringLiteral("bannerDeleteConfirm"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([this] { return cards().size() == 2; }));
     EXPECT_EQ(fake->deleted, QStringList{QStringLiteral("b1")});
 }
@@ -152,10 +153,10 @@ TEST_F(BannersPageTest, ClosingThePageWhileARequestIsInFlightDropsItsAnswer)
             for (QAction *action : menu->actions())
                 if (action->data() == QStringLiteral("delete"))
                     action->trigger();
-            QDialog *dialog = nullptr;
-            ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("bannerDeleteDialog"))); }));
+            QDialog *dialog = testing::waitForConfirmation();
+            ASSERT_TRUE(dialog);
             fake->holdDeletes = true;
-            dialog->findChild<QPushButton *>(QStringLiteral("bannerDeleteConfirm"))->click();
+            testing::confirmationButton(dialog, true)->click();
             ASSERT_TRUE(testing::waitUntil([this] { return page->cubit()->state().status == BannerStatus::loading; }));
         }
         const qsizetype lists = fake->queries.size();

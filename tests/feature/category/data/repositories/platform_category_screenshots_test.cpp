@@ -111,7 +111,7 @@ TEST_F(PlatformCategoryScreenshots, LayoutsFormAndDeleteDialog)
         form->close();
     }
     click(&page, QStringLiteral("platformCategoryDelete"));
-    if (QDialog *confirm = openDialog(QStringLiteral("platformDeleteDialog"))) {
+    if (QDialog *confirm = openDialog(QStringLiteral("confirmAction"))) {
         shoot(confirm, QStringLiteral("platform_category_delete_dialog"));
         confirm->reject();
     }

@@ -5,6 +5,7 @@
 #include "../../platform_category_fixture.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "support/confirm_answer.h"
 #include "support/animation_clock.h"
 #include "support/toast_texts.h"
 
@@ -310,17 +311,19 @@ TEST_F(PlatformCategoryPageTest, DeletingToastsTheNameOrTheFixedRefusal)
         auto *node = find<PlatformCategoryTreeNode>(QStringLiteral("platformTreeNode"));
         ASSERT_TRUE(node);
         QTest::mouseClick(node->card(), Qt::LeftButton, {}, node->deleteButtonRect().center());
-        QDialog *dialog = nullptr;
-        ASSERT_TRUE(testing::waitUntil([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("platformDeleteDialog") && w->isVisible())
-                    dialog = static_cast<QDialog *>(w);
-            return dialog != nullptr;
-        }));
-        EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("platformDeleteText"))->text().startsWith(QStringLiteral("Delete \"Shoes\"?")));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("platformDeleteConfirm")), Qt::LeftButton);
+        // The one confirmation: Return is Cancel and deletes nothing, then one confirm.
+        QDialog *dialog = testing::waitForConfirmation();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(testing::confirmationText(dialog, "Message").startsWith(QStringLiteral("Delete \"Shoes\"?")));
+        const int deletesBefore = service.countOf(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/s"));
+        ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+        testing::spinFor(20);
+        EXPECT_EQ(service.countOf(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/s")), deletesBefore);
+        QTest::mouseClick(node->card(), Qt::LeftButton, {}, node->deleteButtonRect().center());
+        ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
         const QString expected = QString::fromUtf8(c.toast);
         EXPECT_TRUE(testing::waitUntil([&] { return testing::toastTexts(page.get()).contains(expected); })) << c.toast;
+        EXPECT_EQ(service.countOf(QStringLiteral("DELETE"), QStringLiteral("super-admin/categories/s")), deletesBefore + 1);
         ASSERT_TRUE(testing::waitUntil([&] { return !page->cubit()->state().isMutating && loaded(); }));
     }
 }

@@ -10,6 +10,7 @@
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "feature/coin/presentation/widgets/coin_promotion_form.h"
 #include "shared/widgets/permission_guard.h"
+#include "support/confirm_answer.h"
 #include "support/readability.h"
 #include "support/toast_texts.h"
 
@@ -319,20 +320,21 @@ TEST_F(SellerCoinPageTest, DeleteAsksWithTheTitleOrTypeAndOnlyAConfirmationDelet
     waitLoaded();
     selectTab(1);
     testing::ToastRecorder toasts(page);
+    // The one confirmation names the promotion; Return is Cancel and sends nothing.
     card(QStringLiteral("untitled"))->findChild<QPushButton *>(QStringLiteral("coinPromoDelete"))->click();
-    QDialog *dialog = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("coinPromoDeleteDialog"))); }));
-    EXPECT_EQ(text("coinPromoDeleteText", dialog), t("coin.promotion_type.bogo_coins"));
-    dialog->findChild<QPushButton *>(QStringLiteral("coinPromoDeleteCancel"))->click();
-    ASSERT_TRUE(testing::waitUntil([this] { return !page->findChild<QDialog *>(QStringLiteral("coinPromoDeleteDialog")); }));
+    QDialog *dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Affects"), t("coin.promotion_type.bogo_coins"));
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
     testing::spinFor(50);
     EXPECT_EQ(fake->count(QStringLiteral("deletePromotion")), 0);
 
     card(QStringLiteral("named"))->findChild<QPushButton *>(QStringLiteral("coinPromoDelete"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("coinPromoDeleteDialog"))); }));
-    EXPECT_EQ(text("coinPromoDeleteText", dialog), QStringLiteral("Iced Coffee"));
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Affects"), QStringLiteral("Iced Coffee"));
     fake->promotions.removeFirst();
-    dialog->findChild<QPushButton *>(QStringLiteral("coinPromoDeleteConfirm"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(dialog));
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("coin.seller.promotions.deleted")); }));
     EXPECT_EQ(fake->count(QStringLiteral("deletePromotion named")), 1);
     EXPECT_EQ(cards().size(), 1);

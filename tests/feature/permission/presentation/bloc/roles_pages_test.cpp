@@ -16,6 +16,8 @@
 #include "support/toast_texts.h"
 #include "shared/widgets/retranslate.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -268,13 +270,21 @@ TEST_F(RoleDetailPageTest, ConfirmedDeleteSendsDeleteToastsAndClosesWithTrue)
     testing::saveScreenshot(host.get(), QStringLiteral("roles_detail_1366"));
     testing::ToastRecorder toasts(page);
     service.on(QStringLiteral("DELETE"), QStringLiteral("roles/r1"), FakeResponse::ok(QJsonValue()));
+    service.on(QStringLiteral("GET"), QStringLiteral("roles/r1/users"),
+               FakeResponse::ok(QJsonArray{QJsonObject{{QStringLiteral("first_name"), QStringLiteral("សុខា")},
+                                                       {QStringLiteral("last_name"), QStringLiteral("Chan")}},
+                                           QJsonObject{{QStringLiteral("user_name"), QStringLiteral("dara")}}}));
     chooseFromMenu("roleMenuDelete");
     QPushButton *cancel = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (cancel = pagesFind<QPushButton>(QStringLiteral("confirmActionCancel"))); }));
-    // The one confirmation names the role, and Return there is Cancel: nothing is deleted.
+    // The one confirmation names the role and the staff who hold it, and Return there is
+    // Cancel: nothing is deleted.
     auto *named = pagesFind<QLabel>(QStringLiteral("confirmActionAffects"));
     ASSERT_TRUE(named);
-    EXPECT_FALSE(named->text().isEmpty());
+    EXPECT_TRUE(named->text().endsWith(t("roles.detail.delete.holders", {{"count", QStringLiteral("2")},
+                                                                          {"names", QStringLiteral("សុខា Chan, dara")}})))
+        << named->text().toStdString();
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("roles/r1/users")), 1);
     EXPECT_TRUE(cancel->isDefault());
     QTest::keyClick(cancel, Qt::Key_Return);
     testing::spinFor(50);
@@ -633,6 +643,45 @@ TEST_F(RolesPageTest, ADeletedRoleRefreshesTheListAndGoingBackDoesNot)
     auto deleting = detail->cubit()->deleteRole(id);
     ASSERT_TRUE(testing::waitUntil([&] { return navigator.currentPage() == list && gets() == before + 1; }));
     testing::await(std::move(deleting));
+}
+
+// The stand-in names the staff who hold a role, and a deleted role leaves the staff who held it
+// (no empty role is shown on them afterwards).
+class RoleHoldersStandInTest : public testing::RolesServiceFixture {
+protected:
+    void SetUp() override
+    {
+        RolesServiceFixture::SetUp();
+        standin::installRoutes(service);
+    }
+};
+
+TEST_F(RoleHoldersStandInTest, AHeldRoleNamesItsStaffAndADeletedOneLeavesThem)
+{
+    const QJsonArray users = testing::await(client->get<QJsonValue>(QStringLiteral("users?limit=100"))).data->toObject()
+                                 .value(QLatin1String("data")).toArray();
+    ASSERT_FALSE(users.isEmpty());
+    QString roleId;
+    QString holderId;
+    for (const QJsonValue &user : users) {
+        const QJsonObject role = user.toObject().value(QLatin1String("role")).toObject();
+        if (!role.value(QLatin1String("_id")).toString().isEmpty()) {
+            roleId = role.value(QLatin1String("_id")).toString();
+            holderId = user.toObject().value(QLatin1String("_id")).toString();
+            break;
+        }
+    }
+    ASSERT_FALSE(roleId.isEmpty());
+    const std::optional<QStringList> holders = testing::await(roles->getRoleHolders(roleId));
+    ASSERT_TRUE(holders);
+    EXPECT_FALSE(holders->isEmpty());
+
+    testing::await(roles->deleteRole(roleId));
+    const QJsonArray held = testing::await(client->get<QJsonValue>(QStringLiteral("roles/users/") + holderId)).data->toArray();
+    for (const QJsonValue &role : held) {
+        EXPECT_NE(role.toObject().value(QLatin1String("_id")).toString(), roleId);
+        EXPECT_FALSE(role.toObject().value(QLatin1String("name")).toString().isEmpty());
+    }
 }
 
 // The roles page over the stand-in's seeded roles (25 of them: two pages), its list answers

@@ -1,4 +1,5 @@
 #include "../../notification_fixture.h"
+#include "support/confirm_answer.h"
 
 #include "core/errors/app_exception.h"
 #include "feature/platform_notification/presentation/cubit/history_cubit.h"
@@ -125,21 +126,19 @@ TEST_F(NotificationHubPageTest, DeletingAsksFirstWithTheNameQuoted)
 {
     repo->templates = [] { return QList<NotificationTemplate>{testing::notificationTemplate("t1", "Promo")}; };
     open();
-    const auto askAndAnswer = [&](const char *button) {
+    // The one confirmation: Return is Cancel, Cancel sends nothing, one confirm one delete.
+    const auto ask = [&] {
         QTest::mouseClick(shown<QToolButton>("hubTemplateDelete")[0], Qt::LeftButton);
-        QDialog *dialog = nullptr;
-        ASSERT_TRUE(testing::waitUntil([&] {
-            dialog = hub->findChild<QDialog *>(QStringLiteral("hubDeleteDialog"));
-            return dialog && dialog->isVisible();
-        }));
-        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("hubDeleteText"))->text(), u"\"Promo\" will be removed.");
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
-        ASSERT_TRUE(testing::waitUntil([&] { return !hub->findChild<QDialog *>(QStringLiteral("hubDeleteDialog")); }));
+        QDialog *dialog = testing::waitForConfirmation();
+        EXPECT_TRUE(dialog);
+        EXPECT_EQ(testing::confirmationText(dialog, "Message"), u"\"Promo\" will be removed.");
+        return dialog;
     };
-    askAndAnswer("hubDeleteCancel");
+    ASSERT_TRUE(testing::declineConfirmation(ask(), true));
+    ASSERT_TRUE(testing::declineConfirmation(ask()));
     testing::spinFor(20);
     EXPECT_TRUE(repo->deletes.isEmpty());
-    askAndAnswer("hubDeleteConfirm");
+    ASSERT_TRUE(testing::acceptConfirmation(ask()));
     ASSERT_TRUE(testing::waitUntil([&] { return repo->templateCalls == 2; }));
     EXPECT_EQ(repo->deletes, QStringList{QStringLiteral("t1")});
 }

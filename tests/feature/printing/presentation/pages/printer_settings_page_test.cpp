@@ -1,4 +1,5 @@
 #include "core/storage/secure_storage.h"
+#include "support/confirm_answer.h"
 #include "support/root_permission_grant.h"
 #include "core/routing/navigator.h"
 #include "feature/printing/data/services/printer/fake_printer_plugin.h"
@@ -230,11 +231,15 @@ TEST_F(PrinterSettingsPageTest, EveryReloadShowsOnlyTheSpinnerAndTheDefaultCanBe
     EXPECT_EQ(tiles().at(0)->findChild<QLabel *>(QStringLiteral("printerProfileDefaultBadge")), nullptr);
 
     trigger(tiles().at(1), QStringLiteral("profileActionDelete"));
-    QDialog *confirm = waitForWindow(QStringLiteral("printerProfileDeleteDialog"));
+    // The one confirmation: Return is Cancel and keeps the profile.
+    QDialog *confirm = testing::waitForConfirmation();
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->findChild<QLabel *>(QStringLiteral("printerProfileDeleteMessage"))->text(),
-              QStringLiteral("Delete \"Profile b\"?"));
-    testing::clickChild(confirm, QStringLiteral("printerProfileDeleteConfirm"));
+    EXPECT_EQ(testing::confirmationText(confirm, "Message"), QStringLiteral("Delete \"Profile b\"?"));
+    ASSERT_TRUE(testing::declineConfirmation(confirm, true));
+    testing::spinFor(50);
+    EXPECT_EQ(tileNames().size(), 2);
+    trigger(tiles().at(1), QStringLiteral("profileActionDelete"));
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(waitUntil([&] { return loadingStates == 2 && holder->state().status == PrinterProfileStatus::loaded; }));
     // With no default left, the reload flags the oldest receipt profile again.
     EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Profile a")});

@@ -2,6 +2,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/widgets/variant_section.h"
 #include "feature/product/data/product_repository_fixture.h"
+#include "support/confirm_answer.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -87,12 +88,13 @@ protected:
         ProductRepositoryFixture::TearDown();
     }
 
-    VariantManagementSection *make(QList<VariantEditModel> variants, const QString &productId = {})
+    VariantManagementSection *make(QList<VariantEditModel> variants, const QString &productId = {}, bool realConfirm = false)
     {
         VariantSectionDeps deps;
         deps.repository = repo;
         deps.currency = currency;
-        deps.confirm = [this](QWidget *, QString, QString, QString) -> Job<bool> { co_return confirmAnswer; };
+        if (!realConfirm)
+            deps.confirm = [this](QWidget *, QString, QString, QString) -> Job<bool> { co_return confirmAnswer; };
         deps.askText = [this](QWidget *, VariantTextPrompt) -> Job<std::optional<QString>> { co_return typed; };
         deps.pickImage = [this](QWidget *) -> Job<std::optional<PickedFile>> { co_return picked; };
         deps.openEditSheet = [this](QWidget *, VariantEditRequest request,
@@ -584,6 +586,35 @@ TEST_F(VariantUploadTest, AVariantDeletedDuringTheUploadGetsNothing)
     ASSERT_EQ(section->variants().size(), 1);
     EXPECT_EQ(section->variants()[0].localId, QStringLiteral("l1"));
     EXPECT_FALSE(section->variants()[0].imageIds.has_value());
+}
+
+// The section's own ask is the one confirmation: Return there keeps the variant, Cancel sends
+// nothing, and one confirm sends one delete.
+TEST_F(VariantSectionTest, ADeleteAsksThroughTheOneConfirmationAndSendsOnceWhenConfirmed)
+{
+    make({variantSectionStored(QStringLiteral("v1"), QStringLiteral("S"))}, QStringLiteral("p1"), true);
+    service.onHandler(QStringLiteral("DELETE"), QStringLiteral("products/p1/variants/v1"), [](const FakeRequest &) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("variant_id"), QStringLiteral("v1")}});
+    });
+    for (const bool byReturn : {true, false}) {
+        auto asking = section->confirmDelete(QStringLiteral("v1"));
+        QDialog *dialog = waitForConfirmation();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(confirmationButton(dialog, false)->isDefault());
+        ASSERT_TRUE(declineConfirmation(dialog, byReturn));
+        finish(asking);
+    }
+    EXPECT_TRUE(requestsTo(QStringLiteral("DELETE")).isEmpty());
+    EXPECT_EQ(section->variants().size(), 1);
+
+    auto asking = section->confirmDelete(QStringLiteral("v1"));
+    QDialog *dialog = waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(confirmationText(dialog, "Message").contains(QStringLiteral("S")));
+    ASSERT_TRUE(acceptConfirmation(dialog));
+    finish(asking);
+    EXPECT_EQ(requestsTo(QStringLiteral("DELETE")).size(), 1);
+    EXPECT_TRUE(section->variants().isEmpty());
 }
 
 TEST_F(VariantSectionTest, AddingWithoutAProductIdTakesAFreshLocalIdAndHandsThePictureOn)

@@ -10,6 +10,7 @@
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 #include "feature/product_review/presentation/widgets/review_results_view.h"
 #include "../../review_fixture_test.h"
+#include "support/confirm_answer.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -215,14 +216,12 @@ TEST_F(ProductReviewsPageTest, ChangingAndDeletingAReplyToastTheirOutcome)
     replyDialog()->findChild<QPushButton *>(QStringLiteral("replySend"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(QStringLiteral("Reply updated")); }));
 
-    auto confirmDelete = [this] {
-        QDialog *confirm = nullptr;
-        EXPECT_TRUE(testing::waitUntil([&] {
-            confirm = page->findChild<QDialog *>(QStringLiteral("reviewsDeleteReplyDialog"));
-            return confirm && confirm->isVisible();
-        }));
-        confirm->findChild<QPushButton *>(QStringLiteral("reviewsDeleteReplyConfirm"))->click();
-    };
+    auto confirmDelete = [] { EXPECT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation())); };
+    // The one confirmation: Return is Cancel, and nothing is sent.
+    trigger("reviewCardDeleteReply");
+    ASSERT_TRUE(testing::declineConfirmation(testing::waitForConfirmation(), true));
+    testing::spinFor(50);
+    EXPECT_TRUE(repo->deletes.isEmpty());
     repo->failReplies = true;
     trigger("reviewCardDeleteReply");
     confirmDelete();

@@ -109,7 +109,7 @@ TEST_F(PromotionScreenshots, PageSheetsDialogsAndWizard)
 
         QTest::mouseClick(page->couponTab()->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("couponPause")),
                           Qt::LeftButton);
-        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = promotionShotDialog(QStringLiteral("couponPauseDialog"))); }));
+        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = promotionShotDialog(QStringLiteral("confirmAction"))); }));
         shoot(dialog, QStringLiteral("coupon_pause_dialog") + suffix);
         closeDialogs();
 

@@ -7,6 +7,7 @@
 #include "../../promotion_page_fixture.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_text_field.h"
+#include "support/confirm_answer.h"
 #include "support/plain_text_check.h"
 #include "support/toast_texts.h"
 
@@ -309,22 +310,26 @@ TEST_F(CouponTabTest, PauseAndDeleteOnlyOnConfirmResumeAtOnceEachWithItsToast)
         QTest::mouseClick(firstCard()->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
     };
     press("couponPause");
-    QDialog *dialog = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = couponTabTopDialog(QStringLiteral("couponPauseDialog"))); }));
-    dialog->findChild<QPushButton *>(QStringLiteral("couponConfirmCancel"))->click();
+    QDialog *dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing::declineConfirmation(dialog));
     QApplication::processEvents();
     EXPECT_FALSE(repo->calls.contains(u"pauseCoupon c0"));
     press("couponPause");
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = couponTabTopDialog(QStringLiteral("couponPauseDialog"))); }));
-    dialog->findChild<QPushButton *>(QStringLiteral("couponConfirmOk"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(u"pauseCoupon c0"); }));
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("promotion.coupon.snackbar.paused")); }));
 
+    // A delete's default is Cancel: Return keeps the coupon.
     press("couponDelete");
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = couponTabTopDialog(QStringLiteral("couponDeleteDialog"))); }));
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("couponConfirmText"))->text(),
-              t("promotion.coupon.delete.message", {{"name", coupons[0].name}}));
-    dialog->findChild<QPushButton *>(QStringLiteral("couponConfirmOk"))->click();
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Message"), t("promotion.coupon.delete.message", {{"name", coupons[0].name}}));
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    testing::spinFor(50);
+    EXPECT_FALSE(repo->calls.contains(u"deleteCoupon c0"));
+    press("couponDelete");
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([&] { return repo->calls.contains(u"deleteCoupon c0"); }));
 
     tab->findChild<QTabBar *>(QStringLiteral("couponTabs"))->setCurrentIndex(1);

@@ -7,6 +7,7 @@
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 #include "../../promotion_page_fixture.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
+#include "support/confirm_answer.h"
 #include "support/toast_texts.h"
 
 #include <QApplication>
@@ -165,15 +166,15 @@ TEST_F(FlashSaleTabTest, TabsSplitByStatusAndStopOnlyOnConfirm)
     EXPECT_EQ(tab->cardsView()->cards().size(), 2) << "cancelled under Ended";
 
     select(1);
+    // Stopping asks through the one confirmation; Return is Cancel and sends nothing.
     tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleStop"))->click();
-    QDialog *dialog = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = flashSaleTopDialog(QStringLiteral("flashSaleStopDialog"))); }));
-    dialog->findChild<QPushButton *>(QStringLiteral("flashSaleConfirmCancel"))->click();
+    ASSERT_TRUE(testing::declineConfirmation(testing::waitForConfirmation(), true));
+    tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleStop"))->click();
+    ASSERT_TRUE(testing::declineConfirmation(testing::waitForConfirmation()));
     QApplication::processEvents();
     EXPECT_EQ(repo->calls.filter(u"stop").size(), 0);
     tab->cardsView()->cards().first()->findChild<QPushButton *>(QStringLiteral("flashSaleStop"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = flashSaleTopDialog(QStringLiteral("flashSaleStopDialog"))); }));
-    dialog->findChild<QPushButton *>(QStringLiteral("flashSaleConfirmOk"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("promotion.flash_sale.snackbar.stopped")); }));
     ASSERT_TRUE(testing::waitUntil([&] { return tab->shownView() == u"list"; }));
 }

@@ -3,6 +3,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "../../store_holders_fakes.h"
 #include "../../store_page_fixture.h"
+#include "support/confirm_answer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -189,12 +190,16 @@ TEST_F(BakongCardTest, CancellingThePasswordOnlyComplainsForTheIdToggle)
     QTest::mouseClick(inRow<QToolButton>(0, "bakongEdit"), Qt::LeftButton);
     ASSERT_TRUE(waitForDialog());
     cancelDialog();
+    // The one confirmation first: Return there is Cancel, and neither asks for the password nor deletes.
     QTest::mouseClick(inRow<QToolButton>(0, "bakongDelete"), Qt::LeftButton);
-    ASSERT_TRUE(testing::waitUntil([] { return visibleTopLevel<QDialog>("bakongDeleteDialog") != nullptr; }));
-    EXPECT_EQ(visibleTopLevel<QDialog>("bakongDeleteDialog")->findChild<QLabel *>(QStringLiteral("bakongDeleteContent"))->text(),
-              QStringLiteral("Delete \"Sok Dara · សុខ ដារ៉ា\"?"));
-    QTest::mouseClick(visibleTopLevel<QDialog>("bakongDeleteDialog")->findChild<QPushButton *>(QStringLiteral("bakongDeleteConfirm")),
-                      Qt::LeftButton);
+    QDialog *confirmation = testing::waitForConfirmation();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(testing::confirmationText(confirmation, "Message"), QStringLiteral("Delete \"Sok Dara · សុខ ដារ៉ា\"?"));
+    ASSERT_TRUE(testing::declineConfirmation(confirmation, true));
+    testing::spinFor(50);
+    EXPECT_EQ(passwordDialog(), nullptr);
+    QTest::mouseClick(inRow<QToolButton>(0, "bakongDelete"), Qt::LeftButton);
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(waitForDialog());
     cancelDialog();
     testing::spinFor(50);

@@ -371,9 +371,31 @@ TEST_F(StoreAdminRoleDetailTest, ADeleteClosesThePageWithTrueAndAFailureKeepsThe
     EXPECT_TRUE(find<QWidget>("roleInfoCard")->isVisible());
     EXPECT_TRUE(find<QToolButton>("roleDetailMenu")->isVisible());
 
+    // The store's staff and assigned users who hold the role are named, each once.
+    repo->staff = [] {
+        store_admin::StoreStaffPage page;
+        page.users = {store_admin::StoreStaffUser{QStringLiteral("u1"), QStringLiteral("Sok Dara"), std::nullopt,
+                                                  QStringLiteral("active"), QStringLiteral("r1")},
+                      store_admin::StoreStaffUser{QStringLiteral("u2"), QStringLiteral("Other"), std::nullopt,
+                                                  QStringLiteral("active"), QStringLiteral("r9")}};
+        return page;
+    };
+    repo->storeUsers = [] {
+        store_admin::StoreUsersPage page;
+        page.users = {store_admin::AdminStoreUser{QStringLiteral("u1"), QStringLiteral("Sok Dara"), std::nullopt,
+                                                  QStringLiteral("staff"), QStringLiteral("active"), QStringLiteral("r1")},
+                      store_admin::AdminStoreUser{QStringLiteral("u3"), QStringLiteral("ចាន់ ស្រីមុំ"), std::nullopt,
+                                                  QStringLiteral("manager"), QStringLiteral("active"), QStringLiteral("r1")}};
+        return page;
+    };
     repo->roleDelete = [] {};
     chooseFromMenu("roleMenuDelete");
     ASSERT_TRUE(testing::waitUntil([&] { return (confirm = storeAdminFind<QPushButton>(QStringLiteral("confirmActionConfirm"))); }));
+    auto *named = storeAdminFind<QLabel>(QStringLiteral("confirmActionAffects"));
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->text().endsWith(t("roles.detail.delete.holders", {{"count", QStringLiteral("2")},
+                                                                          {"names", QStringLiteral("Sok Dara, ចាន់ ស្រីមុំ")}})))
+        << named->text().toStdString();
     QTest::mouseClick(confirm, Qt::LeftButton);
     auto task = std::move(*pageResult);
     EXPECT_EQ(testing::await(std::move(task)), QVariant(true));

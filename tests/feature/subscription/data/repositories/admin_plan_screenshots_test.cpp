@@ -94,7 +94,7 @@ TEST_F(AdminPlanScreenshots, DetailSheetsDialogsAndThePlanEditor)
                 sheet->reject();
                 page->findChild<QPushButton *>(QStringLiteral("adminSuspend"))->click();
                 QDialog *dialog = nullptr;
-                ASSERT_TRUE(testing::waitUntil([&] { return (dialog = top<QDialog>("adminSuspendDialog")); }));
+                ASSERT_TRUE(testing::waitUntil([&] { return (dialog = top<QDialog>("confirmAction")); }));
                 shootPopup(dialog, QStringLiteral("subscription_detail_suspend") + suffix);
                 dialog->reject();
                 testing::spinFor(50);
@@ -112,7 +112,7 @@ TEST_F(AdminPlanScreenshots, DetailSheetsDialogsAndThePlanEditor)
             if (card->property("tier").toString() == u"enterprise")
                 card->findChild<QPushButton *>(QStringLiteral("adminPlanDelete"))->click();
         QDialog *dialog = nullptr;
-        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = top<QDialog>("adminPlanDeleteDialog")); }));
+        ASSERT_TRUE(testing::waitUntil([&] { return (dialog = top<QDialog>("confirmAction")); }));
         shootPopup(dialog, QStringLiteral("subscription_plans_delete") + suffix);
         dialog->reject();
         testing::spinFor(50);

@@ -6,6 +6,7 @@
 #include "feature/subscription/presentation/pages/admin_plan_editor_page.h"
 #include "feature/subscription/presentation/widgets/plan_form.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/confirm_answer.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -220,11 +221,20 @@ TEST_F(AdminPlanEditorTest, DeletingAskesFirstAndATierWithSubscribersIsOnlyExpla
     testing::spinFor(30);
     EXPECT_TRUE(fake->planWrites.isEmpty());
 
+    // A tier that can go asks through the one confirmation: Return is Cancel and sends nothing.
     card("enterprise")->findChild<QPushButton *>(QStringLiteral("adminPlanDelete"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return (dialog = editorTop<QDialog>("adminPlanDeleteDialog")); }));
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("adminPlanDeleteText"))->text(), u"This custom tier will be removed.");
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Title"), u"Delete Enterprise?");
+    EXPECT_EQ(testing::confirmationText(dialog, "Message"), u"This custom tier will be removed.");
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    testing::spinFor(30);
+    EXPECT_TRUE(fake->planWrites.isEmpty());
+    card("enterprise")->findChild<QPushButton *>(QStringLiteral("adminPlanDelete"))->click();
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
     fake->plans.removeAt(2);
-    dialog->findChild<QPushButton *>(QStringLiteral("adminPlanDeleteConfirm"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(dialog));
     ASSERT_TRUE(testing::waitUntil([this] { return snackOn(page) == u"Plan deleted"; }));
     EXPECT_EQ(SnackBar::current(page)->durationMs(), 4000);
     ASSERT_EQ(fake->planWrites.size(), 1);

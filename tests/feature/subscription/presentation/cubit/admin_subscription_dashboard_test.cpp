@@ -10,6 +10,7 @@
 #include "feature/subscription/presentation/widgets/subscription_admin_views.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/confirm_answer.h"
 #include "support/paged_list_races.h"
 #include "support/wait.h"
 
@@ -232,7 +233,17 @@ TEST_F(AdminDashboardTest, PendingCardsNameIntervalAndMethodAndConfirmReloadsFig
     EXPECT_TRUE(chips.contains(QStringLiteral("bank transfer")));
     const qsizetype lists = fake->listCalls.size();
     fake->holdBilling = true;
+    // Confirming a payment asks through the one confirmation: Esc sends nothing.
     page->findChildren<QPushButton *>(QStringLiteral("adminConfirmInvoice"))[0]->click();
+    QDialog *asked = testing::waitForConfirmation();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(testing::confirmationText(asked, "Amount").isEmpty());
+    QTest::keyClick(asked, Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([] { return testing::shownConfirmation() == nullptr; }));
+    testing::spinFor(30);
+    EXPECT_TRUE(fake->confirmed.isEmpty());
+    page->findChildren<QPushButton *>(QStringLiteral("adminConfirmInvoice"))[0]->click();
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([this] { return state().isSubmitting; }));
     for (QPushButton *b : page->findChildren<QPushButton *>(QStringLiteral("adminRejectInvoice")))
         EXPECT_FALSE(b->isEnabled());
@@ -266,19 +277,21 @@ TEST_F(AdminDashboardTest, RejectAsksForAReasonAndCancelSendsNothing)
     open();
     auto openDialog = [this] {
         page->findChildren<QPushButton *>(QStringLiteral("adminRejectInvoice"))[0]->click();
-        QDialog *dialog = nullptr;
-        EXPECT_TRUE(testing::waitUntil([&] { return (dialog = dashboardTop<QDialog>("adminRejectDialog")); }));
-        return dialog;
+        return testing::waitForConfirmation();
     };
+    // The one confirmation, Cancel its default: Return and Cancel send nothing.
     QDialog *dialog = openDialog();
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("adminRejectTitle"))->text(), u"Reject payment");
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit *>(QStringLiteral("adminRejectReason"))->placeholderText(), u"Reason (shown to the seller)");
-    dialog->findChild<QPushButton *>(QStringLiteral("adminRejectCancel"))->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Title"), u"Reject payment");
+    EXPECT_TRUE(testing::confirmationButton(dialog, false)->isDefault());
+    ASSERT_TRUE(testing::declineConfirmation(dialog));
+    ASSERT_TRUE(testing::declineConfirmation(openDialog(), true));
     testing::spinFor(50);
     EXPECT_TRUE(fake->rejected.isEmpty());
     dialog = openDialog();
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("adminRejectReason"))->setPlainText(QStringLiteral("   "));
-    dialog->findChild<QPushButton *>(QStringLiteral("adminRejectConfirm"))->click();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("   "));
+    ASSERT_TRUE(testing::acceptConfirmation(dialog));
     ASSERT_TRUE(testing::waitUntil([this] { return snackText() == u"Payment rejected"; }));
     ASSERT_EQ(fake->rejected.size(), 1);
     EXPECT_EQ(fake->rejected[0], std::make_pair(QStringLiteral("inv0"), QString()));

@@ -7,6 +7,7 @@
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/confirm_answer.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -235,12 +236,21 @@ TEST_F(AdminDetailTest, ChangeTierExplainsAndSendsTheIntervalEvenForBasic)
 TEST_F(AdminDetailTest, SuspendReactivateAndCancelRenewReportTheirOutcome)
 {
     open(detailOf("active"));
+    // The one confirmation names the store; Return is Cancel and suspends nothing.
+    const qsizetype before = fake->actions.size();
     find<QPushButton>("adminSuspend")->click();
-    auto *dialog = waitTop<QDialog>("adminSuspendDialog");
+    QDialog *dialog = testing::waitForConfirmation();
     ASSERT_TRUE(dialog);
-    dialog->findChild<QPlainTextEdit *>(QStringLiteral("adminSuspendReason"))->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(testing::confirmationText(dialog, "Affects").isEmpty());
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    testing::spinFor(30);
+    EXPECT_EQ(fake->actions.size(), before);
+    find<QPushButton>("adminSuspend")->click();
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("   "));
     shown = detailOf("suspended");
-    dialog->findChild<QPushButton *>(QStringLiteral("adminSuspendConfirm"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(dialog));
     ASSERT_TRUE(testing::waitUntil([this] { return snackText() == u"Store suspended"; }));
     EXPECT_EQ(fake->actions.constLast(), (QStringList{QStringLiteral("suspend"), QStringLiteral("s7"), QString()}));
     ASSERT_TRUE(testing::waitUntil([this] { return find("adminReactivate") != nullptr; }));

@@ -3,6 +3,7 @@
 #include "feature/subscription/presentation/cubit/subscription_cubit.h"
 #include "feature/subscription/presentation/pages/subscription_page.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "support/confirm_answer.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ TEST_F(SubscriptionScreenshots, PlansPastDueAndBothSheets)
         testing::spinFor(300);
         EXPECT_FALSE(testing::saveScreenshotWithPopup(page.get(), sheet, QStringLiteral("subscription_upgrade_sheet") + suffix).isEmpty());
         sheet->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+        ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
         ASSERT_TRUE(testing::waitUntil([&] { return (sheet = sheetNamed("subscriptionInvoiceSheet")); }));
         testing::spinFor(300);
         EXPECT_FALSE(testing::saveScreenshotWithPopup(page.get(), sheet, QStringLiteral("subscription_invoice_sheet") + suffix).isEmpty());

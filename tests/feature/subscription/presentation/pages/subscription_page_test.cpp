@@ -9,6 +9,7 @@
 #include "feature/subscription/presentation/widgets/subscription_look.h"
 #include "shared/widgets/bottom_sheet.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/confirm_answer.h"
 #include "support/readability.h"
 
 #include <QApplication>
@@ -265,6 +266,12 @@ protected:
         EXPECT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionUpgradeSheet")); }));
         return sheet;
     }
+    // Continue on the sheet, then the one confirmation's own button.
+    void upgradeConfirmed(const char *tier)
+    {
+        openUpgrade(tier)->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+        EXPECT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
+    }
 };
 
 TEST_F(SubscriptionUpgradeTest, TheChosenIntervalIsSentOnceAndADismissedSheetSendsNothing)
@@ -284,7 +291,28 @@ TEST_F(SubscriptionUpgradeTest, TheChosenIntervalIsSentOnceAndADismissedSheetSen
     auto *go = sheet->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"));
     go->click();
     go->click();
+    // The one confirmation names the invoice; Keep-away (Cancel) sends nothing.
+    QDialog *confirmation = testing::waitForConfirmation();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(testing::confirmationText(confirmation, "Amount"), QStringLiteral("$290.00 / ") + t("subscription.year"));
+    EXPECT_EQ(testing::confirmationText(confirmation, "Message"),
+              t("subscription.upgrade_confirm_body", {{"tier", QStringLiteral("Pro")}, {"amount", QStringLiteral("$290.00")}}));
+    EXPECT_TRUE(testing::confirmationButton(confirmation, true)->isDefault());
+    ASSERT_TRUE(testing::declineConfirmation(confirmation));
+    testing::spinFor(50);
+    EXPECT_TRUE(fake->upgrades.isEmpty());
+    EXPECT_EQ(subscriptionTop<BottomSheet>("subscriptionInvoiceSheet"), nullptr);
+
+    sheet = openUpgrade("pro");
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("subscriptionIntervalYear")), Qt::LeftButton);
+    sheet->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+    confirmation = testing::waitForConfirmation();
+    ASSERT_TRUE(confirmation);
+    QPushButton *request = testing::confirmationButton(confirmation, true);
+    request->click();
+    request->click();
     ASSERT_TRUE(testing::waitUntil([] { return subscriptionTop<BottomSheet>("subscriptionInvoiceSheet") != nullptr; }));
+    testing::spinFor(50);
     ASSERT_EQ(fake->upgrades.size(), 1);
     EXPECT_EQ(fake->upgrades[0], std::make_pair(QStringLiteral("pro"), QStringLiteral("year")));
 }
@@ -292,8 +320,7 @@ TEST_F(SubscriptionUpgradeTest, TheChosenIntervalIsSentOnceAndADismissedSheetSen
 TEST_F(SubscriptionUpgradeTest, WhileSubmittingTheButtonSpinsAndASecondPressSendsNothing)
 {
     fake->holdUpgrade = true;
-    BottomSheet *sheet = openUpgrade("premium");
-    sheet->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+    upgradeConfirmed("premium");
     ASSERT_TRUE(testing::waitUntil([this] { return page->cubit()->state().isSubmitting; }));
     QPushButton *button = planButton("premium");
     EXPECT_FALSE(button->isEnabled());
@@ -310,7 +337,7 @@ TEST_F(SubscriptionUpgradeTest, WhileSubmittingTheButtonSpinsAndASecondPressSend
 
 TEST_F(SubscriptionUpgradeTest, TheInvoiceSheetOpensOnceAndAgainFromThePendingCard)
 {
-    openUpgrade("pro")->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+    upgradeConfirmed("pro");
     BottomSheet *sheet = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionInvoiceSheet")); }));
     testing::spinFor(50);
@@ -345,7 +372,7 @@ TEST_F(SubscriptionUpgradeTest, TheInvoiceSheetOpensOnceAndAgainFromThePendingCa
 
 TEST_F(SubscriptionUpgradeTest, ASecondUpgradeToAPlanWithAPendingInvoiceShowsThatInvoiceAndSendsNothing)
 {
-    openUpgrade("pro")->findChild<QPushButton *>(QStringLiteral("subscriptionContinuePayment"))->click();
+    upgradeConfirmed("pro");
     BottomSheet *sheet = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (sheet = subscriptionTop<BottomSheet>("subscriptionInvoiceSheet")); }));
     sheet->findChild<QPushButton *>(QStringLiteral("subscriptionGotIt"))->click();
@@ -380,13 +407,22 @@ TEST_F(SubscriptionPageTest, ConfirmingTheCancellationTurnsRenewalOff)
     auto openDialog = [this] {
         find<QPushButton>("subscriptionCancelRenewal")->click();
         QDialog *dialog = nullptr;
-        EXPECT_TRUE(testing::waitUntil([&] { return (dialog = subscriptionTop<QDialog>("subscriptionCancelDialog")); }));
+        EXPECT_TRUE((dialog = testing::waitForConfirmation()));
         return dialog;
     };
-    openDialog()->findChild<QPushButton *>(QStringLiteral("subscriptionKeepPlan"))->click();
+    // Keep plan is the default: Return keeps the renewal, and so does the button.
+    QDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Title"), t("subscription.cancel_title"));
+    EXPECT_EQ(testing::confirmationButton(dialog, false)->text(), t("subscription.keep_plan"));
+    EXPECT_TRUE(testing::confirmationButton(dialog, false)->isDefault());
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    ASSERT_TRUE(testing::declineConfirmation(openDialog()));
     testing::spinFor(50);
     EXPECT_EQ(fake->cancelCalls, 0);
-    openDialog()->findChild<QPushButton *>(QStringLiteral("subscriptionConfirmCancel"))->click();
+    dialog = openDialog();
+    testing::confirmationButton(dialog, true)->click();
+    testing::confirmationButton(dialog, true)->click();
     ASSERT_TRUE(testing::waitUntil([this] { return fake->cancelCalls == 1 && !page->cubit()->state().isSubmitting; }));
     const QString date = subscriptionDate(*subscriptionStatus("pro").currentPeriodEnd, QStringLiteral("dd MMM yyyy"));
     EXPECT_EQ(find<QLabel>("subscriptionPeriodLine")->text(), t("subscription.expires_on", {{"date", date}}));

@@ -7,6 +7,7 @@
 #include "feature/uom/presentation/pages/unit_form_page.h"
 #include "feature/uom/presentation/pages/unit_management_page.h"
 #include "shared/widgets/custom_text_field.h"
+#include "support/confirm_answer.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
@@ -157,7 +158,6 @@ TEST_F(UnitPagesTest, DeleteAsksFirstAndRefusesUnitsInUse)
     const Case cases[] = {
         {"2", "Cannot Delete", "Bundle is used in 1 product. Remove it from all products first."},
         {"3", "Cannot Delete", "Sack is used in 2 products. Remove it from all products first."},
-        {"4", "Delete Unit?", "Delete \"Tray (tray)\"? This cannot be undone."},
     };
     for (const Case &c : cases) {
         card(c.id)->findChild<QToolButton *>(QStringLiteral("unitCardDelete"))->click();
@@ -168,7 +168,19 @@ TEST_F(UnitPagesTest, DeleteAsksFirstAndRefusesUnitsInUse)
         dialog->findChild<QPushButton *>(QStringLiteral("unitDialogConfirm"))->click();
         ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("unitDialog")) == nullptr; }));
     }
+    // A unit that can go asks through the one confirmation: Return is Cancel and sends nothing.
+    card("4")->findChild<QToolButton *>(QStringLiteral("unitCardDelete"))->click();
+    QDialog *dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(testing::confirmationText(dialog, "Message"), QStringLiteral("Delete \"Tray (tray)\"? This cannot be undone."));
+    ASSERT_TRUE(testing::declineConfirmation(dialog, true));
+    testing::spinFor(30);
+    EXPECT_EQ(repo->deletes, 0);
+    card("4")->findChild<QToolButton *>(QStringLiteral("unitCardDelete"))->click();
+    ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
     ASSERT_TRUE(testing::waitUntil([this] { return repo->deletes == 1; }));
+    testing::spinFor(30);
+    EXPECT_EQ(repo->deletes, 1);
 }
 
 // The page goes while its list or a delete it asked for is out: the late answer touches nothing.
@@ -181,9 +193,7 @@ TEST_F(UnitPagesTest, AnAnswerAfterThePageWentTouchesNothing)
             open({{QStringLiteral("unit"), QStringLiteral("view")}, {QStringLiteral("unit"), QStringLiteral("manage")}});
             repo->held = true;
             card("4")->findChild<QToolButton *>(QStringLiteral("unitCardDelete"))->click();
-            QDialog *dialog = nullptr;
-            ASSERT_TRUE(testing::waitUntil([&] { return (dialog = page->findChild<QDialog *>(QStringLiteral("unitDialog"))) && dialog->isVisible(); }));
-            dialog->findChild<QPushButton *>(QStringLiteral("unitDialogConfirm"))->click();
+            ASSERT_TRUE(testing::acceptConfirmation(testing::waitForConfirmation()));
             ASSERT_TRUE(testing::waitUntil([this] { return repo->deletes == 1; }));
         } else {
             repo->held = true;

@@ -6,6 +6,7 @@
 #include "core/utils/job.h"
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
 #include "feature/product/eproduct/presentation/pages/store_picker_dialog.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/app_search_text_field.h"
@@ -133,47 +134,6 @@ QLabel *eproductPill(const QString &text, const QColor &color, const QString &na
                             .arg(color.darker(150).name()));
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
-}
-
-// Asks for the reason of a rejection or a suspension; a blank reason keeps it open.
-void eproductReasonDialog(QWidget *anchor, const QString &titleKey, const QString &labelKey, const QString &buttonKey,
-                          const QColor &color, const QString &productName, std::function<void(QString)> onReason)
-{
-    auto *dialog = new QDialog(anchor->window());
-    dialog->setObjectName(QStringLiteral("eproductReasonDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(t(titleKey));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = plainLabel(t(titleKey), dialog);
-    title->setFont(AppTheme::current().font(TextRole::titleMedium));
-    column->addWidget(title);
-    column->addWidget(plainLabel(productName, dialog));
-    column->addWidget(plainLabel(t(labelKey), dialog));
-    auto *reason = new QPlainTextEdit(dialog);
-    reason->setObjectName(QStringLiteral("eproductReason"));
-    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(reason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(t("common.cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("eproductReasonCancel"));
-    auto *confirm = new QPushButton(t(buttonKey), dialog);
-    confirm->setObjectName(QStringLiteral("eproductReasonConfirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; }")
-                               .arg(color.name()));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, reason, onReason] {
-        const QString text = reason->toPlainText().trimmed();
-        if (text.isEmpty())
-            return;
-        dialog->accept();
-        onReason(text);
-    });
-    dialog->open();
-    reason->setFocus();
 }
 
 } // namespace
@@ -635,52 +595,43 @@ void EProductPage::Parts::runAction(EProductAction action, const EProductItem &i
         (void)holder->approve(id);
         return;
     case EProductAction::reactivate:
-        (void)holder->reactivate(id);
+        (void)holder->reactivate(id); // no ask: a product put back on sale can be taken off again
         return;
-    case EProductAction::inactivate: {
-        auto *confirm = new QDialog(page->window());
-        confirm->setObjectName(QStringLiteral("eproductInactivateDialog"));
-        confirm->setAttribute(Qt::WA_DeleteOnClose);
-        auto *column = new QVBoxLayout(confirm);
-        column->addWidget(plainLabel(t("eproduct.dialog.inactivate_title"), confirm));
-        column->addWidget(plainLabel(t("eproduct.dialog.inactivate_body", {{"name", item.name}}), confirm));
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto *cancel = new QPushButton(t("common.cancel"), confirm);
-        auto *go = new QPushButton(t("eproduct.dialog.inactivate_button"), confirm);
-        go->setObjectName(QStringLiteral("eproductInactivateConfirm"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(go);
-        column->addLayout(buttons);
-        QObject::connect(cancel, &QPushButton::clicked, confirm, &QDialog::reject);
-        QPointer<EProductCubit> guard(holder);
-        QObject::connect(go, &QPushButton::clicked, confirm, [confirm, guard, id] {
-            confirm->accept();
-            if (guard)
-                (void)guard->inactivate(id);
-        });
-        confirm->open();
-        return;
-    }
+    case EProductAction::inactivate:
     case EProductAction::reject:
-    case EProductAction::suspend: {
+    case EProductAction::suspend:
+        break;
+    }
+    // Taking a product off sale, or refusing it, asks through the one confirmation; a refusal
+    // and a suspension need their reason, which the seller is sent.
+    ConfirmRequest ask;
+    ask.affects = {item.name};
+    ask.destructive = true;
+    if (action == EProductAction::inactivate) {
+        ask.title = t("eproduct.dialog.inactivate_title");
+        ask.message = t("eproduct.dialog.inactivate_body", {{"name", item.name}});
+        ask.affects.clear();
+        ask.confirmText = t("eproduct.dialog.inactivate_button");
+    } else {
         const bool reject = action == EProductAction::reject;
-        QPointer<EProductCubit> guard(holder);
-        eproductReasonDialog(page, reject ? QStringLiteral("eproduct.dialog.reject_title") : QStringLiteral("eproduct.dialog.suspend_title"),
-                             reject ? QStringLiteral("eproduct.dialog.reject_reason_label")
-                                    : QStringLiteral("eproduct.dialog.suspend_reason_label"),
-                             reject ? QStringLiteral("eproduct.dialog.reject_button") : QStringLiteral("eproduct.dialog.suspend_button"),
-                             reject ? QColor(0xFFD32F2F) : QColor(0xFFEF6C00), item.name, [guard, id, reject](QString reason) {
-                                 if (!guard)
-                                     return;
-                                 if (reject)
-                                     (void)guard->reject(id, reason);
-                                 else
-                                     (void)guard->suspend(id, reason);
-                             });
-        return;
+        ask.title = t(reject ? "eproduct.dialog.reject_title" : "eproduct.dialog.suspend_title");
+        ask.reason = ConfirmRequest::Reason::required;
+        ask.reasonLabel = t(reject ? "eproduct.dialog.reject_reason_label" : "eproduct.dialog.suspend_reason_label");
+        ask.confirmText = t(reject ? "eproduct.dialog.reject_button" : "eproduct.dialog.suspend_button");
     }
-    }
+    auto run = [](QPointer<QWidget> anchor, QPointer<EProductCubit> guard, EProductAction what, QString productId,
+                  ConfirmRequest request) -> Job<> {
+        const ConfirmAnswer answer = co_await confirmAction(anchor, request);
+        if (!answer.confirmed || !guard)
+            co_return;
+        if (what == EProductAction::inactivate)
+            co_await guard->inactivate(productId);
+        else if (what == EProductAction::reject)
+            co_await guard->reject(productId, answer.reason);
+        else
+            co_await guard->suspend(productId, answer.reason);
+    };
+    (void)run(QPointer<QWidget>(page), QPointer<EProductCubit>(holder), action, id, std::move(ask));
 }
 
 } // namespace zv

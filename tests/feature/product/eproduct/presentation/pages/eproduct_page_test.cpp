@@ -3,6 +3,7 @@
 #include "core/services/translator.h"
 #include "feature/product/eproduct/domain/repositories/eproduct_repository.h"
 #include "feature/product/eproduct/presentation/bloc/eproduct_cubit.h"
+#include "support/confirm_answer.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -149,17 +150,24 @@ TEST(EProductPageTest, ABlankReasonKeepsTheDialogAndAReasonRejects)
         ->menu()
         ->findChild<QAction *>(QStringLiteral("eproductAction_reject"))
         ->trigger();
-    QDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = page.window()->findChild<QDialog *>(QStringLiteral("eproductReasonDialog"));
-        return dialog && dialog->isVisible();
-    }));
-    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("   "));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("eproductReasonConfirm")), Qt::LeftButton);
-    EXPECT_TRUE(dialog->isVisible());
-    dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("  blurry pictures "));
+    // The one confirmation: a blank reason keeps its button off, Cancel sends nothing.
+    QDialog *dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
+    auto *reason = dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"));
+    ASSERT_TRUE(reason);
+    reason->setText(QStringLiteral("   "));
+    EXPECT_FALSE(testing::confirmationButton(dialog, true)->isEnabled());
+    ASSERT_TRUE(testing::declineConfirmation(dialog));
+    spinFor(50);
+    EXPECT_TRUE(repo->calls.isEmpty() || repo->calls.last().what != u"reject");
+    card->findChild<QToolButton *>(QStringLiteral("eproductCardMenu"))
+        ->menu()
+        ->findChild<QAction *>(QStringLiteral("eproductAction_reject"))
+        ->trigger();
+    dialog = testing::waitForConfirmation();
+    ASSERT_TRUE(dialog);
     saveScreenshot(dialog, QStringLiteral("eproduct_reason_dialog"));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("eproductReasonConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::acceptConfirmation(dialog, QStringLiteral("  blurry pictures ")));
     ASSERT_TRUE(waitUntil([&] { return repo->calls.last().what == u"reject"; }));
     EXPECT_EQ(repo->calls.last().reason, QStringLiteral("blurry pictures"));
     ASSERT_TRUE(waitUntil([&] { return page.cubit()->state().items()[0].ecommerceStatus == EcommerceStatus::rejected; }));
@@ -203,14 +211,11 @@ TEST(EProductPageTest, TheGridItsMenuAndTheReasonDialogFitBothWindowSizes)
         menu->hide();
 
         menu->findChild<QAction *>(QStringLiteral("eproductAction_suspend"))->trigger();
-        QDialog *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            dialog = page.window()->findChild<QDialog *>(QStringLiteral("eproductReasonDialog"));
-            return dialog && dialog->isVisible();
-        }));
+        QDialog *dialog = testing::waitForConfirmation();
+        ASSERT_TRUE(dialog);
         const QRect pageOnScreen(page.mapToGlobal(QPoint(0, 0)), page.size());
         EXPECT_TRUE(pageOnScreen.contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))) << size;
-        dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("ផលិតផលក្លែងក្លាយ Counterfeit goods"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("ផលិតផលក្លែងក្លាយ Counterfeit goods"));
         saveScreenshotWithPopup(&page, dialog, QStringLiteral("eproduct_reason_dialog_page_") + suffix);
         saveScreenshot(dialog, QStringLiteral("eproduct_reason_dialog_") + suffix);
         dialog->reject();
