@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -167,6 +168,8 @@ void ReportFilterPanel::setCount(int count)
 void ReportFilterPanel::setBodyCap(int height) { static_cast<FilterBodyScroll *>(m_scroll)->setCap(std::max(0, height)); }
 
 int ReportFilterPanel::bodyHeight() const { return m_scroll->isVisible() ? m_scroll->height() : 0; }
+
+int ReportFilterPanel::actionsHeight() const { return m_actions->sizeHint().height(); }
 
 void ReportFilterPanel::render()
 {
@@ -420,8 +423,12 @@ void ReportTabFrame::showEmpty() { m_content->setCurrentWidget(m_empty); }
 
 void ReportTabFrame::showResults()
 {
-    if (m_results)
-        m_content->setCurrentWidget(m_results);
+    if (!m_results)
+        return;
+    m_content->setCurrentWidget(m_results);
+    // Once the first rows show with their strip and bar, the filters fold if they leave too few.
+    if (!m_foldChecked)
+        QTimer::singleShot(0, this, [this] { capFilters(); });
 }
 
 ReportBottomBar *ReportTabFrame::addBottomBar(PermissionCubit *permissions, std::function<void()> onLoadMore,
@@ -464,7 +471,9 @@ void ReportTabFrame::resizeEvent(QResizeEvent *event)
 }
 
 // Open filters may take only the height the table can spare past its first rows; a short window
-// scrolls the fields instead of squeezing the report to a row or two.
+// scrolls the fields instead of squeezing the report to a row or two. Where even the shortest
+// open fields would leave fewer rows, the filters fold once the first rows show: their header
+// opens them again.
 void ReportTabFrame::capFilters()
 {
     if (m_panels.isEmpty() || !m_results)
@@ -474,14 +483,32 @@ void ReportTabFrame::capFilters()
         table = m_results->findChild<QTableView *>();
     if (!table)
         return;
+    if (!m_foldChecked && isVisible() && layout() && m_content->currentWidget() == m_results) {
+        m_foldChecked = true;
+        layout()->activate();
+        int shortest = 0;
+        for (const ReportFilterPanel *panel : std::as_const(m_panels))
+            shortest += FilterBodyScroll::floor + panel->actionsHeight();
+        if (roomPastRows(table) < shortest) {
+            for (ReportFilterPanel *panel : std::as_const(m_panels))
+                panel->setExpanded(false);
+            layout()->activate();
+        }
+    }
+    const int spare = roomPastRows(table);
+    for (ReportFilterPanel *panel : std::as_const(m_panels))
+        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
+}
+
+// The height the open filter fields could have while the table shows its kept rows.
+int ReportTabFrame::roomPastRows(const QTableView *table) const
+{
     const int rows = table->horizontalHeader()->sizeHint().height() +
                      keptRows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2;
     int bodies = 0;
     for (ReportFilterPanel *panel : std::as_const(m_panels))
         bodies += panel->bodyHeight();
-    const int spare = m_content->height() + bodies - rows;
-    for (ReportFilterPanel *panel : std::as_const(m_panels))
-        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
+    return m_content->height() + bodies - rows;
 }
 
 } // namespace zv

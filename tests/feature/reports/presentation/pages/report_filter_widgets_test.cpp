@@ -217,6 +217,11 @@ TEST_F(ReportFilterWidgetsTest, TheOnlineFiltersAndTheCardsKeepTheirHeight)
         for (const QSize size : {QSize(764, 602), QSize(1064, 648)}) {
             Translator::instance().setLanguage(fw(language));
             showSalesIn(size);
+            // At these heights the filters fold once the rows show; the user opens them.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            if (!find<QWidget>("salesFilterBody")->isVisible())
+                QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
             QTest::mouseClick(find<QPushButton>("salesChannel_online"), Qt::LeftButton);
             // The layout settles in a few passes; the checks below say what stayed wrong.
             (void)testing::waitUntil([this] { return fieldsAndCardsWhole(); });
