@@ -268,6 +268,8 @@ ReportTabFrame::ReportTabFrame(ReportFrameSpec spec, QWidget *tab) : QWidget(tab
         emptyColumn->addStretch(1);
     }
     m_content->addWidget(m_empty);
+    // The table keeps the strip's inset from the pane's edges rather than sitting flush on them.
+    m_content->setContentsMargins(16, 0, 16, 0);
     m_column->addWidget(m_content, 1);
 }
 
@@ -338,6 +340,8 @@ ReportPeriodField ReportTabFrame::periodField(QDate today, QWidget *parent)
     field.period->setObjectName(partName("Period"));
     for (const QString &key : reportMonthPeriodKeys(today))
         field.period->addItem(reportPeriodLabel(key), key);
+    // At most twelve months and the custom range: all in view, none reached by scrolling.
+    field.period->setMaxVisibleItems(std::max(field.period->maxVisibleItems(), field.period->count()));
     field.customLine = new QWidget(parent);
     auto *customRow = new QHBoxLayout(field.customLine);
     customRow->setContentsMargins(0, 0, 0, 0);

@@ -294,6 +294,24 @@ TEST_F(ReportFilterWidgetsTest, LargeAmountsKeepTheFiveCardsInsideTheStrip)
     EXPECT_EQ(records->text(), t("reports.sales.summary_records"));
 }
 
+// In December the sales period list holds twelve months and the custom range: opened from
+// January, every entry, "Custom range" last, is in view without scrolling.
+TEST_F(ReportFilterWidgetsTest, TheSalesPeriodListShowsTheCustomRangeWithoutScrolling)
+{
+    showSalesIn(QSize(764, 700));
+    auto *period = find<QComboBox>("salesPeriod");
+    ASSERT_TRUE(period && period->isVisible());
+    ASSERT_EQ(period->count(), 13);
+    period->setCurrentIndex(0);
+    period->showPopup();
+    QAbstractItemView *view = period->view();
+    ASSERT_TRUE(testing::waitUntil([view] { return view->isVisible(); }));
+    for (int row = 0; row < period->count(); ++row)
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0))))
+            << "row " << row << " of " << period->count();
+    period->hidePopup();
+}
+
 TEST_F(ReportFilterWidgetsTest, EveryPeriodOfTheFinancialDropDownIsShownAndClickable)
 {
     showFinancial();

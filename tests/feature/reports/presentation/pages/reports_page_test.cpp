@@ -308,6 +308,7 @@ TEST_F(ReportsPageTest, AtTheSmallestDeskSizeTheSalesTableShowsTenRows)
     const int rowHeight = table->verticalHeader()->defaultSectionSize();
     EXPECT_LE(rowHeight, QFontMetrics(table->font()).height() + 12) << "a row is one line";
     EXPECT_GE(table->viewport()->height(), 10 * rowHeight) << table->viewport()->height() << " / " << rowHeight;
+    EXPECT_GE(table->mapTo(page.get(), QPoint(0, 0)).x(), 12) << "the Reference column is inset from the pane's edge";
     auto *panel = page->findChild<ReportFilterPanel *>();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->expanded());
