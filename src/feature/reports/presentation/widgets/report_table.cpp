@@ -325,7 +325,7 @@ ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTa
     // Fixed heights: a row is never measured, so ten thousand rows cost what the visible ones do.
     // One line, unless a sampled cell needs the second line its capped column allows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 12);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -388,7 +388,7 @@ void ReportTableView::measureColumns()
         m_natural[c] = std::min(w, columnCap(c));
     }
     m_measuredRows = std::max(m_measuredRows, rows);
-    verticalHeader()->setDefaultSectionSize(metrics.height() * (m_twoLines ? 2 : 1) + 12);
+    verticalHeader()->setDefaultSectionSize(m_twoLines ? metrics.height() * 2 + 12 : metrics.height() + 8);
 }
 
 void ReportTableView::fitColumns()
