@@ -169,8 +169,6 @@ void ReportFilterPanel::setBodyCap(int height) { static_cast<FilterBodyScroll *>
 
 int ReportFilterPanel::bodyHeight() const { return m_scroll->isVisible() ? m_scroll->height() : 0; }
 
-int ReportFilterPanel::actionsHeight() const { return m_actions->sizeHint().height(); }
-
 void ReportFilterPanel::render()
 {
     m_scroll->setVisible(m_expanded);
@@ -487,21 +485,18 @@ void ReportTabFrame::capFilters()
         table = m_results->findChild<QTableView *>();
     if (!table)
         return;
+    const int spare = roomPastRows(table);
+    for (ReportFilterPanel *panel : std::as_const(m_panels))
+        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
     if (!m_foldChecked && isVisible() && layout() && m_content->currentWidget() == m_results) {
         m_foldChecked = true;
         layout()->activate();
-        int shortest = 0;
-        for (const ReportFilterPanel *panel : std::as_const(m_panels))
-            shortest += FilterBodyScroll::floor + panel->actionsHeight();
-        if (roomPastRows(table) < shortest) {
+        if (table->viewport()->height() < keptRows * table->verticalHeader()->defaultSectionSize()) {
             for (ReportFilterPanel *panel : std::as_const(m_panels))
                 panel->setExpanded(false);
             layout()->activate();
         }
     }
-    const int spare = roomPastRows(table);
-    for (ReportFilterPanel *panel : std::as_const(m_panels))
-        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
 }
 
 // The height the open filter fields could have while the table shows its kept rows.

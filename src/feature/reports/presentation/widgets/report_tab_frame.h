@@ -65,7 +65,6 @@ public:
     // The most height the open fields take; past it they scroll (the report keeps its rows).
     void setBodyCap(int height);
     int bodyHeight() const;
-    int actionsHeight() const;
 
 private:
     void render();
