@@ -345,7 +345,7 @@ PendingActionsCard::PendingActionsCard(int count, std::function<void()> viewAll,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(activityElided(t("seller.overview.pending_action_title"), TextRole::bodyMedium, kActivityInk, true));
-    auto *subtitle = activityElided(t("seller.overview.pending_action_subtitle", {{"count", QString::number(count)}}),
+    auto *subtitle = activityElided(tPlural(QStringLiteral("seller.overview.pending_action_subtitle"), count),
                                     TextRole::bodySmall, kActivityGrey);
     subtitle->setObjectName(QStringLiteral("pendingSubtitle"));
     texts->addWidget(subtitle);

@@ -246,7 +246,7 @@ void RevenueBreakdownCard::render()
         m_legend->addWidget(moneyCardsLegendLine(
             moneyCardsDot(kBreakdownPalette[i % 6], 10, 2), breakdownSliceName(slice.key), QString(),
             formatOverviewIncome(slice.revenue),
-            t("seller.overview.breakdown_orders", {{"count", QString::number(slice.orders)}})));
+            tPlural(QStringLiteral("seller.overview.breakdown_orders"), slice.orders)));
     }
     if (shown.size() > legendLines) {
         auto *more = moneyCardsLabel(t("seller.overview.breakdown_more", {{"count", QString::number(shown.size() - legendLines)}}),
@@ -452,7 +452,7 @@ void ProfitLossPieCard::render()
     }
 
     m_warning->setVisible(s.missingCostLines > 0);
-    m_warningText->setText(t("seller.overview.pnl_missing_cost_warning", {{"count", QString::number(s.missingCostLines)}}));
+    m_warningText->setText(tPlural(QStringLiteral("seller.overview.pnl_missing_cost_warning"), s.missingCostLines));
 }
 
 } // namespace zv

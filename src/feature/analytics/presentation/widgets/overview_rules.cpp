@@ -311,7 +311,7 @@ QString topCustomerDisplayName(const TopCustomer &customer)
 
 QString topCustomerSubtitle(const TopCustomer &customer)
 {
-    QString text = t("seller.overview.top_customers_orders", {{"count", QString::number(customer.orderCount)}});
+    QString text = tPlural(QStringLiteral("seller.overview.top_customers_orders"), customer.orderCount);
     if (!customer.name.trimmed().isEmpty()) {
         const QString contact = overviewRulesFirstNonEmpty({customer.phone, customer.email});
         if (!contact.isEmpty())

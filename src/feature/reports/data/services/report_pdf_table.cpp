@@ -3,9 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
-#include <QRegularExpression>
-#include <QTextLayout>
-#include <QTextOption>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -17,66 +15,144 @@ namespace {
 
 const QColor reportPdfRule(0xE0, 0xE0, 0xE0);
 
-QString layoutText(QString text)
+bool isKhmer(QChar c) { return c.unicode() >= 0x1780 && c.unicode() <= 0x17FF; }
+
+bool endsRun(QChar c) { return c.isSpace() || c.unicode() == 0x200B; }
+
+// Where a line of the paragraph may start: after a run of spaces (or a zero-width space), and
+// inside Khmer where its line-break rules allow. A word of any other script never breaks.
+std::vector<qsizetype> breakPositions(const QString &paragraph)
 {
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    std::vector<qsizetype> breaks;
+    bool khmer = !paragraph.isEmpty() && isKhmer(paragraph.at(0));
+    for (qsizetype i = 1; i < paragraph.size(); ++i) {
+        khmer = khmer || isKhmer(paragraph.at(i));
+        if (endsRun(paragraph.at(i - 1)) && !paragraph.at(i).isSpace())
+            breaks.push_back(i);
+    }
+    if (khmer) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph);
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < paragraph.size(); at = finder.toNextBoundary())
+            if (isKhmer(paragraph.at(at - 1)) && isKhmer(paragraph.at(at)))
+                breaks.push_back(at);
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    }
+    return breaks;
+}
+
+QString piece(const QString &paragraph, qsizetype from, qsizetype to)
+{
+    QString text = paragraph.mid(from, to - from);
+    while (!text.isEmpty() && endsRun(text.back()))
+        text.chop(1);
     return text;
 }
 
-// Lays the text out in lines of `width`, each placed for the alignment; answers the height.
-qreal reportPdfLayout(QTextLayout &layout, bool header, qreal width, Qt::Alignment align)
+// The widest run of the text that is never broken, and the widest line it has unbroken.
+std::pair<qreal, qreal> leastAndNatural(const QString &text, const QFontMetricsF &metrics)
 {
-    QTextOption option;
-    option.setWrapMode(header ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        const qreal spare = width - line.naturalTextWidth();
-        qreal x = 0;
-        if (align & Qt::AlignHCenter)
-            x = spare / 2;
-        else if (align & Qt::AlignRight)
-            x = spare;
-        line.setPosition(QPointF(x, y));
-        y += line.height();
+    qreal least = 0, natural = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        const qreal whole = metrics.horizontalAdvance(paragraph);
+        natural = std::max(natural, whole);
+        const std::vector<qsizetype> breaks = breakPositions(paragraph);
+        if (breaks.empty()) {
+            least = std::max(least, whole);
+            continue;
+        }
+        qsizetype from = 0;
+        for (size_t k = 0; k <= breaks.size(); ++k) {
+            const qsizetype to = k < breaks.size() ? breaks[k] : paragraph.size();
+            least = std::max(least, metrics.horizontalAdvance(piece(paragraph, from, to)));
+            from = to;
+        }
     }
-    layout.endLayout();
-    return y;
+    return {least, natural};
+}
+
+// The longest start of the text, in whole characters, that fits the width (at least one).
+qsizetype fittingCharacters(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fit = graphemes.toNextBoundary();
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (metrics.horizontalAdvance(text.left(at)) > width)
+            break;
+        fit = at;
+    }
+    return std::max<qsizetype>(1, fit);
+}
+
+// The text set in lines of `width`: each line takes as many unbroken runs as fit. Only a run
+// wider than the whole width (a table squeezed to its floor) is cut between characters.
+QStringList wrapLines(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines.append(paragraph);
+            continue;
+        }
+        std::vector<qsizetype> breaks = breakPositions(paragraph);
+        breaks.push_back(paragraph.size());
+        qsizetype from = 0;
+        size_t next = 0;
+        while (from < paragraph.size()) {
+            qsizetype fit = from;
+            for (size_t k = next; k < breaks.size(); ++k) {
+                if (metrics.horizontalAdvance(piece(paragraph, from, breaks[k])) > width)
+                    break;
+                fit = breaks[k];
+            }
+            if (fit == from) {
+                const QString run = piece(paragraph, from, breaks[next]);
+                fit = from + fittingCharacters(run, metrics, width);
+                if (fit >= from + run.size())
+                    fit = breaks[next];
+            }
+            lines.append(piece(paragraph, from, fit));
+            from = fit;
+            while (next < breaks.size() && breaks[next] <= from)
+                ++next;
+        }
+    }
+    return lines;
 }
 
 } // namespace
-
-bool ReportPdfTable::isFigure(const QString &word)
-{
-    bool digit = false;
-    for (const QChar c : word) {
-        if (c.isLetter())
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
 
 ReportPdfTable::ReportPdfTable(QStringList headers, QList<QStringList> rows, Style style, qreal width,
                                QPaintDevice *device)
     : m_headers(std::move(headers)), m_rows(std::move(rows)), m_style(std::move(style)), m_device(device)
 {
-    qreal points = m_style.points;
-    Measure m = measure(points);
-    for (;;) {
-        qreal least = 0;
-        for (qreal w : m.least)
-            least += w;
-        if (least <= width || points <= m_style.floorPoints)
-            break;
-        // Widths shrink with the size, so one step usually lands; quarter points keep it even.
-        qreal next = std::floor(points * width / least * 4) / 4;
-        if (next >= points)
-            next = points - 0.25;
-        points = std::max(m_style.floorPoints, next);
-        m = measure(points);
+    const auto sum = [](const std::vector<qreal> &v) {
+        qreal total = 0;
+        for (qreal w : v)
+            total += w;
+        return total;
+    };
+    // Steps down from `points` until the columns' `need` fits, or the floor is reached.
+    const auto shrink = [&](qreal points, qreal floor, std::vector<qreal> Measure::*need) {
+        Measure m = measure(points);
+        while (sum(m.*need) > width && points > floor) {
+            // Widths shrink with the size, so one step usually lands; quarter points keep it even.
+            qreal next = std::floor(points * width / sum(m.*need) * 4) / 4;
+            if (next >= points)
+                next = points - 0.25;
+            points = std::max(floor, next);
+            m = measure(points);
+        }
+        return std::pair{points, m};
+    };
+    // Every word whole first; then, a little smaller if that keeps every row on one line.
+    auto [points, m] = shrink(m_style.points, m_style.floorPoints, &Measure::least);
+    if (sum(m.rows) > width && points > m_style.lineFloorPoints) {
+        auto [linePoints, lineMeasure] = shrink(points, m_style.lineFloorPoints, &Measure::rows);
+        if (sum(lineMeasure.rows) <= width) {
+            points = linePoints;
+            m = std::move(lineMeasure);
+        }
     }
     m_points = points;
     m_headerFont = m_style.font(true, points);
@@ -101,54 +177,47 @@ ReportPdfTable::Measure ReportPdfTable::measure(qreal points) const
 {
     const QFontMetricsF headerMetrics(m_style.font(true, points), m_device);
     const QFontMetricsF cellMetrics(m_style.font(false, points), m_device);
-    // A short word ("TRANSFER", a status) stays whole; a longer one (a reference, a name) may
-    // break, but a column is never narrower than a few characters.
-    const qreal textFloor = cellMetrics.horizontalAdvance(QLatin1Char('0')) * 8;
-    constexpr qsizetype wholeWord = 12;
     const size_t columns = size_t(m_headers.size());
-    Measure m{std::vector<qreal>(columns, 0), std::vector<qreal>(columns, 0)};
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    const auto words = [](const QString &text) { return text.split(spaces, Qt::SkipEmptyParts); };
-    for (size_t k = 0; k < columns; ++k) {
-        const QString &header = m_headers.at(qsizetype(k));
-        for (const QString &line : header.split(QLatin1Char('\n')))
-            m.natural[k] = std::max(m.natural[k], headerMetrics.horizontalAdvance(line));
-        for (const QString &word : words(header))
-            m.least[k] = std::max(m.least[k], headerMetrics.horizontalAdvance(word));
-    }
-    for (const QStringList &row : m_rows) {
+    Measure m{std::vector<qreal>(columns, 0), std::vector<qreal>(columns, 0), std::vector<qreal>(columns, 0)};
+    for (const QStringList &row : m_rows)
         for (size_t k = 0; k < std::min(columns, size_t(row.size())); ++k) {
-            const QString &text = row.at(qsizetype(k));
-            for (const QString &line : text.split(QLatin1Char('\n')))
-                m.natural[k] = std::max(m.natural[k], cellMetrics.horizontalAdvance(line));
-            for (const QString &word : words(text)) {
-                const qreal w = cellMetrics.horizontalAdvance(word);
-                const bool whole = isFigure(word) || word.size() <= wholeWord;
-                m.least[k] = std::max(m.least[k], whole ? w : std::min(w, textFloor));
-            }
+            const auto [least, natural] = leastAndNatural(row.at(qsizetype(k)), cellMetrics);
+            m.least[k] = std::max(m.least[k], least);
+            m.rows[k] = std::max(m.rows[k], natural);
         }
-    }
-    // One point more than measured: the layout's sums of advances may round the other way.
+    // One point more than measured: sums of advances may round the other way.
     for (size_t k = 0; k < columns; ++k) {
-        m.least[k] += 2 * m_style.padX + 1;
-        m.natural[k] = std::max(m.natural[k] + 2 * m_style.padX + 1, m.least[k]);
+        const auto [least, natural] = leastAndNatural(m_headers.at(qsizetype(k)), headerMetrics);
+        m.least[k] = std::max(m.least[k], least) + 2 * m_style.padX + 1;
+        m.rows[k] = std::max(m.rows[k] + 2 * m_style.padX + 1, m.least[k]);
+        m.natural[k] = std::max(natural + 2 * m_style.padX + 1, m.rows[k]);
     }
     return m;
 }
 
+// Every column gets its widest word; then the rows take what keeps each on one line, and
+// the headers what keeps theirs; what is left widens every column alike.
 void ReportPdfTable::spread(const Measure &m, qreal width)
 {
-    qreal least = 0, natural = 0;
-    for (size_t k = 0; k < m.least.size(); ++k) {
-        least += m.least[k];
-        natural += m.natural[k];
-    }
+    const auto sum = [](const std::vector<qreal> &v) {
+        qreal total = 0;
+        for (qreal w : v)
+            total += w;
+        return total;
+    };
+    const qreal least = sum(m.least), rows = sum(m.rows), natural = sum(m.natural);
+    const auto between = [width](const std::vector<qreal> &from, qreal fromSum, const std::vector<qreal> &to,
+                                 qreal toSum, size_t k) {
+        return from[k] + (width - fromSum) * (to[k] - from[k]) / (toSum - fromSum);
+    };
     m_widths.assign(m.least.size(), 0);
     for (size_t k = 0; k < m.least.size(); ++k) {
         if (natural <= width)
             m_widths[k] = m.natural[k] * width / natural;
+        else if (rows <= width)
+            m_widths[k] = between(m.rows, rows, m.natural, natural, k);
         else if (least <= width)
-            m_widths[k] = m.least[k] + (width - least) * (m.natural[k] - m.least[k]) / (natural - least);
+            m_widths[k] = between(m.least, least, m.rows, rows, k);
         else
             m_widths[k] = m.least[k] * width / least;
     }
@@ -156,8 +225,8 @@ void ReportPdfTable::spread(const Measure &m, qreal width)
 
 qreal ReportPdfTable::cellHeight(const QString &text, bool header, qreal columnWidth) const
 {
-    QTextLayout layout(layoutText(text), header ? m_headerFont : m_cellFont, m_device);
-    return reportPdfLayout(layout, header, std::max<qreal>(1, columnWidth - 2 * m_style.padX), Qt::AlignLeft);
+    const QFontMetricsF metrics(header ? m_headerFont : m_cellFont, m_device);
+    return wrapLines(text, metrics, std::max<qreal>(1, columnWidth - 2 * m_style.padX)).size() * metrics.height();
 }
 
 void ReportPdfTable::paintCells(QPainter &painter, const QStringList &cells, bool header, qreal left, qreal top,
@@ -174,15 +243,27 @@ void ReportPdfTable::paintCells(QPainter &painter, const QStringList &cells, boo
         painter.drawRect(box);
         if (qsizetype(k) < cells.size()) {
             const QRectF inner = box.adjusted(m_style.padX, m_style.padY, -m_style.padX, -m_style.padY);
-            QTextLayout layout(layoutText(cells.at(qsizetype(k))), header ? m_headerFont : m_cellFont, m_device);
-            const qreal textHeight = reportPdfLayout(layout, header, std::max<qreal>(1, inner.width()), align);
+            const QFont &font = header ? m_headerFont : m_cellFont;
+            const QFontMetricsF metrics(font, m_device);
+            const QStringList lines = wrapLines(cells.at(qsizetype(k)), metrics, std::max<qreal>(1, inner.width()));
+            const qreal textHeight = lines.size() * metrics.height();
             qreal y = inner.top();
             if (align & Qt::AlignVCenter)
                 y += (inner.height() - textHeight) / 2;
             else if (align & Qt::AlignBottom)
                 y += inner.height() - textHeight;
             painter.setPen(Qt::black);
-            layout.draw(&painter, QPointF(inner.left(), y));
+            painter.setFont(font);
+            for (const QString &line : lines) {
+                const qreal spare = inner.width() - metrics.horizontalAdvance(line);
+                qreal lineX = inner.left();
+                if (align & Qt::AlignHCenter)
+                    lineX += spare / 2;
+                else if (align & Qt::AlignRight)
+                    lineX += spare;
+                painter.drawText(QPointF(lineX, y + metrics.ascent()), line);
+                y += metrics.height();
+            }
         }
         x += m_widths[k];
     }

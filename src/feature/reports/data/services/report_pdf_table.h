@@ -20,11 +20,12 @@ struct ReportPdfCanvas {
     std::function<void()> newPage;
 };
 
-// A table of a report PDF with its column widths taken from the content. Figures (a word with
-// a digit and no letter: amounts, counts, codes, dates) are never broken nor cut, nor is a word
-// of up to 12 characters; headers wrap between their words, any other text takes further lines. When the narrowest columns that
-// keep every figure whole do not fit the width, the table is set in a smaller size, down to a
-// floor; what is measured is what is painted, through the same text layout.
+// A table of a report PDF with its column widths taken from the content. A word (amounts,
+// dates, codes, references, statuses, names) is never broken: text wraps only between words,
+// and Khmer where its line-break rules allow. When the narrowest columns that keep every word
+// whole do not fit the width, the table is set in a smaller size, down to a floor; only there
+// may a word too wide for its column be cut. A little smaller still keeps every row on one line
+// where that is enough. What is measured is what is painted.
 class ReportPdfTable {
 public:
     using FontOf = std::function<QFont(bool bold, qreal points)>;
@@ -32,6 +33,8 @@ public:
         FontOf font;
         qreal points = 9;
         qreal floorPoints = 5.5;
+        // How far the size may step down so that every row takes one line.
+        qreal lineFloorPoints = 7.5;
         qreal padX = 4;
         qreal padY = 4;
         Qt::Alignment headerAlign = Qt::AlignCenter;
@@ -49,11 +52,11 @@ public:
     void paintHeader(QPainter &painter, qreal left, qreal top, const std::optional<QColor> &fill) const;
     void paintRow(QPainter &painter, qsizetype row, qreal left, qreal top, const std::optional<QColor> &fill) const;
 
-    static bool isFigure(const QString &word);
-
 private:
+    // Per column: the widest unbroken word, the widest data line, the widest line of all.
     struct Measure {
         std::vector<qreal> least;
+        std::vector<qreal> rows;
         std::vector<qreal> natural;
     };
     Measure measure(qreal points) const;

@@ -479,7 +479,7 @@ QWidget *financialBanner(qint64 count, QWidget *parent)
     row->setSpacing(10);
     auto *icon = plainLabel(banner);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), QColor(0xF5, 0x7F, 0x17), 20, banner->devicePixelRatioF()));
-    auto *text = plainLabel(t("reports.financial.missing_cost_lines", {{QStringLiteral("count"), QString::number(count)}}),
+    auto *text = plainLabel(tPlural(QStringLiteral("reports.financial.missing_cost_lines"), count),
                             banner);
     text->setObjectName(QStringLiteral("financialDataQualityText"));
     text->setWordWrap(true);

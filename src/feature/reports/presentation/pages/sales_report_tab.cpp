@@ -97,12 +97,21 @@ public:
         bold = scaledFont(bold, 1.35);
         m_label->setFont(bold);
         m_base = bold;
+        // The value shrinks to its share of the strip rather than pushing the other cards out.
+        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QPalette tone = m_label->palette();
         tone.setColor(QPalette::WindowText, colour);
         m_label->setPalette(tone);
         column->addWidget(m_label);
     }
     QString value() const { return m_value; }
+    // Its natural width holds the value at full size, for a strip that scrolls.
+    QSize sizeHint() const override
+    {
+        QSize hint = QFrame::sizeHint();
+        hint.setWidth(std::max(hint.width(), QFontMetrics(m_base).horizontalAdvance(m_value) + 24 + 2 * frameWidth()));
+        return hint;
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -265,6 +266,8 @@ ReportTabFrame::ReportTabFrame(ReportFrameSpec spec, QWidget *tab) : QWidget(tab
         emptyColumn->addStretch(1);
     }
     m_content->addWidget(m_empty);
+    // The table keeps the strip's inset from the pane's edges rather than sitting flush on them.
+    m_content->setContentsMargins(16, 0, 16, 0);
     m_column->addWidget(m_content, 1);
 }
 
@@ -335,6 +338,8 @@ ReportPeriodField ReportTabFrame::periodField(QDate today, QWidget *parent)
     field.period->setObjectName(partName("Period"));
     for (const QString &key : reportMonthPeriodKeys(today))
         field.period->addItem(reportPeriodLabel(key), key);
+    // At most twelve months and the custom range: all in view, none reached by scrolling.
+    field.period->setMaxVisibleItems(std::max(field.period->maxVisibleItems(), field.period->count()));
     field.customLine = new QWidget(parent);
     auto *customRow = new QHBoxLayout(field.customLine);
     customRow->setContentsMargins(0, 0, 0, 0);
@@ -420,8 +425,12 @@ void ReportTabFrame::showEmpty() { m_content->setCurrentWidget(m_empty); }
 
 void ReportTabFrame::showResults()
 {
-    if (m_results)
-        m_content->setCurrentWidget(m_results);
+    if (!m_results)
+        return;
+    m_content->setCurrentWidget(m_results);
+    // Once the first rows show with their strip and bar, the filters fold if they leave too few.
+    if (!m_foldChecked)
+        QTimer::singleShot(0, this, [this] { capFilters(); });
 }
 
 ReportBottomBar *ReportTabFrame::addBottomBar(PermissionCubit *permissions, std::function<void()> onLoadMore,
@@ -464,7 +473,9 @@ void ReportTabFrame::resizeEvent(QResizeEvent *event)
 }
 
 // Open filters may take only the height the table can spare past its first rows; a short window
-// scrolls the fields instead of squeezing the report to a row or two.
+// scrolls the fields instead of squeezing the report to a row or two. Where even the shortest
+// open fields would leave fewer rows, the filters fold once the first rows show: their header
+// opens them again.
 void ReportTabFrame::capFilters()
 {
     if (m_panels.isEmpty() || !m_results)
@@ -474,14 +485,29 @@ void ReportTabFrame::capFilters()
         table = m_results->findChild<QTableView *>();
     if (!table)
         return;
+    const int spare = roomPastRows(table);
+    for (ReportFilterPanel *panel : std::as_const(m_panels))
+        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
+    if (!m_foldChecked && isVisible() && layout() && m_content->currentWidget() == m_results) {
+        m_foldChecked = true;
+        layout()->activate();
+        if (table->viewport()->height() < keptRows * table->verticalHeader()->defaultSectionSize()) {
+            for (ReportFilterPanel *panel : std::as_const(m_panels))
+                panel->setExpanded(false);
+            layout()->activate();
+        }
+    }
+}
+
+// The height the open filter fields could have while the table shows its kept rows.
+int ReportTabFrame::roomPastRows(const QTableView *table) const
+{
     const int rows = table->horizontalHeader()->sizeHint().height() +
                      keptRows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2;
     int bodies = 0;
     for (ReportFilterPanel *panel : std::as_const(m_panels))
         bodies += panel->bodyHeight();
-    const int spare = m_content->height() + bodies - rows;
-    for (ReportFilterPanel *panel : std::as_const(m_panels))
-        panel->setBodyCap(std::max(int(FilterBodyScroll::floor), int(spare / m_panels.size())));
+    return m_content->height() + bodies - rows;
 }
 
 } // namespace zv

@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace zv {
@@ -142,6 +143,7 @@ protected:
 
 private:
     void capFilters();
+    int roomPastRows(const QTableView *table) const;
 
     QWidget *centredBox(const char *part, const QString &icon, const QColor &colour);
 
@@ -161,6 +163,7 @@ private:
     std::function<void()> m_retry;
     bool m_exportOpen = false;
     QList<ReportFilterPanel *> m_panels;
+    bool m_foldChecked = false;
 };
 
 // A report tab's export action: its holder's export with the format's name; a failure the

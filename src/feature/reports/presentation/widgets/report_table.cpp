@@ -323,8 +323,9 @@ ReportTableView::ReportTableView(ReportTableModel *model, QWidget *parent) : QTa
     setShowGrid(false);
     verticalHeader()->hide();
     // Fixed heights: a row is never measured, so ten thousand rows cost what the visible ones do.
+    // One line, unless a sampled cell needs the second line its capped column allows.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 12);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -358,6 +359,7 @@ void ReportTableView::forgetMeasures()
 {
     m_natural.clear();
     m_measuredRows = 0;
+    m_twoLines = false;
 }
 
 void ReportTableView::measureColumns()
@@ -382,9 +384,11 @@ void ReportTableView::measureColumns()
             const int extra = cell.kind == ReportCellKind::text ? 20 : 36;
             w = std::max(w, (cell.bold ? bold : metrics).horizontalAdvance(cell.text) + extra);
         }
+        m_twoLines = m_twoLines || w > columnCap(c);
         m_natural[c] = std::min(w, columnCap(c));
     }
     m_measuredRows = std::max(m_measuredRows, rows);
+    verticalHeader()->setDefaultSectionSize(m_twoLines ? metrics.height() * 2 + 12 : metrics.height() + 8);
 }
 
 void ReportTableView::fitColumns()

@@ -133,6 +133,7 @@ private:
     ReportTableModel *m_model;
     QList<int> m_natural; // widest heading or sampled cell of each column, capped
     int m_measuredRows = 0;
+    bool m_twoLines = false; // a sampled cell is wider than its capped column
 };
 
 } // namespace zv

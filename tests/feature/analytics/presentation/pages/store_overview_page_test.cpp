@@ -431,7 +431,7 @@ TEST_F(StoreOverviewPageTest, PendingCardOpensTheOrderListOnceAndComingBackSends
     auto *viewAll = page->findChild<QLabel *>(QStringLiteral("pendingViewAll"));
     ASSERT_NE(viewAll, nullptr);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pendingSubtitle"))->text(),
-              t("seller.overview.pending_action_subtitle", {{"count", 3}}));
+              tPlural(QStringLiteral("seller.overview.pending_action_subtitle"), 3));
     const qsizetype before = analyticsRequests().size();
     QTest::mouseClick(viewAll, Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return !pushed.isEmpty(); }));

@@ -173,12 +173,14 @@ TEST_F(StoreOverviewRulesTest, TopCustomerRoutinesAndFigures)
     nameless.orderCount = 4;
     EXPECT_EQ(topCustomerDisplayName(nameless), t("seller.overview.top_customers_guest") + QStringLiteral(" #64f1c2"));
     EXPECT_EQ(topCustomerInitials(nameless), QStringLiteral("?"));
-    EXPECT_EQ(topCustomerSubtitle(nameless), t("seller.overview.top_customers_orders", {{"count", 4}}));
+    EXPECT_EQ(topCustomerSubtitle(nameless), QStringLiteral("4 orders"));
+    TopCustomer once = nameless;
+    once.orderCount = 1;
+    EXPECT_EQ(topCustomerSubtitle(once), QStringLiteral("1 order")); // the translation's own plural
     TopCustomer named = nameless;
     named.name = QStringLiteral("Blue Lotus");
     named.email = QStringLiteral("lotus@example.com");
-    EXPECT_EQ(topCustomerSubtitle(named), t("seller.overview.top_customers_orders", {{"count", 4}})
-                                               + QStringLiteral(" \u00B7 lotus@example.com"));
+    EXPECT_EQ(topCustomerSubtitle(named), QStringLiteral("4 orders \u00B7 lotus@example.com"));
     EXPECT_EQ(topCustomerInitials(named), QStringLiteral("BL"));
     EXPECT_EQ(topCustomerTierLabel(QStringLiteral("GOLD")), t("seller.overview.top_customers_tier_gold"));
     EXPECT_EQ(topCustomerTierLabel(QStringLiteral("platinum")), t("seller.overview.top_customers_tier_platinum"));

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFont>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTableView>
@@ -217,6 +218,11 @@ TEST_F(ReportFilterWidgetsTest, TheOnlineFiltersAndTheCardsKeepTheirHeight)
         for (const QSize size : {QSize(764, 602), QSize(1064, 648)}) {
             Translator::instance().setLanguage(fw(language));
             showSalesIn(size);
+            // At these heights the filters fold once the rows show; the user opens them.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            if (!find<QWidget>("salesFilterBody")->isVisible())
+                QTest::mouseClick(find<QPushButton>("salesFilterHeader"), Qt::LeftButton);
             QTest::mouseClick(find<QPushButton>("salesChannel_online"), Qt::LeftButton);
             // The layout settles in a few passes; the checks below say what stayed wrong.
             (void)testing::waitUntil([this] { return fieldsAndCardsWhole(); });
@@ -249,6 +255,61 @@ TEST_F(ReportFilterWidgetsTest, TheOnlineFiltersAndTheCardsKeepTheirHeight)
         }
     }
     Translator::instance().setLanguage(fw("en"));
+}
+
+// Beside the menu at 1024x700, with amounts in the millions, the five summary cards share the
+// strip: none is pushed past its right edge, every label whose card has the room reads whole
+// ("Records"), and every value fits its card in a smaller type.
+TEST_F(ReportFilterWidgetsTest, LargeAmountsKeepTheFiveCardsInsideTheStrip)
+{
+    for (int i = 0; i < 12; ++i) {
+        SalesReportRecord row;
+        row.transactionId = fw("66d0000000000000000000") + QString::number(10 + i);
+        row.referenceNumber = fw("ORD-2026-00") + QString::number(600 + i);
+        row.channel = fw("online");
+        row.date = fw("2025-12-09T06:57:00Z");
+        row.subtotal = row.totalAmount = 1234567.89;
+        row.discountAmount = 123456.78;
+        row.orderStatus = fw("completed");
+        row.paymentStatus = fw("paid");
+        repository->salesRows.append(row);
+    }
+    showSalesIn(QSize(764, 602));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto *strip = find<QAbstractScrollArea>("salesSummaryStrip");
+    ASSERT_TRUE(strip && strip->isVisible());
+    const QList<QFrame *> cards = strip->findChildren<QFrame *>(fw("salesStatCard"));
+    ASSERT_EQ(cards.size(), 5);
+    for (const QFrame *card : cards) {
+        const QRect inStrip(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(inStrip)) << inStrip.x() << "+" << inStrip.width() << " in "
+                                                               << strip->viewport()->width();
+        auto *value = card->findChild<QLabel *>(fw("salesStatValue"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->contentsRect().width()) << value->text().toStdString();
+    }
+    auto *records = cards.constFirst()->findChild<QLabel *>(fw("salesStatLabel"));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->text(), t("reports.sales.summary_records"));
+}
+
+// In December the sales period list holds twelve months and the custom range: opened from
+// January, every entry, "Custom range" last, is in view without scrolling.
+TEST_F(ReportFilterWidgetsTest, TheSalesPeriodListShowsTheCustomRangeWithoutScrolling)
+{
+    showSalesIn(QSize(764, 700));
+    auto *period = find<QComboBox>("salesPeriod");
+    ASSERT_TRUE(period && period->isVisible());
+    ASSERT_EQ(period->count(), 13);
+    period->setCurrentIndex(0);
+    period->showPopup();
+    QAbstractItemView *view = period->view();
+    ASSERT_TRUE(testing::waitUntil([view] { return view->isVisible(); }));
+    for (int row = 0; row < period->count(); ++row)
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0))))
+            << "row " << row << " of " << period->count();
+    period->hidePopup();
 }
 
 TEST_F(ReportFilterWidgetsTest, EveryPeriodOfTheFinancialDropDownIsShownAndClickable)

@@ -8,10 +8,19 @@
 #include "feature/reports/domain/entities/shift_report.h"
 #include "feature/reports/domain/entities/terminal_report.h"
 
+#include "feature/reports/domain/entities/sales_report_filter.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroTask>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextItem>
 
 #include <gtest/gtest.h>
@@ -320,6 +329,209 @@ TEST(ReportPdfFit, TheSalesAndFinancialDocumentsDrawEveryFigureWhole)
                          {{fitq("1228450.50"), fitq("-12345.67"), fitq("509086.26"), fitq("-1234.5%")}}, "Financial Report");
 }
 
+// A word of a PDF as its reader finds it, with its box on its page.
+struct PdfWord {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+// The words of a PDF, page after page, as `pdftotext -bbox` reads them (empty without it).
+QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start(fitq("pdftotext"), {fitq("-bbox"), path, fitq("-")});
+    if (!p.waitForFinished(120000))
+        return {};
+    const QString xhtml = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        fitq("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = tag.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(fitq("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(fitq("&lt;"), fitq("<")).replace(fitq("&gt;"), fitq(">")).replace(fitq("&quot;"), fitq("\""));
+        text.replace(fitq("&#39;"), fitq("'")).replace(fitq("&amp;"), fitq("&"));
+        words.append({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      text});
+    }
+    return words;
+}
+
+// What the reader gets back from a text, spaces aside: Latin ligatures come back as letters.
+QString readerSpelling(const QString &text)
+{
+    return withoutSpaces(text.normalized(QString::NormalizationForm_KC));
+}
+
+// The line of the page that holds the word `at`: every word of its page whose middle lies in
+// its height, left to right. A row set on one line reads whole here; a second line does not.
+QString lineOf(const QList<PdfWord> &words, qsizetype at)
+{
+    const PdfWord &key = words.at(at);
+    QList<const PdfWord *> line;
+    for (const PdfWord &w : words)
+        if (w.page == key.page && w.box.center().y() >= key.box.top() && w.box.center().y() <= key.box.bottom())
+            line.append(&w);
+    std::stable_sort(line.begin(), line.end(), [](const PdfWord *a, const PdfWord *b) { return a->box.left() < b->box.left(); });
+    QString text;
+    for (const PdfWord *w : line)
+        text += w->text;
+    return readerSpelling(text);
+}
+
+// Khmer is kept in the PDF as shaped glyphs, whose text comes back in their drawn order: the
+// reader's form of each Khmer value is taken from a PDF that sets it alone on a line.
+std::map<QString, QString> khmerReaderForms(const QList<QStringList> &rows)
+{
+    std::map<QString, int> values;
+    for (const QStringList &row : rows)
+        for (const QString &cell : row)
+            if (DataExportService::containsKhmer(cell))
+                values.emplace(cell, 0);
+    std::map<QString, QString> forms;
+    if (values.empty())
+        return forms;
+    QList<QStringList> probe;
+    for (auto &[value, n] : values) {
+        n = int(probe.size());
+        probe.append({fitq("Z%1Z").arg(n, 3, 10, QLatin1Char('0')), value});
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(fitq("probe.pdf")));
+    if (!file.open(QIODevice::WriteOnly))
+        return forms;
+    file.write(DataExportService::buildPdf(fitq("Probe"), {fitq("Key"), fitq("Value")}, probe, fitFonts(), fitNow));
+    file.close();
+    const QList<PdfWord> words = pdfWords(file.fileName());
+    for (const auto &[value, n] : values) {
+        const QString key = fitq("Z%1Z").arg(n, 3, 10, QLatin1Char('0'));
+        for (qsizetype k = 0; k < words.size(); ++k)
+            if (words.at(k).text == key)
+                forms[value] = lineOf(words, k).mid(key.size());
+    }
+    return forms;
+}
+
+// Every row is read on one line of the PDF (found by its cell `key`, a word unique to it),
+// with each of its values whole on that line, in order: no value broken, no row on two lines.
+void expectEveryRowOnOneLine(const QString &path, const QList<QStringList> &rows, qsizetype key, const char *report)
+{
+    const QList<PdfWord> words = pdfWords(path);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::map<QString, QString> forms = khmerReaderForms(rows);
+    const auto spelling = [&forms](const QString &cell) {
+        const auto found = forms.find(cell);
+        return found == forms.end() ? readerSpelling(cell) : found->second;
+    };
+    std::map<QString, qsizetype> wordAt;
+    for (qsizetype k = 0; k < words.size(); ++k)
+        wordAt.emplace(readerSpelling(words.at(k).text), k);
+    int misses = 0;
+    for (const QStringList &row : rows) {
+        const auto found = wordAt.find(readerSpelling(row.at(key)));
+        if (found == wordAt.end()) {
+            ADD_FAILURE() << report << ": \"" << row.at(key).toStdString() << "\" is not found whole";
+            if (++misses > 5)
+                return;
+            continue;
+        }
+        const qsizetype at = found->second;
+        const QString line = lineOf(words, at);
+        qsizetype pos = 0;
+        for (const QString &cell : row) {
+            const QString wanted = spelling(cell);
+            if (wanted.isEmpty())
+                continue;
+            const qsizetype hit = line.indexOf(wanted, pos);
+            if (hit < 0) {
+                ADD_FAILURE() << report << ": \"" << cell.toStdString() << "\" is not whole on the line of "
+                              << row.at(key).toStdString() << ": " << line.toStdString();
+                if (++misses > 5)
+                    return;
+                break;
+            }
+            pos = hit + wanted.size();
+        }
+    }
+}
+
+TEST(ReportPdfFit, ANineHundredRowSalesPdfReadsOneWholeLinePerRow)
+{
+    QList<SalesReportRecord> sales;
+    const char *payments[] = {"bank_transfer", "cash_on_delivery", "khqr", "cash"};
+    const char *orders[] = {"partially_shipped", "completed", "processing", "cancelled"};
+    const char *paid[] = {"partially_refunded", "paid", "pending", "refunded"};
+    for (int i = 0; i < 900; ++i) {
+        SalesReportRecord r;
+        r.transactionId = fitq("66d0%1").arg(i * 7919, 20, 16, QLatin1Char('0'));
+        if (i % 9)
+            r.referenceNumber = i % 2 ? fitq("ORD-2026-%1").arg(6000 + i, 6, 10, QLatin1Char('0'))
+                                      : fitq("POS-20261216-%1").arg(i, 4, 10, QLatin1Char('0'));
+        r.channel = i % 2 ? fitq("online") : fitq("pos");
+        r.date = fitq("2026-12-%1T%2:35:00Z").arg(1 + i % 16, 2, 10, QLatin1Char('0')).arg(i % 24, 2, 10, QLatin1Char('0'));
+        r.subtotal = 123456.78 + i;
+        r.discountAmount = 1234.5;
+        r.taxAmount = 12345.67;
+        r.totalAmount = 134567.95 + i;
+        r.paymentMethod = fitq(payments[i % 4]);
+        r.orderStatus = fitq(orders[i % 4]);
+        r.paymentStatus = fitq(paid[(i / 4) % 4]);
+        if (i % 2) {
+            r.platformFee = 6728.4;
+            r.sellerPayout = 127839.55;
+        }
+        sales.append(r);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fitq("sales.pdf"));
+    DataExportService service(fitq(":/assets"), [] { return fitNow; });
+    testing::await(service.exportSales(SalesReportFilter::currentMonth(QDate(2026, 12, 16)), fitq("pdf"), path, sales));
+    if (const QString shots = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(path, QDir(shots).filePath(QFileInfo(path).fileName()));
+    expectEveryRowOnOneLine(path, DataExportService::salesTextRows(sales), 0, "Sales Report");
+}
+
+TEST(ReportPdfFit, AKhmerInventoryPdfReadsOneWholeLinePerRow)
+{
+    QList<InventoryReportRecord> stock;
+    const char *names[] = {"ទឹកដោះគោស្រស់ឧកញ៉ាហេង", "Iced Coffee with Condensed Milk", "កាហ្វេទឹកដោះគោទឹកកកកែវធំ",
+                           "Num Pang Pâté"};
+    const char *houses[] = {"ការិយាល័យក្រោយ", "ឃ្លាំងទួលគោកខាងជើង", "Riverside Night Market store",
+                            "ឃ្លាំងកណ្តាលផ្សារធំថ្មី"};
+    for (int i = 0; i < 120; ++i) {
+        InventoryReportRecord line;
+        line.productId = fitId(i);
+        line.productName = fitq(names[i % 4]);
+        line.hsCode = fitq("2101.11");
+        line.variantSku = fitq("SKU-ICED-COFFEE-LARGE-%1").arg(i, 4, 10, QLatin1Char('0'));
+        line.warehouseId = fitq("w1");
+        line.warehouseName = fitq(houses[(i / 4) % 4]);
+        line.quantity = 1250.5 + i;
+        line.quantityReserved = 12;
+        line.quantityAvailable = 1238.5 + i;
+        line.unitCost = 1234.56;
+        line.extendedValue = 1543817.28;
+        line.isLowStock = i % 4 == 0;
+        stock.append(line);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fitq("inventory.pdf"));
+    DataExportService service(fitq(":/assets"), [] { return fitNow; });
+    testing::await(service.exportInventory(fitq("pdf"), path, stock));
+    if (const QString shots = qEnvironmentVariable("ZV_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(path, QDir(shots).filePath(QFileInfo(path).fileName()));
+    // Rows are found by their SKU, unique to each.
+    expectEveryRowOnOneLine(path, DataExportService::inventoryTextRows(stock), 2, "Inventory Report");
+}
+
 // The table shrinks its type only as far as the figures need, and never below the floor.
 TEST(ReportPdfFit, AWideTableSetsSmallerDownToTheFloor)
 {
@@ -346,25 +558,23 @@ TEST(ReportPdfFit, AWideTableSetsSmallerDownToTheFloor)
         figures.append(fitq("1234567.89"));
     EXPECT_EQ(ReportPdfTable(figures, {figures}, style, 728, &pages).points(), style.floorPoints);
 
-    // Squeezed to its least widths, a short word keeps its cell: a movement type never reads
-    // "TRANSFE" over "R"; a long reference may take further lines.
+    // Squeezed to its least widths, no word is broken: a movement type never reads "TRANSFE"
+    // over "R", a long reference keeps one line; a name wraps between its words.
     QStringList columns, movement;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 12; ++i) {
         columns.append(fitq("Type"));
-        movement.append(i % 2 ? fitq("TRANSFER") : fitq("PO-2026-12-00001-WAREHOUSE-TRANSFER"));
+        movement.append(i % 2 ? fitq("TRANSFER") : fitq("PO-2026-12-00001-WH"));
     }
+    columns.append(fitq("Product"));
+    movement.append(fitq("Iced Coffee with Condensed Milk"));
     const ReportPdfTable types(columns, {movement}, style, 728, &pages);
     const QFontMetricsF typeMetrics(style.font(false, types.points()), &pages);
-    for (int i = 1; i < 14; i += 2)
-        EXPECT_GE(types.widths()[size_t(i)], typeMetrics.horizontalAdvance(fitq("TRANSFER")) + 2 * style.padX)
+    for (int i = 0; i < 12; ++i)
+        EXPECT_GE(types.widths()[size_t(i)], typeMetrics.horizontalAdvance(movement.at(i)) + 2 * style.padX)
             << "column " << i << " at " << types.points() << " pt";
-    EXPECT_GT(types.rowHeight(0), 2 * typeMetrics.height()) << "the long reference wraps";
-
-    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("2101.11")));
-    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("-0.50")));
-    EXPECT_TRUE(ReportPdfTable::isFigure(fitq("16/12/2026")));
-    EXPECT_FALSE(ReportPdfTable::isFigure(fitq("POS-0001")));
-    EXPECT_FALSE(ReportPdfTable::isFigure(fitq("—")));
+    EXPECT_GE(types.widths()[12], typeMetrics.horizontalAdvance(fitq("Condensed")) + 2 * style.padX);
+    EXPECT_LT(types.widths()[12], typeMetrics.horizontalAdvance(movement.at(12)) + 2 * style.padX);
+    EXPECT_GT(types.rowHeight(0), 2 * typeMetrics.height()) << "the name wraps between its words";
 }
 
 } // namespace

@@ -257,7 +257,8 @@ TEST_F(FinancialReportTabTest, TheCurrentMonthShowsItsStatementComparisonRingAnd
     EXPECT_EQ(text("financialAmount_net_profit"), fq("-$250.00"));
     EXPECT_EQ(colour("financialAmount_net_profit"), QColor(0xE5, 0x39, 0x35));
     EXPECT_EQ(text("financialSalesTaxMemo"), t("reports.financial.sales_tax_memo", {{"amount", fq("$320.50")}}));
-    EXPECT_EQ(text("financialDataQualityText"), t("reports.financial.missing_cost_lines", {{"count", fq("3")}}));
+    EXPECT_EQ(text("financialDataQualityText"),
+              fq("3 sold lines have no cost price, so gross profit may be overstated."));
 
     QStringList deltas;
     for (const char *key : {"financialDelta_net_revenue", "financialDelta_gross_profit", "financialDelta_net_profit"})

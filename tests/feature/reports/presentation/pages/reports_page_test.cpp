@@ -279,7 +279,9 @@ TEST_F(ReportsPageTest, WithTheFiltersOpenTheSalesTableKeepsItsRowsAt1024x700)
     ASSERT_TRUE(testing::waitUntil([table] { return table->model()->rowCount() == 30; }));
     auto *panel = page->findChild<ReportFilterPanel *>();
     ASSERT_NE(panel, nullptr);
-    panel->setExpanded(true);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    panel->setExpanded(true); // folded once the rows showed; opened again by the user
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
@@ -288,6 +290,36 @@ TEST_F(ReportsPageTest, WithTheFiltersOpenTheSalesTableKeepsItsRowsAt1024x700)
     auto *fields = find<QWidget>("salesFilterBody");
     EXPECT_GT(fields->height(), fields->parentWidget()->height()) << "the fields scroll";
     testing::saveScreenshot(page.get(), pg("reports_sales_filters_open_1024x644"));
+}
+
+// Beside the rail of a 1024x700 window the sales table shows ten one-line rows: the filters,
+// which would leave too few, start folded, and their header opens them.
+TEST_F(ReportsPageTest, AtTheSmallestDeskSizeTheSalesTableShowsTenRows)
+{
+    for (int i = 0; i < 30; ++i)
+        repository->records.append(pageRow("ORD-2026-006054", "online", 1.5, "partially_shipped", "paid", "bank_transfer"));
+    open(QSize(1024 - 260, 700));
+    page->selectTab(ReportTab::sales);
+    ASSERT_TRUE(loadedOnce(1));
+    auto *table = find<ReportTableView>("reportTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testing::waitUntil([table] { return table->model()->rowCount() == 30; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const int rowHeight = table->verticalHeader()->defaultSectionSize();
+    EXPECT_LE(rowHeight, QFontMetrics(table->font()).height() + 12) << "a row is one line";
+    EXPECT_GE(table->viewport()->height(), 10 * rowHeight) << table->viewport()->height() << " / " << rowHeight;
+    EXPECT_GE(table->mapTo(page.get(), QPoint(0, 0)).x(), 12) << "the Reference column is inset from the pane's edge";
+    auto *panel = page->findChild<ReportFilterPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->expanded());
+    EXPECT_TRUE(find<QWidget>("salesFilterHeader")->isVisible());
+    testing::saveScreenshot(page.get(), pg("reports_sales_764x700"));
+    find<QPushButton>("salesFilterHeader")->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(find<QWidget>("salesFilterBody")->isVisible());
+    EXPECT_TRUE(find<QWidget>("salesFilterActions")->isVisible());
 }
 
 TEST_F(ReportsPageTest, SalesTableShowsEachRecordInItsCells)
