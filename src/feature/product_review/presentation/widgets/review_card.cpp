@@ -267,6 +267,8 @@ void ReviewCard::Parts::makeReplyButton(ReviewCard *card)
     auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("review_reply"), AppTheme::current().scheme().primary, 18),
                                    QStringLiteral("Reply to customer"));
     button->setObjectName(QStringLiteral("reviewCardReplyButton"));
+    // Outlined: the primary icon and label read on the card, not on a primary fill that hides the icon.
+    button->setProperty("variant", QStringLiteral("outlined"));
     // The card's row is kReviewReplyButton high; the theme's padding would cut the label through.
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 16px; }"));
     QObject::connect(button, &QPushButton::clicked, card, [this, card] {
