@@ -119,6 +119,8 @@ private:
         if (m_asking || !m_page)
             return;
         m_asking = true;
+        // Keeping on editing goes back to the field the user was in.
+        QPointer<QWidget> editing = QApplication::focusWidget();
         auto *dialog = new QDialog(m_page);
         dialog->setObjectName(QStringLiteral("discardInputDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -148,10 +150,16 @@ private:
         column->addLayout(buttons);
         connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
         connect(discard, &QPushButton::clicked, dialog, &QDialog::accept);
-        connect(dialog, &QDialog::finished, this, [this, proceed = std::move(proceed)](int result) {
+        connect(dialog, &QDialog::finished, this, [this, editing, proceed = std::move(proceed)](int result) {
             m_asking = false;
-            if (result != QDialog::Accepted)
+            if (result != QDialog::Accepted) {
+                // Later: the question hands the focus back as it closes.
+                QMetaObject::invokeMethod(this, [editing] {
+                    if (editing && editing->isVisible())
+                        editing->setFocus(Qt::OtherFocusReason);
+                }, Qt::QueuedConnection);
                 return;
+            }
             dirty = false;
             // Later: the dialog is still closing.
             QMetaObject::invokeMethod(this, [proceed] { proceed(); }, Qt::QueuedConnection);

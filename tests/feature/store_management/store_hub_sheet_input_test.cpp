@@ -120,6 +120,8 @@ TEST_F(StoreHubSheetInputTest, EscOverTheRoleListClosesItAloneAndAChosenRoleIsNo
     ASSERT_TRUE(testing::waitUntil([&] { return !asking(); }));
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_EQ(role->currentIndex(), chosen);
+    // The window's focus goes back to the field the user was in (the test window may be inactive).
+    EXPECT_TRUE(testing::waitUntil([&] { return window.focusWidget() == role; }));
 
     QTest::mouseClick(SheetHost::layerOf(sheet), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     QDialog *question = nullptr;
