@@ -1,6 +1,8 @@
 #include "core/routing/leave_guard.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 namespace zv {
@@ -47,12 +49,29 @@ void setLeaveGuard(QWidget *page, LeaveGuard guard)
 
 bool leaveAllowed(QWidget *page, std::function<void()> proceed)
 {
-    LeaveGuardHolder *holder = page ? holderOf(page) : nullptr;
-    if (!holder || !holder->guard)
+    if (!page)
         return true;
-    // A copy: the guard may take its own page off, which ends the holder.
-    const LeaveGuard guard = holder->guard;
-    return guard(std::move(proceed));
+    if (LeaveGuardHolder *holder = holderOf(page)) {
+        if (!holder->guard)
+            return true;
+        // A copy: the guard may take its own page off, which ends the holder.
+        const LeaveGuard guard = holder->guard;
+        return guard(std::move(proceed));
+    }
+    // A page built inside another (a route's permission gate, say) keeps its guard on itself:
+    // it goes with the one that holds it, so its guard is asked.
+    QList<QPointer<LeaveGuardHolder>> inner;
+    for (QObject *found : page->findChildren<QObject *>(QString::fromLatin1(kLeaveGuardName)))
+        if (auto *holder = dynamic_cast<LeaveGuardHolder *>(found))
+            inner.append(holder);
+    for (const QPointer<LeaveGuardHolder> &holder : inner) {
+        if (!holder || !holder->guard)
+            continue;
+        const LeaveGuard guard = holder->guard;
+        if (!guard(proceed))
+            return false;
+    }
+    return true;
 }
 
 } // namespace zv

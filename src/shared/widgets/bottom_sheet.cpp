@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/see_through.h"
 #include "shared/widgets/sheet_host.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -216,7 +217,7 @@ bool BottomSheet::handleDragEvent(QEvent *event)
         m_drag.reset();
         const int minimum = int(std::lround(m_heights->minimum * hostHeight()));
         if (height() < minimum) {
-            if (m_dismissable) {
+            if (m_dismissable && dialogMayClose(this, [this] { reject(); })) {
                 reject();
                 return true;
             }

@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -28,6 +32,29 @@ void readableDays(QCalendarWidget *calendar)
     calendar->setStyleSheet(
         QStringLiteral("QAbstractItemView:disabled { color: %1; }").arg(scheme.onSurfaceVariant.name()));
 }
+
+// A calendar's days keep Enter for themselves (it only "activates" the day): here Enter takes the
+// period shown, as OK does. A held key takes it once.
+class EnterTakesThePeriod final : public QObject {
+public:
+    EnterTakesThePeriod(QAbstractButton *ok, QObject *parent) : QObject(parent), m_ok(ok) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (!key->isAutoRepeat() && m_ok && m_ok->isEnabled())
+            m_ok->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_ok;
+};
 
 } // namespace
 
@@ -72,6 +99,10 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
     column->addLayout(calendars);
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto *enter = new EnterTakesThePeriod(buttons->button(QDialogButtonBox::Ok), dialog);
+    for (QCalendarWidget *calendar : {from, to})
+        if (auto *days = calendar->findChild<QTableView *>())
+            days->installEventFilter(enter);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, from, to, picked = std::move(picked)] {
         const DateRange range{from->selectedDate(), to->selectedDate()};
         dialog->accept();

@@ -11,6 +11,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/submit_on_enter.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -86,6 +87,8 @@ struct RecordFormFrame::Parts {
 RecordFormFrame::RecordFormFrame(const QString &title, const QString &barName, int spacing, QWidget *parent)
     : QWidget(parent), m_f(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     auto *bar = new CustomAppBar(title, this);
     bar->setObjectName(barName);
 

@@ -3,6 +3,7 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/bottom_sheet.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -33,6 +34,15 @@ const char *const kLayerName = "sheetLayer";
 bool isInside(const QWidget *widget, const QWidget *ancestor)
 {
     return widget && ancestor && (widget == ancestor || ancestor->isAncestorOf(widget));
+}
+
+// Closes `dialog` once its input may go (the user said Discard), if it is still there.
+std::function<void()> rejectLater(QDialog *dialog)
+{
+    return [dialog = QPointer<QDialog>(dialog)] {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    };
 }
 
 bool isDismissable(const QDialog *dialog)
@@ -276,7 +286,7 @@ protected:
         const bool close = m_pressedOutside && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
                            && (!m_dialog || !m_dialog->geometry().contains(event->position().toPoint()));
         m_pressedOutside = false;
-        if (close && m_dialog && isDismissable(m_dialog))
+        if (close && m_dialog && isDismissable(m_dialog) && dialogMayClose(m_dialog, rejectLater(m_dialog)))
             m_dialog->reject();
     }
 
@@ -492,6 +502,8 @@ bool SheetHost::host(QDialog *dialog)
     if (!window || window == dialog || !window->isVisible())
         return false;
     QWidget *anchor = anchorIn(window);
+    // Esc or a click beside it asks before typed input goes.
+    guardDialogInput(dialog);
     auto *layer = new SheetLayer(anchor, dialog);
     // The main action answers Enter, whichever button has the focus.
     QPushButton *main = defaultButton(dialog);
@@ -546,10 +558,17 @@ bool SheetHost::eventFilter(QObject *watched, QEvent *event)
         if (key->key() != Qt::Key_Escape || !widget || key->modifiers() != Qt::NoModifier)
             return false;
         QDialog *top = topDialog(widget);
-        if (!top || isInside(widget, top))
+        if (!top)
             return false;
+        if (isInside(widget, top)) {
+            if (QApplication::activePopupWidget() || !isDismissable(top))
+                return false;
+            // Typed input is not thrown away unasked.
+            return !dialogMayClose(top, rejectLater(top));
+        }
         // The focus was left on the page under the dialog.
-        top->reject();
+        if (dialogMayClose(top, rejectLater(top)))
+            top->reject();
         return true;
     }
     case QEvent::Shortcut: {

@@ -40,10 +40,16 @@ bool isSearchField(const QWidget *widget)
 
 class UnsavedInputWatcher final : public QObject {
 public:
-    UnsavedInputWatcher(QWidget *page, QWidget *form) : QObject(page), m_page(page), m_form(form ? form : page)
+    UnsavedInputWatcher(QWidget *page, QWidget *form, bool sheet = false)
+        : QObject(page), m_page(page), m_form(form ? form : page), m_sheet(sheet)
     {
         setObjectName(QString::fromLatin1(kWatcherName));
         qApp->installEventFilter(this);
+        if (auto *dialog = qobject_cast<QDialog *>(page); sheet && dialog) {
+            // A kept dialog opens empty-handed again.
+            connect(dialog, &QDialog::finished, this, [this] { dirty = false; });
+            return;
+        }
         setLeaveGuard(page, [this](std::function<void()> proceed) {
             if (!dirty)
                 return true;
@@ -53,6 +59,15 @@ public:
     }
 
     bool dirty = false;
+
+    // True when leaving may go on now; otherwise asks and calls `proceed` on Discard.
+    bool mayLeave(std::function<void()> proceed)
+    {
+        if (!dirty)
+            return true;
+        ask(std::move(proceed));
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -73,7 +88,7 @@ private:
     {
         widget->setProperty(kWatchedFlag, true);
         if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-            if (!isSearchField(line))
+            if (!isSearchField(line) && !(m_sheet && line->echoMode() != QLineEdit::Normal))
                 connect(line, &QLineEdit::textEdited, this, [this] { edited(); });
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             if (!isSearchField(combo))
@@ -94,7 +109,7 @@ private:
                 if (plain->hasFocus())
                     edited();
             });
-        } else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable()) {
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable() && !m_sheet) {
             connect(button, &QAbstractButton::clicked, this, [this] { edited(); });
         }
     }
@@ -104,6 +119,8 @@ private:
         if (m_asking || !m_page)
             return;
         m_asking = true;
+        // Keeping on editing goes back to the field the user was in.
+        QPointer<QWidget> editing = QApplication::focusWidget();
         auto *dialog = new QDialog(m_page);
         dialog->setObjectName(QStringLiteral("discardInputDialog"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -133,10 +150,16 @@ private:
         column->addLayout(buttons);
         connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
         connect(discard, &QPushButton::clicked, dialog, &QDialog::accept);
-        connect(dialog, &QDialog::finished, this, [this, proceed = std::move(proceed)](int result) {
+        connect(dialog, &QDialog::finished, this, [this, editing, proceed = std::move(proceed)](int result) {
             m_asking = false;
-            if (result != QDialog::Accepted)
+            if (result != QDialog::Accepted) {
+                // Later: the question hands the focus back as it closes.
+                QMetaObject::invokeMethod(this, [editing] {
+                    if (editing && editing->isVisible())
+                        editing->setFocus(Qt::OtherFocusReason);
+                }, Qt::QueuedConnection);
                 return;
+            }
             dirty = false;
             // Later: the dialog is still closing.
             QMetaObject::invokeMethod(this, [proceed] { proceed(); }, Qt::QueuedConnection);
@@ -146,6 +169,8 @@ private:
 
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_form;
+    // A sheet's picks of ticks and chips are no typed input.
+    bool m_sheet = false;
     bool m_asking = false;
 };
 
@@ -171,14 +196,31 @@ void guardUnsavedInput(QWidget *page, QWidget *form)
 
 void markInputSaved(QWidget *page)
 {
-    if (UnsavedInputWatcher *watcher = watcherOf(page))
-        watcher->dirty = false;
+    // The guarded page itself, or the one holding this form.
+    for (QWidget *w = page; w; w = w->parentWidget())
+        if (UnsavedInputWatcher *watcher = watcherOf(w)) {
+            watcher->dirty = false;
+            return;
+        }
 }
 
 bool hasUnsavedInput(const QWidget *page)
 {
     const UnsavedInputWatcher *watcher = watcherOf(page);
     return watcher && watcher->dirty;
+}
+
+void guardDialogInput(QDialog *dialog)
+{
+    if (!dialog || watcherOf(dialog))
+        return;
+    new UnsavedInputWatcher(dialog, dialog, true);
+}
+
+bool dialogMayClose(QDialog *dialog, std::function<void()> close)
+{
+    UnsavedInputWatcher *watcher = watcherOf(dialog);
+    return !watcher || watcher->mayLeave(std::move(close));
 }
 
 } // namespace zv

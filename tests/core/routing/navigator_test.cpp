@@ -141,6 +141,32 @@ TEST_F(NavigatorTest, AMoveOverAPageThatAsksBeforeLeavingWaitsForItsAnswer)
 
 // A page that holds a navigator of its own (the seller's shell, say) goes with its nested pages:
 // they are asked too, before a move or a sign-out takes the outer page away.
+// A page built inside a gate (a route's permission check) is asked when its gate is to go, by
+// the rail's move and by a back request alike.
+TEST_F(NavigatorTest, APageInsideTheWidgetTheStackHoldsIsAskedBeforeItGoes)
+{
+    nav.push(QStringLiteral("/"));
+    auto *gate = new QWidget;
+    auto *inside = new QWidget(gate);
+    (void)nav.pushPage(gate, RouteSettings{QStringLiteral("/settings"), {}});
+    int asked = 0;
+    std::function<void()> answer;
+    setLeaveGuard(inside, [&](std::function<void()> proceed) {
+        ++asked;
+        answer = std::move(proceed);
+        return false;
+    });
+    nav.pushAndRemoveUntil(QStringLiteral("/c"), [this](const RouteSettings &) { return nav.depth() == 1; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(nav.currentPage(), gate);
+    EXPECT_FALSE(nav.backAllowed(gate));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(nav.currentPage(), gate);
+    setLeaveGuard(inside, [](std::function<void()>) { return true; });
+    answer();
+    EXPECT_EQ(nav.currentRoute().name, QStringLiteral("/"));
+}
+
 TEST_F(NavigatorTest, PagesNestedInAGoingPageAreAskedBeforeIt)
 {
     auto *shell = new QWidget;

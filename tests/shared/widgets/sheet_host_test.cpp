@@ -192,6 +192,49 @@ TEST_F(SheetHostTest, EscClosesTheDialogOnTopNotThePageUnderIt)
     EXPECT_EQ(m_backs, 1) << "with nothing on top, Esc leaves the page";
 }
 
+// Esc or a click beside a sheet asks before typed input goes; what was not typed, or only a
+// password, closes at once.
+TEST_F(SheetHostTest, TypedInputInADialogAsksBeforeEscOrABackdropClickThrowsItAway)
+{
+    struct Case {
+        const char *name;
+        bool type;
+        bool password;
+        bool asks;
+    };
+    for (const Case c : {Case{"typed", true, false, true}, Case{"untouched", false, false, false}, Case{"password", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        FormDialog form = formDialog(m_page, 2);
+        form.name->setEchoMode(c.password ? QLineEdit::Password : QLineEdit::Normal);
+        form.dialog->open();
+        ASSERT_TRUE(zv::testing::waitUntil([&] { return form.dialog->isVisible() && form.name->hasFocus(); }));
+        if (c.type)
+            QTest::keyClicks(form.name, QStringLiteral("Kitchen"));
+        auto asking = [&]() -> QDialog * {
+            auto *question = m_window.findChild<QDialog *>(QStringLiteral("discardInputDialog"));
+            return question && question->isVisible() ? question : nullptr;
+        };
+        QTest::keyClick(form.name, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(form.dialog->isVisible(), c.asks);
+        EXPECT_EQ(asking() != nullptr, c.asks);
+        if (!c.asks)
+            continue;
+        // Enter keeps editing; a click beside the dialog asks again, and Discard closes it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(zv::testing::waitUntil([&] { return !asking(); }));
+        EXPECT_TRUE(form.dialog->isVisible());
+        EXPECT_EQ(form.name->text(), QStringLiteral("Kitchen"));
+        QTest::mouseClick(SheetHost::layerOf(form.dialog), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QDialog *question = nullptr;
+        ASSERT_TRUE(zv::testing::waitUntil([&] { return (question = asking()) != nullptr; }));
+        EXPECT_TRUE(form.dialog->isVisible());
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discardInputConfirm")), Qt::LeftButton);
+        ASSERT_TRUE(zv::testing::waitUntil([&] { return !form.dialog->isVisible(); }));
+        EXPECT_EQ(m_backs, 0);
+    }
+}
+
 TEST_F(SheetHostTest, ADialogKeepsItsPlaceAsItsContentChanges)
 {
     FormDialog form = formDialog(m_page, 3);

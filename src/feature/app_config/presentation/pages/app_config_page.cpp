@@ -10,6 +10,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QButtonGroup>
@@ -44,6 +45,8 @@ QPushButton *targetSegment(const QString &text, const QString &name, QWidget *pa
 AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigCubit> cubit, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit))
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("appConfigPage"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +165,10 @@ void AppConfigPage::submit()
         } catch (const JobAbandoned &) {
             // A newer load took the save's place: it did not save.
         }
-        if (saved)
+        if (saved) {
+            markInputSaved(page);
             AppMessage::success(page, QStringLiteral("App configuration saved successfully"));
+        }
         else
             AppMessage::error(page, page->m_cubit->state().error.value_or(QStringLiteral("Failed to save configuration")));
     }(this, std::move(body));

@@ -17,6 +17,7 @@
 #include "shared/widgets/image_picker.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "core/utils/display_format.h"
 
@@ -348,6 +349,8 @@ BannerFormPage::BannerFormPage(std::optional<BannerModel> banner, BannerCubit *c
                                QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("bannerFormPage"));
     m_d->page = this;
     m_d->banner = std::move(banner);

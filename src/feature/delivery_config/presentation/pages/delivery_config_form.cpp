@@ -12,6 +12,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "core/utils/display_format.h"
 #include "core/utils/money.h"
@@ -323,6 +324,7 @@ Job<> DeliveryConfigForm::submit()
         co_return;
     const bool ok = co_await m_cubit->save(buildDeliveryDocument(values()));
     if (ok) {
+        markInputSaved(this);
         AppMessage::success(this, QStringLiteral("Delivery configuration saved successfully"));
         co_return;
     }

@@ -6,6 +6,7 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_form.h"
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QDebug>
@@ -24,6 +25,8 @@ const QString kDeliveryPageTag = QStringLiteral("[DeliveryConfigPage]");
 DeliveryConfigPage::DeliveryConfigPage(std::shared_ptr<DeliveryConfigRepository> repository, QWidget *parent)
     : QWidget(parent), m_cubit(std::make_shared<DeliveryConfigCubit>(repository))
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("deliveryConfigPage"));
     auto *bar = new CustomAppBar(QStringLiteral("Delivery & COD Configuration"), this);
     bar->setObjectName(QStringLiteral("deliveryConfigAppBar"));

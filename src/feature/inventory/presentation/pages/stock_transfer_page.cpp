@@ -13,6 +13,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 #include "shared/widgets/font_size.h"
 
@@ -121,6 +122,8 @@ StockTransferPage::StockTransferPage(std::shared_ptr<InventoryRepository> reposi
     : QWidget(parent), m_cubit(std::make_unique<InventoryCubit>(std::move(repository))),
       m_services(std::move(services)), m_row(std::move(args.inventoryItem)), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("stockTransferPage"));
     m_sourceFixed = m_row.has_value() || !stockTransferBlank(args.sourceWarehouseId);
     if (m_row) {

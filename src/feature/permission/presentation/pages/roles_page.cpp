@@ -112,12 +112,8 @@ public:
         m_status->setObjectName(QStringLiteral("createRoleStatus"));
         m_status->addItem(t("roles.status.active"), QStringLiteral("active"));
         m_status->addItem(t("roles.status.inactive"), QStringLiteral("inactive"));
-        m_error = plainLabel(this);
-        m_error->setObjectName(QStringLiteral("createRoleError"));
-        m_error->setWordWrap(true);
-        m_error->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
-                                   .arg(theme.scheme().errorContainer.name(), theme.scheme().onErrorContainer.name()));
-        m_error->hide();
+        // The service's refusal (a duplicate role, say) takes a kept line too: Create stays put.
+        m_error = formMessageLine(this, QStringLiteral("createRoleError"));
         m_submit = new QPushButton(t("roles.create.submit"), this);
         m_submit->setObjectName(QStringLiteral("createRoleSubmit"));
         m_submit->setProperty("variant", QStringLiteral("filled"));
@@ -151,7 +147,7 @@ private:
         m_submitting = true;
         m_submit->setEnabled(false);
         m_submit->setText(QStringLiteral("…"));
-        m_error->hide();
+        clearFormMessage(m_error);
         const QString typedCode = m_code->text().trimmed();
         const QString description = m_description->toPlainText().trimmed();
         RoleCreateInput input{name, typedCode.isEmpty() ? roleAutoCode(name) : typedCode,
@@ -176,8 +172,7 @@ private:
         m_submitting = false;
         m_submit->setEnabled(true);
         m_submit->setText(t("roles.create.submit"));
-        m_error->setText(failure);
-        m_error->show();
+        showFormProblems({m_nameError, m_error}, {{m_name, m_error, failure}});
     }
 
     std::shared_ptr<RolesRepository> m_repository;

@@ -23,6 +23,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -174,6 +175,8 @@ struct ComposeSendPage::Private {
 ComposeSendPage::ComposeSendPage(NotificationPageServices services, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Private>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("composeSendPage"));
     m_d->page = this;
     m_d->services = std::move(services);

@@ -18,6 +18,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractButton>
@@ -166,6 +167,8 @@ TemplateEditorPage::TemplateEditorPage(TemplateCubit *cubit, std::shared_ptr<Ima
                                        std::optional<NotificationTemplate> edited, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Private>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("templateEditorPage"));
     m_d->page = this;
     m_d->cubit = cubit;

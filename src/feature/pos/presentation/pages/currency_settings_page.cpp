@@ -14,6 +14,7 @@
 #include "shared/bloc/permission_cubit.h"
 #include "shared/bloc/root_permissions.h"
 #include "shared/widgets/permission_guard.h"
+#include "shared/widgets/unsaved_input.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -191,6 +192,8 @@ QWidget *AuditLogTile(const CurrencyAuditLogEntry &entry, QWidget *parent)
 CurrencySettingsPage::CurrencySettingsPage(Navigator *, QWidget *parent)
     : QWidget(parent), m_cubit(std::make_shared<CurrencyCubit>(sl().get<CurrencyRepository>()))
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("currencySettingsPage"));
     const ColorScheme &scheme = AppTheme::current().scheme();
 
@@ -340,6 +343,9 @@ void CurrencySettingsPage::rateEdited(const QString &text)
 void CurrencySettingsPage::showRatesSaveState()
 {
     showSaveState(m_saveRates, m_cubit->state().hasUnsavedChanges);
+    // Saved, or typed back to what was saved: nothing is lost by leaving.
+    if (!m_cubit->state().hasUnsavedChanges)
+        markInputSaved(this);
     // Save saves what is on screen: never the last usable rate behind a field that holds none,
     // and the button says why it waits rather than "No Changes".
     if (!usableRate(m_rate->text())) {

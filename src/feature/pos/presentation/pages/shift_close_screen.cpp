@@ -22,6 +22,7 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -223,6 +224,8 @@ struct ShiftCloseScreen::Parts {
 ShiftCloseScreen::ShiftCloseScreen(std::shared_ptr<PosShiftReportCubit> report, Navigator *navigator, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("shiftCloseScreen"));
     m_d->report = std::move(report);
     m_d->navigator = navigator;

@@ -267,8 +267,13 @@ void ReviewCard::Parts::makeReplyButton(ReviewCard *card)
     auto *button = new QPushButton(SvgIcon::icon(QStringLiteral("review_reply"), AppTheme::current().scheme().primary, 18),
                                    QStringLiteral("Reply to customer"));
     button->setObjectName(QStringLiteral("reviewCardReplyButton"));
+    // Outlined: the primary icon and label read on the card, not on a primary fill that hides the icon.
+    button->setProperty("variant", QStringLiteral("outlined"));
     // The card's row is kReviewReplyButton high; the theme's padding would cut the label through.
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 16px; }"));
+    // Its own sheet keeps the theme's round corners and fills the row.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 16px; min-height: %1px; border-radius: %2px; }")
+                              .arg(kReviewReplyButton - 6)
+                              .arg(qRound(AppTheme::current().outlinedButton().radius)));
     QObject::connect(button, &QPushButton::clicked, card, [this, card] {
         if (actions.reply)
             actions.reply(card->review());

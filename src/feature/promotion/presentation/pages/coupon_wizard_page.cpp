@@ -16,6 +16,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -132,6 +133,8 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
                                    PromotionPageServices services, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("couponWizardPage"));
     m_d->page = this;
     m_d->services = std::move(services);
@@ -566,6 +569,7 @@ void CouponWizardPage::Parts::onState(const CouponState &state)
 {
     if (std::holds_alternative<coupon_state::Success>(state)) {
         AppMessage::success(page, t(edited ? "promotion.coupon.wizard.snackbar.updated" : "promotion.coupon.wizard.snackbar.created"));
+        markInputSaved(page);
         goBack(page);
     } else if (const auto *error = std::get_if<coupon_state::Error>(&state)) {
         setError(error->message);

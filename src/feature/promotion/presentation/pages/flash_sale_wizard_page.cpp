@@ -19,6 +19,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QFont>
 #include <QFrame>
@@ -203,6 +204,8 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
                                          PromotionPageServices services, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("flashSaleWizardPage"));
     m_d->page = this;
     m_d->cubit = std::move(cubit);
@@ -674,6 +677,7 @@ void FlashSaleWizardPage::Parts::onState(const FlashSaleState &state)
 {
     if (std::holds_alternative<flash_sale_state::Success>(state)) {
         AppMessage::success(page, t(edited ? "promotion.flash_sale.wizard.snackbar.updated" : "promotion.flash_sale.wizard.snackbar.created"));
+        markInputSaved(page);
         goBack(page);
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state)) {
         AppMessage::error(page, error->message);

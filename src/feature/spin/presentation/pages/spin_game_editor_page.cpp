@@ -17,6 +17,7 @@
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QCheckBox>
@@ -88,6 +89,8 @@ SpinGameEditorPage::SpinGameEditorPage(std::shared_ptr<SpinAdminRepository> repo
     : QWidget(parent), m_cubit(std::make_shared<SpinGameEditorCubit>(std::move(repository), std::move(gameId))),
       m_sheetServices(std::move(sheetServices))
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("spinGameEditorPage"));
     setAttribute(Qt::WA_StyledBackground);
     const ColorScheme &scheme = AppTheme::current().scheme();
@@ -541,8 +544,10 @@ Job<> SpinGameEditorPage::runSave()
     const std::optional<QString> failure = co_await cubit->saveGeneral();
     if (failure)
         AppMessage::error(this, spinShown(*failure));
-    else
+    else {
+        markInputSaved(this);
         AppMessage::success(this, t("spin_admin.saved"));
+    }
 }
 
 Job<> SpinGameEditorPage::runToggle()

@@ -40,6 +40,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -157,6 +158,8 @@ StoreSettingsPage::StoreSettingsPage(Navigator *navigator, PermissionCubit *perm
                                      QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("storeSettingsPage"));
     m_d->page = this;
     m_d->navigator = navigator;
@@ -282,6 +285,7 @@ void StoreSettingsPage::Parts::render()
             buildForm(updated->store);
         else
             setFormStore(updated->store, false);
+        markInputSaved(page);
         AppMessage::success(page, t("store.update_success"));
         store->acknowledgeUpdate();
         return;

@@ -14,6 +14,7 @@
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
@@ -462,6 +463,8 @@ struct TelegramStorePage::Parts {
 TelegramStorePage::TelegramStorePage(const StoreModel &store, TelegramServices services, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("telegramStorePage"));
     m_d->page = this;
     m_d->state = new TelegramStoreBodyState(std::move(services), store.telegramChatId.value_or(QString()), this);
@@ -496,10 +499,12 @@ TelegramStorePage::TelegramStorePage(const StoreModel &store, TelegramServices s
     Parts *d = m_d.get();
     connect(m_d->state, &TelegramStoreBodyState::changed, this, [d] { d->refresh(); });
     connect(m_d->state, &TelegramStoreBodyState::message, this, [this](bool success, const QString &text) {
-        if (success)
+        if (success) {
+            markInputSaved(this);
             AppMessage::success(this, text);
-        else
+        } else {
             AppMessage::error(this, text);
+        }
     });
     connect(m_d->state, &TelegramStoreBodyState::categorySheetRequested, this,
             [d](const QString &category, const QString &command) { d->showCategorySheet(category, command); });

@@ -12,6 +12,7 @@
 #include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,8 @@ QString streakShown(const QString &text)
 StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> repository, QWidget *parent)
     : QWidget(parent), m_cubit(std::make_shared<StreakConfigCubit>(std::move(repository)))
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("streakConfigPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#streakConfigPage, QWidget#streakContent { background: %1; }").arg(kStreakPageGrey.name()));
@@ -463,8 +466,10 @@ Job<> StreakConfigPage::runSave()
     const std::optional<QString> failure = co_await m_cubit->save();
     if (failure)
         snack(streakShown(*failure), kStreakSnackError);
-    else
+    else {
+        markInputSaved(this);
         snack(t("streak_admin.saved"), kStreakSnackSuccess);
+    }
 }
 
 void StreakConfigPage::toggle()

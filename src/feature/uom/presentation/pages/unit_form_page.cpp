@@ -11,6 +11,7 @@
 #include "shared/widgets/custom_app_bar.h"
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QFrame>
@@ -123,6 +124,8 @@ struct UnitFormPage::Parts {
 UnitFormPage::UnitFormPage(std::optional<Unit> unit, UnitManagementCubit *cubit, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("unitFormPage"));
     m_d->page = this;
     m_d->unit = std::move(unit);

@@ -23,6 +23,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/retranslate.h"
 #include "shared/widgets/svg_icon.h"
+#include "shared/widgets/unsaved_input.h"
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QDialog>
@@ -125,6 +126,8 @@ QWidget *storeWalletStat(const QString &icon, const char *label, QLabel **value,
 StoreWalletPage::StoreWalletPage(std::shared_ptr<WalletRepository> repository, PermissionCubit *permissions, QWidget *parent)
     : QWidget(parent), m_cubit(std::make_shared<StoreWalletCubit>(std::move(repository))), m_permissions(permissions)
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("storeWalletPage"));
     auto *bar = new CustomAppBar(QString(), this);
     bar->setObjectName(QStringLiteral("storeWalletAppBar"));
@@ -491,6 +494,7 @@ Job<> StoreWalletPage::submit()
             co_return;
         m_amount->clear();
         m_note->clear();
+        markInputSaved(this);
         AppMessage::success(this, t("wallet.withdraw.requested"));
     } catch (const std::exception &e) {
         AppMessage::error(this, walletFailureText(e));

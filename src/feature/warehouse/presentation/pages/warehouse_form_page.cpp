@@ -18,6 +18,7 @@
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/font_size.h"
 #include "shared/widgets/submit_on_enter.h"
+#include "shared/widgets/unsaved_input.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -203,6 +204,8 @@ struct WarehouseFormPage::Parts {
 WarehouseFormPage::WarehouseFormPage(std::optional<Warehouse> warehouse, WarehouseFormServices services, QWidget *parent)
     : QWidget(parent), m_d(std::make_unique<Parts>())
 {
+    // Leaving with unsaved edits asks first.
+    guardUnsavedInput(this);
     setObjectName(QStringLiteral("warehouseFormPage"));
     m_d->page = this;
     m_d->warehouse = std::move(warehouse);

@@ -11,11 +11,16 @@
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_buttons.h"
 #include "shared/widgets/custom_text_field.h"
+#include "shared/widgets/sheet_host.h"
+#include "support/applied_theme.h"
 #include "support/wait.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -136,6 +141,47 @@ TEST_F(BrandPagesTest, APendingBrandKeepsItsStatusUnlessTheSwitchIsMoved)
     ASSERT_TRUE(testing::waitUntil([this] { return service.countOf(QStringLiteral("PUT"), QStringLiteral("brands/*")) == 2; }));
     EXPECT_EQ(service.requestsTo(QStringLiteral("PUT"), QStringLiteral("brands/*")).last().jsonObject().value(QStringLiteral("status")).toString(),
               QStringLiteral("inactive"));
+}
+
+// The form pushed in a main window at 1024x700: a typed name is not thrown away by Esc unasked;
+// Discard leaves, and a form left untouched goes at once.
+TEST_F(BrandPagesTest, EscAsksBeforeATypedNameIsThrownAway)
+{
+    testing::AppliedTheme theme;
+    QMainWindow window;
+    SheetHost host{&window};
+    window.resize(1024, 700);
+    auto *stack = new QStackedWidget;
+    window.setCentralWidget(stack);
+    auto *navigator = new Navigator(stack, [](const RouteSettings &) { return nullptr; }, QStringLiteral("/"), &window);
+    (void)navigator->pushPage(new QLabel(QStringLiteral("Brands")), RouteSettings{QStringLiteral("/brands"), {}});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto asking = [&]() -> QDialog * {
+        auto *question = window.findChild<QDialog *>(QStringLiteral("discardInputDialog"));
+        return question && question->isVisible() ? question : nullptr;
+    };
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed);
+        QPointer<BrandFormPage> form = new BrandFormPage(std::nullopt, std::make_shared<BrandBloc>(repo), nullptr);
+        (void)navigator->pushPage(form, RouteSettings{QStringLiteral("/brands/new"), {}});
+        auto *name = form->findChild<CustomTextField *>(QStringLiteral("brandFormName"))->findChild<QLineEdit *>();
+        ASSERT_TRUE(testing::waitUntil([&] { return name->isVisible(); }));
+        name->setFocus();
+        ASSERT_TRUE(testing::waitUntil([&] { return name->hasFocus(); }));
+        if (typed)
+            QTest::keyClicks(name, QStringLiteral("Angkor Weave"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        if (typed) {
+            QDialog *question = nullptr;
+            ASSERT_TRUE(testing::waitUntil([&] { return (question = asking()) != nullptr; }));
+            EXPECT_EQ(navigator->currentPage(), form.data());
+            QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discardInputConfirm")), Qt::LeftButton);
+        }
+        ASSERT_TRUE(testing::waitUntil([&] { return navigator->currentPage() != form.data(); }));
+        EXPECT_FALSE(asking());
+        testing::spinFor(20);
+    }
 }
 
 // Picks through the real sheet as a user does and awaits what show() hands back; the sheet is

@@ -486,6 +486,31 @@ TEST_F(RolesPageTest, ABlankNameIsRefusedInItsKeptLineAndNothingMoves)
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("roles")), 0);
 }
 
+// The service's refusal shows in a kept line too: Create stays under the pointer for the next try.
+TEST_F(RolesPageTest, AServerRefusalShowsInItsKeptLineAndCreateDoesNotMove)
+{
+    open(manager(), {1024, 700});
+    service.on(QStringLiteral("POST"), QStringLiteral("roles"), FakeResponse::failure(409, QStringLiteral("A role with this code already exists")));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("rolesCreate")), Qt::LeftButton);
+    QLineEdit *name = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (name = pagesFind<QLineEdit>(QStringLiteral("createRoleName"))); }));
+    auto *submit = pagesFind<QPushButton>(QStringLiteral("createRoleSubmit"));
+    ASSERT_TRUE(submit);
+    ASSERT_TRUE(testing::waitUntil([&] { return submit->isVisible(); }));
+    QTest::keyClicks(name, QStringLiteral("Cashier"));
+    QApplication::processEvents();
+    const QPoint submitAt = submit->mapTo(submit->window(), QPoint(0, 0));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QLabel *line = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        line = pagesFind<QLabel>(QStringLiteral("createRoleError"));
+        return line && line->text().contains(QStringLiteral("already exists")) && submit->isEnabled();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(submit->mapTo(submit->window(), QPoint(0, 0)), submitAt);
+    EXPECT_TRUE(name->hasFocus());
+}
+
 TEST_F(RolesPageTest, ASheetDismissedDuringTheCreationRefreshesNothingButTheNoticeShowsTheRoleOnce)
 {
     open(manager());

@@ -3,8 +3,10 @@
 #include "core/di/service_locator.h"
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
+#include "shared/widgets/unsaved_input.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -143,6 +145,21 @@ TEST_F(CurrencySettingsPageTest, EnterInTheRateFieldSavesItOnce)
     testing::spinFor(30);
     EXPECT_EQ(repository->saves, 1);
     EXPECT_EQ(repository->stored.usdToKhrRate, 4150.0);
+}
+
+// A typed rate holds the page until it is saved; once saved, leaving asks nothing.
+TEST_F(CurrencySettingsPageTest, ATypedRateIsGuardedUntilItIsSaved)
+{
+    open(1024, 700);
+    QApplication::setActiveWindow(page.get());
+    rate()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return rate()->hasFocus(); }));
+    EXPECT_FALSE(hasUnsavedInput(page.get()));
+    type(QStringLiteral("4150"));
+    EXPECT_TRUE(hasUnsavedInput(page.get()));
+    QTest::keyClick(rate(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !hasUnsavedInput(page.get()); }));
 }
 
 TEST_F(CurrencySettingsPageTest, SavingANewRateAddsOneGreenManualAuditRow)

@@ -1,5 +1,6 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
+#include "core/theme/app_theme.h"
 #include "core/services/permission_repository.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
@@ -16,6 +17,7 @@
 #include "support/wait.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,9 @@
 #include "support/readability.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace zv {
 namespace {
@@ -136,6 +141,19 @@ TEST_F(ProductReviewsPageTest, TheReplyButtonIsNotCut)
         ASSERT_TRUE(button->isVisible());
         EXPECT_GE(button->height(), button->sizeHint().height()) << size.width();
         EXPECT_TRUE(testing::clippedTexts(button->parentWidget()).isEmpty()) << size.width();
+        // Its primary icon and label read: the button is no primary block that hides the icon.
+        const QImage picture = button->grab().toImage();
+        const QColor fill = QColor::fromRgb(picture.pixel(picture.width() - 4, picture.height() / 2));
+        const QColor primary = AppTheme::current().scheme().primary;
+        const auto apart = [](const QColor &a, const QColor &b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        EXPECT_GE(apart(fill, primary), 60) << size.width() << " " << qPrintable(fill.name());
+        int iconInk = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width() / 3; ++x)
+                iconInk += apart(QColor::fromRgb(picture.pixel(x, y)), primary) < 40 ? 1 : 0;
+        EXPECT_GE(iconInk, 20) << size.width() << ": the icon shows";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/pages/financial_report_tab.h"
 #include "feature/reports/presentation/pages/sales_report_tab.h"
 #include "shared/widgets/date_range_picker.h"
+#include "shared/widgets/sheet_host.h"
 #include "support/desktop_palette.h"
 #include "support/readability.h"
 #include "support/wait.h"
@@ -22,6 +23,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTableView>
@@ -320,6 +323,63 @@ TEST_F(ReportFilterWidgetsTest, EveryPeriodOfTheFinancialDropDownIsShownAndClick
     // The custom range opens a picker instead of choosing: the months are what is chosen here.
     period->removeItem(period->findData(fw("custom")));
     expectEveryRowShownAndClickable(period);
+}
+
+// The custom period opens over the sales report in the console's window; Enter, wherever the
+// focus is among its days, takes the period shown, as OK does (it opens with it again).
+TEST_F(ReportFilterWidgetsTest, EnterInThePeriodDialogTakesThePeriodShown)
+{
+    QMainWindow window;
+    SheetHost sheets{&window};
+    window.resize(1024, 700);
+    sales = std::make_shared<SalesReportCubit>(repository, std::make_shared<DataExportService>(QString()));
+    auto *shown = new SalesReportTab(sales.get(), context(std::make_shared<CalendarDateRangePicker>(t("reports.sales.period_label"))));
+    window.setCentralWidget(shown);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(testing::waitUntil([this] { return sales->state().status != ReportStatus::loading; }));
+    auto open = [&]() -> QDialog * {
+        auto *period = shown->findChild<QComboBox *>(fw("salesPeriod"));
+        const int custom = period->findData(fw("custom"));
+        period->setCurrentIndex(custom);
+        Q_EMIT period->activated(custom);
+        QDialog *dialog = nullptr;
+        testing::waitUntil([&] { return (dialog = window.findChild<QDialog *>(fw("dateRangeDialog"))) && dialog->isVisible(); });
+        return dialog;
+    };
+    struct Case {
+        const char *focused;
+        QDate from;
+        QDate to;
+    };
+    const Case cases[] = {{"dateRangeFrom", QDate(2025, 11, 3), QDate(2025, 11, 20)}, {"dateRangeTo", QDate(2025, 10, 1), QDate(2025, 10, 9)}};
+    std::optional<Case> taken;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.focused);
+        QPointer<QDialog> dialog = open();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(SheetHost::topDialog(&window), dialog.data());
+        auto *from = dialog->findChild<QCalendarWidget *>(fw("dateRangeFrom"));
+        auto *to = dialog->findChild<QCalendarWidget *>(fw("dateRangeTo"));
+        if (taken) {
+            EXPECT_EQ(from->selectedDate(), taken->from);
+            EXPECT_EQ(to->selectedDate(), taken->to);
+        }
+        from->setSelectedDate(c.from);
+        to->setSelectedDate(c.to);
+        QWidget *days = dialog->findChild<QCalendarWidget *>(fw(c.focused))->findChild<QTableView *>();
+        days->setFocus();
+        ASSERT_TRUE(testing::waitUntil([&] { return days->hasFocus(); }));
+        QTest::keyClick(days, Qt::Key_Return);
+        ASSERT_TRUE(testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+        taken = c;
+        testing::spinFor(20);
+    }
+    QPointer<QDialog> dialog = open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QCalendarWidget *>(fw("dateRangeFrom"))->selectedDate(), taken->from);
+    EXPECT_EQ(dialog->findChild<QCalendarWidget *>(fw("dateRangeTo"))->selectedDate(), taken->to);
+    dialog->reject();
 }
 
 TEST_F(ReportFilterWidgetsTest, EveryDayOfThePeriodPickerReadsOverADarkDesktop)

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,6 +191,38 @@ TEST_F(StoreSettingsPageTest, EscLeavesThePageAsTheBackArrowDoes)
     QTest::keyClick(host, Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntil([&] { return !shown || navigator->currentPage() != shown; }));
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// A name typed and not saved holds the page: Esc asks first. Once saved, Esc leaves at once.
+TEST_F(StoreSettingsPageTest, TypedInputAsksBeforeEscLeavesUntilItIsSaved)
+{
+    signIn();
+    open();
+    ASSERT_TRUE(formShown());
+    service.on(QStringLiteral("PATCH"), QStringLiteral("stores/s1"), FakeResponse::ok(storeJson()));
+    QApplication::setActiveWindow(host);
+    QWidget *name = find<CustomTextField>("storeNameField")->editor();
+    name->setFocus();
+    ASSERT_TRUE(testing::waitUntil([&] { return name->hasFocus(); }));
+    QTest::keyClicks(name, QStringLiteral(" Two"));
+    QPointer<QWidget> shown(page);
+    auto asking = [&]() -> QDialog * {
+        auto *question = shown ? shown->findChild<QDialog *>(QStringLiteral("discardInputDialog")) : nullptr;
+        return question && question->isVisible() ? question : nullptr;
+    };
+    QTest::keyClick(name, Qt::Key_Escape);
+    QDialog *question = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (question = asking()) != nullptr; }));
+    EXPECT_EQ(navigator->currentPage(), shown.data());
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discardInputKeep")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return !asking(); }));
+    save();
+    ASSERT_TRUE(saved(1));
+    ASSERT_TRUE(testing::waitUntil([&] { return std::holds_alternative<StoreLoaded>(page->storeCubit()->state()); }));
+    QApplication::setActiveWindow(host);
+    QTest::keyClick(host, Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return !shown || navigator->currentPage() != shown; }));
+    EXPECT_FALSE(asking());
 }
 
 // The printer, currency and subscription rows sit on the card, not on a button's amber: their
