@@ -4,6 +4,7 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/store_clock.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "shared/widgets/number_field_check.h"
@@ -170,7 +171,7 @@ QWidget *AuditLogTile(const CurrencyAuditLogEntry &entry, QWidget *parent)
     }
     row->addLayout(texts, 1);
 
-    const QDateTime at = entry.changedAt.toLocalTime();
+    const QDateTime at = StoreClock::inStoreZone(entry.changedAt);
     auto *when = new QVBoxLayout;
     when->setSpacing(0);
     auto *date = textLabel(QStringLiteral("%1/%2").arg(at.date().month()).arg(at.date().day()), TextRole::bodySmall,
@@ -488,7 +489,7 @@ void CurrencySettingsPage::render()
     m_lastUpdated->setVisible(settings.lastRateUpdateAt.has_value());
     if (settings.lastRateUpdateAt)
         m_lastUpdated->setText(QStringLiteral("Last updated: ")
-                               + settings.lastRateUpdateAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+                               + StoreClock::inStoreZone(*settings.lastRateUpdateAt).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     const bool showError = state.status == CurrencyStatus::error && state.errorMessage;
     m_error->setVisible(showError);
     m_error->setText(showError ? *state.errorMessage : QString());

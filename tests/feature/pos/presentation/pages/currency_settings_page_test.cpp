@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,25 @@ TEST_F(CurrencySettingsPageTest, SavingANewRateAddsOneGreenManualAuditRow)
     EXPECT_EQ(rowText(row, "currencyAuditDate"), QStringLiteral("3/5"));
     EXPECT_EQ(rowText(row, "currencyAuditTime"), QStringLiteral("09:07"));
     EXPECT_EQ(rowText(row, "currencyAuditCurrency"), QStringLiteral("៛"));
+}
+
+// A change made at 07:20 in the shop reads 07:20 on a machine kept on UTC.
+TEST_F(CurrencySettingsPageTest, AuditTimesAndTheLastUpdateAreTheShopsClockWhateverTheMachinesZone)
+{
+    testing::MachineZone utc("UTC");
+    const QDateTime change(QDate(2026, 12, 18), QTime(0, 20), QTimeZone::utc());
+    repository->now = change;
+    repository->stored.lastRateUpdateAt = change;
+    open(1366, 768);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("currencyLastUpdated"))->text(),
+              QStringLiteral("Last updated: 2026-12-18 07:20"));
+    type(QStringLiteral("4200"));
+    QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    showTab(2);
+    ASSERT_TRUE(waitUntil([&] { return auditRows().size() == 1; }));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditDate"), QStringLiteral("12/18"));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditTime"), QStringLiteral("07:20"));
 }
 
 TEST_F(CurrencySettingsPageTest, AStepOrDualDisplayChangeAloneIsSavedWithoutAnAuditRow)
