@@ -10,6 +10,7 @@
 #include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
+#include "shared/widgets/amount_label.h"
 #include "shared/widgets/custom_app_bar.h"
 
 #include "shared/bloc/permission_cubit.h"
@@ -284,7 +285,11 @@ QWidget *CurrencySettingsPage::buildRatesTab()
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     rateRow->addWidget(textLabel(QStringLiteral("1 USD = "), TextRole::bodyLarge, scheme.onSurface, form));
     rateRow->addWidget(m_rate, 1);
-    rateRow->addWidget(textLabel(QStringLiteral("  \u17DB"), TextRole::bodyLarge, scheme.onSurface, form));
+    // The riel sign at the digits' height, not the Khmer face's half-height glyph.
+    auto *rateSign = new AmountLabel(QStringLiteral("  \u17DB"), form);
+    rateSign->setObjectName(QStringLiteral("currencyRateSign"));
+    applyPlainLook(rateSign, PlainLook{TextRole::bodyLarge, scheme.onSurface, int(QFont::Normal), false});
+    rateRow->addWidget(rateSign);
     column->addLayout(rateRow);
     m_rateHint = textLabel(QStringLiteral("Enter a rate above 0"), TextRole::bodySmall, scheme.error, form);
     m_rateHint->setObjectName(QStringLiteral("currencyRateHint"));
