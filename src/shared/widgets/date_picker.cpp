@@ -1,5 +1,7 @@
 #include "shared/widgets/date_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,7 +19,7 @@ void CalendarDatePicker::pick(QWidget *parent, QDate first, QDate initial, QDate
     calendar->setMinimumDate(first);
     calendar->setMaximumDate(last);
     calendar->setSelectedDate(initial);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(calendar);
     column->addWidget(buttons);

@@ -1,5 +1,7 @@
 #include "shared/widgets/date_range_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QCalendarWidget>
@@ -64,7 +66,7 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
         if (from->selectedDate() > to->selectedDate())
             from->setSelectedDate(to->selectedDate());
     });
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *calendars = new QHBoxLayout;
     calendars->addWidget(from);
     calendars->addWidget(to);

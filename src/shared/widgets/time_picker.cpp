@@ -1,5 +1,7 @@
 #include "shared/widgets/time_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QTimeEdit>
@@ -15,7 +17,7 @@ void DialogTimePicker::pick(QWidget *parent, QTime initial, std::function<void(Q
     auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
     edit->setObjectName(QStringLiteral("dialogTimePickerEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(edit);
     column->addWidget(buttons);
