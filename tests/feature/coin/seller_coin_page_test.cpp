@@ -274,7 +274,8 @@ TEST_F(SellerCoinPageTest, ALanguageSwitchRewritesTheDateInASentenceAndTurnsTheB
 // "New promotion" button are laid out again, not left at the widths of the old language.
 TEST_F(SellerCoinPageTest, AfterASwitchTheFactsAndTheNewPromotionButtonShowTheirWholeText)
 {
-    CoinPromotion promotion = testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("A"), 150);
+    CoinPromotion promotion =
+        testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("Iced Coffee for coins"), 150);
     promotion.productId = QStringLiteral("prod-1");
     promotion.stockLimit = 40;
     promotion.stockUsed = 3;
@@ -301,6 +302,13 @@ TEST_F(SellerCoinPageTest, AfterASwitchTheFactsAndTheNewPromotionButtonShowTheir
     EXPECT_GE(create->width(), create->sizeHint().width());
     EXPECT_GE(create->mapTo(page, QPoint(create->width(), 0)).x(), page->width() - 24 - 1) << "still at the page's corner";
     EXPECT_LE(create->mapTo(page, QPoint(create->width(), 0)).x(), page->width() - 24 + 1);
+
+    // The seller's own title reads like "{count} coins" but holds no count: it stays as typed.
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    broadcastLanguageChange(QStringLiteral("en"));
+    testing::spinFor(20);
+    EXPECT_EQ(text("coinPromoHeadline", card(QStringLiteral("p"))), QStringLiteral("Iced Coffee for coins"));
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SellerCoinPageTest, ACardsEditAndDeleteAreLegibleOnIt)
