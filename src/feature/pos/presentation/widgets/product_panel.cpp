@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +157,9 @@ QPushButton *categoryTab(const QString &objectName, const QString &label, bool s
     tab->setObjectName(objectName);
     tab->setFixedHeight(34);
     tab->setCursor(Qt::PointingHandCursor);
+    // Pressed, never focused: the keyboard stays with the scanner and the cash field, and the
+    // row is not scrolled to a tab the focus passes through when a sale retires the cash field.
+    tab->setFocusPolicy(Qt::NoFocus);
     tab->setProperty("selected", selected);
     tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 17px; padding: 0 14px; %1 }")
                            .arg(selected ? QStringLiteral("background: %1; color: %2; font-weight: bold;")
@@ -228,6 +232,11 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_tabRow->setContentsMargins(10, 6, 10, 6);
     m_tabRow->setSpacing(4);
     m_tabScroll->setWidget(tabStrip);
+    // While the row overflows, its scroll bar takes room of its own below the tabs, so the row
+    // stands whole and never scrolls up under it.
+    connect(m_tabScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        m_tabScroll->setFixedHeight(46 + (maximum > 0 ? m_tabScroll->horizontalScrollBar()->sizeHint().height() : 0));
+    });
     auto *line = new QFrame(m_tabBar);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
