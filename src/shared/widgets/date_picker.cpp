@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -15,6 +16,9 @@ void CalendarDatePicker::pick(QWidget *parent, QDate first, QDate initial, QDate
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("calendarDatePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(first);
     calendar->setMaximumDate(last);

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     dialog->setWindowTitle(m_title);
     auto *from = new QCalendarWidget(dialog);
     auto *to = new QCalendarWidget(dialog);

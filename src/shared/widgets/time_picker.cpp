@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -14,6 +15,9 @@ void DialogTimePicker::pick(QWidget *parent, QTime initial, std::function<void(Q
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("dialogTimePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
     edit->setObjectName(QStringLiteral("dialogTimePickerEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));

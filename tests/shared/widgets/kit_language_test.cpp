@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -54,8 +55,8 @@ TEST(KitLanguage, EveryKitWidgetRetranslatesOnALanguageChange)
     }
 }
 
-// The toolkit has no Khmer for its own OK and Cancel: the console's pickers say them in the
-// interface language.
+// The toolkit has no Khmer for its own OK and Cancel: the console's pickers say them, and their
+// month and day names, in the interface language.
 TEST(KitLanguage, ThePickersButtonsAreInTheInterfaceLanguage)
 {
     Translator::instance().load();
@@ -73,11 +74,13 @@ TEST(KitLanguage, ThePickersButtonsAreInTheInterfaceLanguage)
     };
     for (const auto &picker : pickers) {
         QWidget window;
+        window.setLocale(QLocale(QLocale::English)); // made before the switch
         window.resize(640, 480);
         window.show();
         picker.open(&window);
         auto *buttons = window.findChild<QDialogButtonBox *>();
         ASSERT_TRUE(buttons) << picker.name;
+        EXPECT_EQ(window.findChild<QDialog *>()->locale().language(), QLocale::Khmer) << picker.name << ": month and day names";
         EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("យល់ព្រម")) << picker.name;
         EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("បោះបង់")) << picker.name;
         if (auto *dialog = window.findChild<QDialog *>())
