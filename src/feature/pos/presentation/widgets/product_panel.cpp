@@ -226,17 +226,15 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabScroll->setWidgetResizable(true);
-    m_tabScroll->setFixedHeight(46);
     auto *tabStrip = new QWidget(m_tabScroll);
     m_tabRow = new QHBoxLayout(tabStrip);
     m_tabRow->setContentsMargins(10, 6, 10, 6);
     m_tabRow->setSpacing(4);
     m_tabScroll->setWidget(tabStrip);
-    // While the row overflows, its scroll bar takes room of its own below the tabs, so the row
-    // stands whole and never scrolls up under it.
-    connect(m_tabScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        m_tabScroll->setFixedHeight(46 + (maximum > 0 ? m_tabScroll->horizontalScrollBar()->sizeHint().height() : 0));
-    });
+    // The sideways scroll bar has room of its own below the tabs, so that a row that overflows
+    // stands whole above it and never scrolls up under it.
+    m_tabScroll->horizontalScrollBar()->ensurePolished();
+    m_tabScroll->setFixedHeight(46 + m_tabScroll->horizontalScrollBar()->sizeHint().height());
     auto *line = new QFrame(m_tabBar);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);

@@ -481,6 +481,18 @@ TEST_F(PosScreenTest, APaidDraftWhoseDeletionFailsIsTriedOnceMoreAndThenTheCashi
     }
 }
 
+// The stored rate is read at once from the machine's own store: the customer display gets it
+// as the selling screen opens, so its riel agree with the screen's.
+TEST_F(PosScreenTest, TheStoredRateReachesTheCustomerDisplayAsTheScreenOpens)
+{
+    currencyRepository->stored.usdToKhrRate = 4150.0;
+    currencyRepository->stored.khrEnabled = true;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    zv::testing::spinFor(20);
+    EXPECT_DOUBLE_EQ(display->currency.usdToKhrRate, 4150.0);
+}
+
 TEST_F(PosScreenTest, ARateSavedOnTheCurrencyPageReachesTheOpenSellingScreen)
 {
     open();
