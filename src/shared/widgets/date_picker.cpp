@@ -1,8 +1,11 @@
 #include "shared/widgets/date_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -13,11 +16,14 @@ void CalendarDatePicker::pick(QWidget *parent, QDate first, QDate initial, QDate
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("calendarDatePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(first);
     calendar->setMaximumDate(last);
     calendar->setSelectedDate(initial);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(calendar);
     column->addWidget(buttons);

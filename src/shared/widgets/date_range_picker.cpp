@@ -1,10 +1,13 @@
 #include "shared/widgets/date_range_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -64,6 +67,9 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     dialog->setWindowTitle(m_title);
     auto *from = new QCalendarWidget(dialog);
     auto *to = new QCalendarWidget(dialog);
@@ -91,7 +97,7 @@ void CalendarDateRangePicker::pick(QWidget *parent, QDate earliest, QDate latest
         if (from->selectedDate() > to->selectedDate())
             from->setSelectedDate(to->selectedDate());
     });
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *calendars = new QHBoxLayout;
     calendars->addWidget(from);
     calendars->addWidget(to);

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 class QEvent;
+class QFont;
 class QResizeEvent;
 
 namespace zv {
+
+// `text` wrapped at `width` (between words, inside a word too long for a line) on at most
+// `maxLines` lines, the last cut with an ellipsis when the text needs more.
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
 // One line cut with an ellipsis to the width it gets; text() is the shown part, fullText() the
 // whole, which the tooltip shows while the line is cut.

@@ -196,6 +196,27 @@ namespace {
 QString figureInDirection(const QString &shown);
 } // namespace
 
+namespace {
+
+// Placeholders the texts fill with a number, a count or an amount.
+bool holdsAFigure(const QString &name)
+{
+    static const QSet<QString> figures{
+        QStringLiteral("count"), QStringLiteral("amount"), QStringLiteral("total"), QStringLiteral("qty"),
+        QStringLiteral("quantity"), QStringLiteral("coins"), QStringLiteral("points"), QStringLiteral("stock"),
+        QStringLiteral("stockQty"), QStringLiteral("step"), QStringLiteral("n"), QStringLiteral("rate"),
+        QStringLiteral("pct"), QStringLiteral("max"), QStringLiteral("min"), QStringLiteral("current"),
+        QStringLiteral("mb"), QStringLiteral("max_mb"), QStringLiteral("limit"), QStringLiteral("kept"),
+        QStringLiteral("weight"), QStringLiteral("used"), QStringLiteral("units"), QStringLiteral("sold"),
+        QStringLiteral("shipped"), QStringLiteral("score"), QStringLiteral("sales"), QStringLiteral("remaining"),
+        QStringLiteral("low"), QStringLiteral("high"), QStringLiteral("fee"), QStringLiteral("done"),
+        QStringLiteral("days"), QStringLiteral("cash"), QStringLiteral("balance"), QStringLiteral("amt"),
+        QStringLiteral("items")};
+    return figures.contains(name);
+}
+
+} // namespace
+
 std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const QString &shown) const
 {
     const QString &first = pattern.literals.first();
@@ -212,6 +233,10 @@ std::optional<QString> ShownTextTranslation::fill(const Template &pattern, const
             return std::nullopt;
         const QString value = shown.mid(at, next - at);
         if (value.isEmpty())
+            return std::nullopt;
+        // A count or an amount is a figure: "Iced Coffee for coins" is a product's name, not
+        // "{count} coins".
+        if (holdsAFigure(pattern.names.at(i - 1)) && !std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); }))
             return std::nullopt;
         // A date in the new language; a figure with the marks of the new direction.
         values << figureInDirection(fmt::dateTextIn(m_from, m_to, value).value_or(value));

@@ -1,7 +1,10 @@
 #include "shared/widgets/time_picker.h"
 
+#include "shared/widgets/dialog_buttons.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -12,10 +15,13 @@ void DialogTimePicker::pick(QWidget *parent, QTime initial, std::function<void(Q
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("dialogTimePicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Month and day names in the interface language: the window it opens over keeps the
+    // locale it was made with.
+    dialog->setLocale(QLocale());
     auto *edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
     edit->setObjectName(QStringLiteral("dialogTimePickerEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = okCancelButtons(dialog);
     auto *column = new QVBoxLayout(dialog);
     column->addWidget(edit);
     column->addWidget(buttons);

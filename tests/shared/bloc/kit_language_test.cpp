@@ -1,14 +1,21 @@
 #include "shared/bloc/refresh_bloc.h"
 #include "shared/widgets/app_search_text_field.h"
 #include "shared/widgets/custom_app_bar.h"
+#include "shared/widgets/date_picker.h"
+#include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/retranslate.h"
+#include "shared/widgets/time_picker.h"
 #include "support/language_switch.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +53,40 @@ TEST(KitLanguage, EveryKitWidgetRetranslatesOnALanguageChange)
         const QStringList left = testing::textsLeftUntranslated(&window, &window, {c.text});
         EXPECT_TRUE(left.isEmpty()) << c.name << ": " << left.join(u'|').toStdString();
     }
+}
+
+// The toolkit has no Khmer for its own OK and Cancel: the console's pickers say them, and their
+// month and day names, in the interface language.
+TEST(KitLanguage, ThePickersButtonsAreInTheInterfaceLanguage)
+{
+    Translator::instance().load();
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    const QDate today(2026, 12, 18);
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> open;
+    } pickers[] = {
+        {"date", [&](QWidget *p) { CalendarDatePicker().pick(p, today.addDays(-30), today, today, [](QDate) {}); }},
+        {"range", [&](QWidget *p) {
+             CalendarDateRangePicker(QStringLiteral("Range")).pick(p, today.addDays(-30), today, std::nullopt, [](DateRange) {});
+         }},
+        {"time", [](QWidget *p) { DialogTimePicker().pick(p, QTime(9, 30), [](QTime) {}); }},
+    };
+    for (const auto &picker : pickers) {
+        QWidget window;
+        window.setLocale(QLocale(QLocale::English)); // made before the switch
+        window.resize(640, 480);
+        window.show();
+        picker.open(&window);
+        auto *buttons = window.findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons) << picker.name;
+        EXPECT_EQ(window.findChild<QDialog *>()->locale().language(), QLocale::Khmer) << picker.name << ": month and day names";
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("យល់ព្រម")) << picker.name;
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("បោះបង់")) << picker.name;
+        if (auto *dialog = window.findChild<QDialog *>())
+            dialog->reject();
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST(KitLanguage, TextsFollowAtOnceAndARenderRunsOnceTheEventHasPassed)

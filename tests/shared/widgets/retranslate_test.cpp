@@ -49,7 +49,9 @@ TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedIn
     auto *choice = new QComboBox(&page);
     choice->addItems({t("switch_test.save"), QStringLiteral("Coffee")});
     auto *service = new QLabel(QStringLiteral("Iced latte"), &page);
-    for (QWidget *w : std::initializer_list<QWidget *>{count, range, save, name, choice, service})
+    // A name that reads like "{count} parcels to pack" without a figure where the count stands.
+    auto *named = new QLabel(QStringLiteral("Fragile parcels to pack"), &page);
+    for (QWidget *w : std::initializer_list<QWidget *>{count, range, save, name, choice, service, named})
         column->addWidget(w);
 
     Translator::instance().setLanguage(QStringLiteral("km"));
@@ -64,6 +66,7 @@ TEST_F(ShownTextsTest, ASwitchWritesTextsSetOnceInTheNewLanguageAndLeavesTypedIn
     EXPECT_EQ(choice->itemText(0), QStringLiteral("បិទកញ្ចប់"));
     EXPECT_EQ(choice->itemText(1), QStringLiteral("Coffee"));
     EXPECT_EQ(service->text(), QStringLiteral("Iced latte"));
+    EXPECT_EQ(named->text(), QStringLiteral("Fragile parcels to pack"));
 
     // And back: a second switch finds the Khmer texts.
     Translator::instance().setLanguage(QStringLiteral("en"));

@@ -107,8 +107,9 @@ QString overviewDifferenceText(double difference, const QString &prefix)
 {
     const double magnitude = std::abs(difference);
     const bool whole = std::floor(magnitude) == magnitude;
-    return (difference >= 0 ? QString(QLatin1Char('+')) : QString(kOverviewMinus)) + prefix
-           + QString::number(magnitude, 'f', whole ? 0 : 2);
+    // One left-to-right run, so that the sign stays before the figure in Arabic.
+    return fmt::ltrRun((difference >= 0 ? QString(QLatin1Char('+')) : QString(kOverviewMinus)) + prefix
+                       + QString::number(magnitude, 'f', whole ? 0 : 2));
 }
 
 std::optional<QString> overviewPreviousRangeLabel(const QString &from, const QString &to, const QLocale &)

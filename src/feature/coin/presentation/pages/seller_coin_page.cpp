@@ -323,6 +323,16 @@ SellerCoinCubit *SellerCoinPage::cubit() const
     return m_d->cubit;
 }
 
+void SellerCoinPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The floating buttons are sized to their text once placed: a switch gives them new texts
+    // (and a new side in right to left).
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange) && m_d &&
+        m_d->promotionFab && m_d->rewardFab)
+        m_d->placeFabs();
+}
+
 void SellerCoinPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

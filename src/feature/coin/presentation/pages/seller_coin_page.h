@@ -34,6 +34,7 @@ public:
     SellerCoinCubit *cubit() const;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -108,6 +109,17 @@ QSize CoinFlowRow::minimumSizeHint() const
     for (QWidget *item : m_items)
         widest = std::max(widest, item->minimumSizeHint().width());
     return QSize(std::min(widest, 120), arrange(width(), false));
+}
+
+bool CoinFlowRow::event(QEvent *event)
+{
+    // An item whose text changed (a language switch) asks for room: lay the row out again at
+    // the new hints, and let the card take the height that needs.
+    if (event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void CoinFlowRow::resizeEvent(QResizeEvent *event)

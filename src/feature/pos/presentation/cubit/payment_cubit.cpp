@@ -3,6 +3,8 @@
 #include "feature/pos/data/services/paid_sale_recorder.h"
 
 #include "core/errors/error_message.h"
+#include "core/services/translator.h"
+#include "core/utils/display_format.h"
 #include "core/utils/ordered_json.h"
 #include "feature/pos/domain/repositories/pos_repository.h"
 #include "feature/pos/presentation/cubit/cart_state.h"
@@ -27,8 +29,8 @@ money::Cents changeDueCents(money::Cents cashReceived, money::Cents total)
 
 QString cashShortText(money::Cents cashReceived, money::Cents total)
 {
-    return QStringLiteral("Cash received ($%1) is less than the total ($%2).")
-        .arg(money::entryText(cashReceived, money::Entry{}, true), money::entryText(total, money::Entry{}, true));
+    // Told in the desk's language, the sums grouped as everywhere else.
+    return t("pos.payment.cash_short", {{"cash", fmt::usd(cashReceived)}, {"total", fmt::usd(total)}});
 }
 
 PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository, std::shared_ptr<PaidSaleRecorder> recorder,

@@ -4,11 +4,13 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/job.h"
+#include "core/utils/store_clock.h"
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/pos/presentation/cubit/currency_cubit.h"
 #include "shared/widgets/number_field_check.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/sale_icons.h"
+#include "shared/widgets/amount_label.h"
 #include "shared/widgets/custom_app_bar.h"
 
 #include "shared/bloc/permission_cubit.h"
@@ -171,7 +173,7 @@ QWidget *AuditLogTile(const CurrencyAuditLogEntry &entry, QWidget *parent)
     }
     row->addLayout(texts, 1);
 
-    const QDateTime at = entry.changedAt.toLocalTime();
+    const QDateTime at = StoreClock::inStoreZone(entry.changedAt);
     auto *when = new QVBoxLayout;
     when->setSpacing(0);
     auto *date = textLabel(QStringLiteral("%1/%2").arg(at.date().month()).arg(at.date().day()), TextRole::bodySmall,
@@ -286,7 +288,11 @@ QWidget *CurrencySettingsPage::buildRatesTab()
     m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     rateRow->addWidget(textLabel(QStringLiteral("1 USD = "), TextRole::bodyLarge, scheme.onSurface, form));
     rateRow->addWidget(m_rate, 1);
-    rateRow->addWidget(textLabel(QStringLiteral("  \u17DB"), TextRole::bodyLarge, scheme.onSurface, form));
+    // The riel sign at the digits' height, not the Khmer face's half-height glyph.
+    auto *rateSign = new AmountLabel(QStringLiteral("  \u17DB"), form);
+    rateSign->setObjectName(QStringLiteral("currencyRateSign"));
+    applyPlainLook(rateSign, PlainLook{TextRole::bodyLarge, scheme.onSurface, int(QFont::Normal), false});
+    rateRow->addWidget(rateSign);
     column->addLayout(rateRow);
     m_rateHint = textLabel(QStringLiteral("Enter a rate above 0"), TextRole::bodySmall, scheme.error, form);
     m_rateHint->setObjectName(QStringLiteral("currencyRateHint"));
@@ -494,7 +500,7 @@ void CurrencySettingsPage::render()
     m_lastUpdated->setVisible(settings.lastRateUpdateAt.has_value());
     if (settings.lastRateUpdateAt)
         m_lastUpdated->setText(QStringLiteral("Last updated: ")
-                               + settings.lastRateUpdateAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+                               + StoreClock::inStoreZone(*settings.lastRateUpdateAt).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     const bool showError = state.status == CurrencyStatus::error && state.errorMessage;
     m_error->setVisible(showError);
     m_error->setText(showError ? *state.errorMessage : QString());

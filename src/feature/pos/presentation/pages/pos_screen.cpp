@@ -215,6 +215,10 @@ PosScreen::PosScreen(PosScope scope, QWidget *parent, Options options)
     m_prevPayment = m_scope.payment->state();
     m_prevCart = m_scope.cart->state();
     m_prevCurrency = m_scope.currency->state();
+    // Settings kept on the desk load before this screen listens; the display
+    // gets them here, or it would price in the default rate until they change.
+    if (m_prevCurrency.status == CurrencyStatus::loaded)
+        m_options.display->updateCurrencySettings(m_prevCurrency.settings);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,8 +5,12 @@
 #include "shared/widgets/money_field.h"
 #include "shared/widgets/plain_label.h"
 
+#include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,11 +201,30 @@ void CurrencyAmountField::refresh()
 {
     const bool enabled = rielAvailable() || m_input == SupportedCurrency::khr;
     m_toggle->setEnabled(enabled);
-    m_toggle->setText(currencySymbol(m_input) + QStringLiteral(" \u21C4"));
     m_toggle->setStyleSheet(enabled ? QStringLiteral("QToolButton { border: 1px solid #90CAF9; border-radius: 10px; "
                                                      "padding: 1px 8px; color: #1565C0; }")
                                     : QStringLiteral("QToolButton { border: 1px solid #E0E0E0; border-radius: 10px; "
                                                      "padding: 1px 8px; color: #BDBDBD; }"));
+    // The currency's sign is drawn as the amounts draw it, the riel sign as tall as the digits;
+    // the button's own text would show it at half their height.
+    m_toggle->ensurePolished();
+    const QFont font = m_toggle->font();
+    const QString symbol = currencySymbol(m_input);
+    const QSize signSize(int(std::ceil(amountTextWidth(symbol, font))), QFontMetrics(font).height());
+    const qreal ratio = m_toggle->devicePixelRatioF();
+    QPixmap sign(signSize * ratio);
+    sign.setDevicePixelRatio(ratio);
+    sign.fill(Qt::transparent);
+    {
+        QPainter painter(&sign);
+        painter.setPen(enabled ? QColor(0x15, 0x65, 0xC0) : QColor(0xBD, 0xBD, 0xBD));
+        drawAmountText(painter, QRectF(QPointF(0, 0), QSizeF(signSize)), Qt::AlignLeft | Qt::AlignVCenter, symbol, font);
+    }
+    m_toggle->setIcon(QIcon(sign));
+    m_toggle->setIconSize(signSize);
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toggle->setText(QStringLiteral("\u21C4"));
+    m_toggle->setAccessibleName(symbol + QStringLiteral(" \u21C4"));
     const QString line = conversionText();
     m_conversion->setText(line);
     // Where a conversion can appear, its line keeps its place, so typing moves nothing below it.

@@ -7,6 +7,7 @@
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/cubic_curve.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -206,6 +207,20 @@ void CustomerDisplayCartRows::paintEvent(QPaintEvent *event)
         QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
 }
 
+QRectF CustomerDisplayCartRows::nameRect(const QRect &row) const
+{
+    const QRectF cell = columns(QRectF(row).adjusted(16, 12, -16, -8))[0];
+    return QRectF(cell.left() + 48 + 10, cell.top(), cell.width() - 58, 40);
+}
+
+QStringList CustomerDisplayCartRows::nameLines(int position) const
+{
+    if (position < 0 || position >= m_lines.size())
+        return {};
+    const QRect row(0, position * kRowHeight, width(), kRowHeight);
+    return elidedLines(m_lines[position].name, cdp::styleFont(TextRole::bodyLarge, 700), nameRect(row).width(), 2);
+}
+
 void CustomerDisplayCartRows::paintRow(QPainter &p, int position, const QRect &rect) const
 {
     const PosCartItemEntity &line = m_lines[position];
@@ -218,14 +233,16 @@ void CustomerDisplayCartRows::paintRow(QPainter &p, int position, const QRect &r
     const RowView *row = m_rows.value(position);
     if (!(row && row->image && row->image->isVisible()))
         drawPlaceholderTile(p, picture);
-    const QRectF nameRect(picture.right() + 10, cells[0].top(), cells[0].width() - 58, 40);
+    const QRectF nameRect = this->nameRect(rect);
     p.setFont(bold);
     p.setPen(cdp::onSurface());
     const QFontMetricsF fm(bold);
-    QString name = line.name;
-    if (fm.horizontalAdvance(name) > nameRect.width() * 2)
-        name = fm.elidedText(name, Qt::ElideRight, nameRect.width() * 2 - fm.averageCharWidth());
-    p.drawText(nameRect, int(Qt::TextWordWrap) | int(Qt::AlignLeft) | int(Qt::AlignTop), name);
+    // Two lines at most, broken between words where they fit, the second cut with an ellipsis.
+    qreal top = nameRect.top();
+    for (const QString &part : elidedLines(line.name, bold, nameRect.width(), 2)) {
+        p.drawText(QRectF(nameRect.left(), top, nameRect.width(), fm.height()), int(Qt::AlignLeft) | int(Qt::AlignTop), part);
+        top += fm.lineSpacing();
+    }
     if (line.variantName) {
         const QFontMetricsF sm(small);
         cdp::drawText(p, QRectF(nameRect.left(), nameRect.top() + 40, nameRect.width(), sm.height()), Qt::AlignLeft,

@@ -228,7 +228,8 @@ CustomerDisplayCashPanel::CustomerDisplayCashPanel(const CustomerDisplayPaymentD
     QPalette pal = palette();
     pal.setColor(QPalette::Window, blend(cdp::theme().scheme().surface, cdp::kAccent, 0.05));
     setPalette(pal);
-    card->setMinimumWidth(360);
+    // Narrow enough for the left half of a small display (760 wide): the view draws to any width.
+    card->setMinimumWidth(280);
 }
 
 void CustomerDisplayCashPanel::setPayment(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings)

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -151,6 +152,8 @@ public:
     // 0..1 entry progress of the line view at `position`, none when it has no view.
     std::optional<qreal> entryProgress(int position) const;
     int builtRowCount() const { return int(m_rows.size()); }
+    // The lines the name of the line at `position` is drawn on at the present width.
+    QStringList nameLines(int position) const;
     QSize sizeHint() const override;
 
 protected:
@@ -159,6 +162,7 @@ protected:
 private:
     struct RowView;
     void paintRow(QPainter &painter, int position, const QRect &rect) const;
+    QRectF nameRect(const QRect &row) const;
     void rebuildRows();
 
     QList<PosCartItemEntity> m_lines;

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +157,9 @@ QPushButton *categoryTab(const QString &objectName, const QString &label, bool s
     tab->setObjectName(objectName);
     tab->setFixedHeight(34);
     tab->setCursor(Qt::PointingHandCursor);
+    // Pressed, never focused: the keyboard stays with the scanner and the cash field, and the
+    // row is not scrolled to a tab the focus passes through when a sale retires the cash field.
+    tab->setFocusPolicy(Qt::NoFocus);
     tab->setProperty("selected", selected);
     tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 17px; padding: 0 14px; %1 }")
                            .arg(selected ? QStringLiteral("background: %1; color: %2; font-weight: bold;")
@@ -222,12 +226,15 @@ ProductPanel::ProductPanel(PosScope scope, std::function<void(const PosProductEn
     m_tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabScroll->setWidgetResizable(true);
-    m_tabScroll->setFixedHeight(46);
     auto *tabStrip = new QWidget(m_tabScroll);
     m_tabRow = new QHBoxLayout(tabStrip);
     m_tabRow->setContentsMargins(10, 6, 10, 6);
     m_tabRow->setSpacing(4);
     m_tabScroll->setWidget(tabStrip);
+    // The sideways scroll bar has room of its own below the tabs, so that a row that overflows
+    // stands whole above it and never scrolls up under it.
+    m_tabScroll->horizontalScrollBar()->ensurePolished();
+    m_tabScroll->setFixedHeight(46 + m_tabScroll->horizontalScrollBar()->sizeHint().height());
     auto *line = new QFrame(m_tabBar);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);

@@ -1,7 +1,9 @@
 #include "feature/spin/presentation/widgets/spin_item_rules.h"
 
 #include "core/services/translator.h"
+#include "core/utils/display_format.h"
 #include "core/utils/json_read.h"
+#include "core/utils/money.h"
 
 #include <QRegularExpression>
 
@@ -127,7 +129,7 @@ QString spinPreviewAmount(const SpinCouponConfig &config)
 QString spinPreviewMinimum(const SpinCouponConfig &config)
 {
     if (config.minOrderAmount && *config.minOrderAmount > 0)
-        return t("spin_admin.preview_min_spend", {{QStringLiteral("amt"), spinNumberText(*config.minOrderAmount)}});
+        return t("spin_admin.preview_min_spend", {{QStringLiteral("amt"), fmt::usd(money::centsFromDollars(*config.minOrderAmount))}});
     return t("spin_admin.preview_no_min");
 }
 

@@ -201,8 +201,7 @@ QWidget *subscriptionUsageMeter(const QString &icon, const QString &labelText, q
     row->addWidget(subscriptionIcon(icon, subscriptionMuted(), 20, meter));
     auto *label = subscriptionLabel(labelText, TextRole::bodyMedium, meter, "subscriptionMeterLabel");
     row->addWidget(label, 1);
-    const QString amount = QString::number(used) + QStringLiteral(" / ") +
-        (limit ? QString::number(*limit) : t("subscription.unlimited"));
+    const QString amount = fmt::count(used) + QStringLiteral(" / ") + (limit ? fmt::count(*limit) : t("subscription.unlimited"));
     auto *value = subscriptionLabel(amount, TextRole::titleSmall, meter, "subscriptionMeterText");
     value->setWordWrap(false);
     subscriptionColor(value, warning ? kSubscriptionWarnText : kSubscriptionNearBlack);

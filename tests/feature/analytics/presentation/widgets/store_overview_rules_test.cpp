@@ -219,6 +219,10 @@ TEST_F(StoreOverviewRulesTest, FiguresAndDatesReadAsTheOneFormatterWritesThemInE
         EXPECT_EQ(plain(formatOverviewIncome(1234567.5, interfaceLocale)), QStringLiteral("$1,234,567.50")) << c.language;
         EXPECT_EQ(plain(overviewWholeMoney(1234.5, interfaceLocale)), QStringLiteral("$1,235")) << c.language;
         EXPECT_EQ(plain(overviewCount(1284, interfaceLocale)), QStringLiteral("1,284")) << c.language;
+        // A difference keeps its sign before the figure: one left-to-right run in Arabic.
+        const QString difference = overviewDifferenceText(182.35, QStringLiteral("$"));
+        EXPECT_EQ(plain(difference), QStringLiteral("+$182.35")) << c.language;
+        EXPECT_EQ(difference.contains(QChar(0x200E)), language == u"ar") << c.language;
         EXPECT_EQ(overviewPreviousRangeLabel(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-07"), interfaceLocale),
                   QString::fromUtf8(c.range))
             << c.language;

@@ -271,6 +271,47 @@ TEST_F(SellerCoinPageTest, ALanguageSwitchRewritesTheDateInASentenceAndTurnsTheB
     Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
+// Texts written anew by a switch take the room they need: the card's facts and the floating
+// "New promotion" button are laid out again, not left at the widths of the old language.
+TEST_F(SellerCoinPageTest, AfterASwitchTheFactsAndTheNewPromotionButtonShowTheirWholeText)
+{
+    CoinPromotion promotion =
+        testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("Iced Coffee for coins"), 150);
+    promotion.productId = QStringLiteral("prod-1");
+    promotion.stockLimit = 40;
+    promotion.stockUsed = 3;
+    promotion.endsAt = QDateTime(QDate(2026, 12, 23), QTime(12, 0));
+    fake->promotions = {promotion};
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    open();
+    waitLoaded();
+    selectTab(1);
+    ASSERT_TRUE(testing::waitUntil([&] { return card(QStringLiteral("p")) && card(QStringLiteral("p"))->isVisible(); }));
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    broadcastLanguageChange(QStringLiteral("km"));
+    testing::spinFor(30);
+    const QList<QWidget *> facts = card(QStringLiteral("p"))->findChildren<QWidget *>(QStringLiteral("coinPromoFact"));
+    ASSERT_EQ(facts.size(), 4);
+    for (QWidget *fact : facts) {
+        auto *label = fact->findChild<QLabel *>(QStringLiteral("coinPromoFactText"));
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        EXPECT_GE(fact->width(), fact->sizeHint().width()) << label->text().toStdString();
+    }
+    auto *create = page->findChild<QPushButton *>(QStringLiteral("coinPromotionNew"));
+    ASSERT_TRUE(create && create->isVisible());
+    EXPECT_EQ(create->text(), t("coin.seller.promotions.new"));
+    EXPECT_GE(create->width(), create->sizeHint().width());
+    EXPECT_GE(create->mapTo(page, QPoint(create->width(), 0)).x(), page->width() - 24 - 1) << "still at the page's corner";
+    EXPECT_LE(create->mapTo(page, QPoint(create->width(), 0)).x(), page->width() - 24 + 1);
+
+    // The seller's own title reads like "{count} coins" but holds no count: it stays as typed.
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    broadcastLanguageChange(QStringLiteral("en"));
+    testing::spinFor(20);
+    EXPECT_EQ(text("coinPromoHeadline", card(QStringLiteral("p"))), QStringLiteral("Iced Coffee for coins"));
+    Translator::instance().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(SellerCoinPageTest, ACardsEditAndDeleteAreLegibleOnIt)
 {
     fake->promotions = {testing::coinPromotion(QStringLiteral("p"), CoinPromotionType::fixedCoinPrice, QStringLiteral("A"), 5)};

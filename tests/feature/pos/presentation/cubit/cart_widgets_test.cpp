@@ -7,6 +7,7 @@
 #include "feature/pos/presentation/widgets/cart_item_row.h"
 #include "feature/pos/presentation/widgets/currency_amount_field.h"
 #include "feature/pos/presentation/widgets/order_summary.h"
+#include "support/ink_runs.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,6 +124,23 @@ TEST_F(CurrencyAmountFieldTest, StartsInRielWithARateAndShowsTheDollarLine)
     EXPECT_EQ(text(), QStringLiteral("41,000"));
     EXPECT_EQ(field->conversionText(), QStringLiteral("≈ $10.00"));
     testing::saveScreenshot(host.get(), QStringLiteral("pos_cart_amount_field_riel"));
+}
+
+// The currency switch beside the float and cash fields shows the riel sign as tall as a digit
+// of its own font, not the Khmer face's half-height glyph.
+TEST_F(CurrencyAmountFieldTest, TheSwitchDrawsTheRielSignAsTallAsADigit)
+{
+    make(0, cartWidgetsRielAt(4100));
+    ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+    const QImage picture = toggle()->icon().pixmap(toggle()->iconSize(), 1.0).toImage();
+    QImage onWhite(picture.size(), QImage::Format_ARGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, picture);
+    const QList<QRect> ink = testing::inkRuns(onWhite, Qt::white);
+    ASSERT_EQ(ink.size(), 1);
+    const int digit = QFontMetrics(toggle()->font()).tightBoundingRect(QStringLiteral("0")).height();
+    EXPECT_NEAR(ink.first().height(), digit, std::max(2, digit / 7)) << "sign " << ink.first().height() << " px, digit " << digit;
+    EXPECT_FALSE(toggle()->text().contains(QChar(0x17DB))) << "the sign is not left to the button's own face";
 }
 
 TEST_F(CurrencyAmountFieldTest, DollarsTypedSendTheAmountAndShowRielRoundedToTheStep)

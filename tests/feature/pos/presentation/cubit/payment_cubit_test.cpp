@@ -138,7 +138,8 @@ TEST(CashCoversTotalTest, ComparesWholeCents)
     EXPECT_TRUE(cashCoversTotal(2000, 1000));
     EXPECT_EQ(changeDueCents(2000, 1402), 598);
     EXPECT_EQ(changeDueCents(1000, 1402), 0);
-    EXPECT_EQ(cashShortText(400, 1000), QStringLiteral("Cash received ($4.00) is less than the total ($10.00)."));
+    Translator::instance().load();
+    EXPECT_EQ(cashShortText(400, 123450), QStringLiteral("Cash received ($4.00) is less than the total ($1,234.50)."));
 
     // What the amount field reads is held as whole cents, rounded once.
     PaymentCubit payment(nullptr);

@@ -4,6 +4,7 @@
 #include "feature/pos/presentation/pages/currency_settings_page.h"
 #include "feature/pos/presentation/pages/page_test_support.h"
 #include "shared/widgets/unsaved_input.h"
+#include "support/ink_runs.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,46 @@ TEST_F(CurrencySettingsPageTest, SavingANewRateAddsOneGreenManualAuditRow)
     EXPECT_EQ(rowText(row, "currencyAuditDate"), QStringLiteral("3/5"));
     EXPECT_EQ(rowText(row, "currencyAuditTime"), QStringLiteral("09:07"));
     EXPECT_EQ(rowText(row, "currencyAuditCurrency"), QStringLiteral("៛"));
+}
+
+// The riel sign after the rate stands as tall as the "1" of "1 USD = " in the same row.
+TEST_F(CurrencySettingsPageTest, TheRateRowDrawsTheRielSignAsTallAsItsDigits)
+{
+    open(1366, 768);
+    const auto inkOf = [](QWidget *w) {
+        const QImage picture = w->grab().toImage();
+        return testing::inkRuns(picture, QColor::fromRgb(picture.pixel(0, 0)));
+    };
+    QLabel *before = nullptr;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("1 USD = "))
+            before = label;
+    auto *sign = page->findChild<QWidget *>(QStringLiteral("currencyRateSign"));
+    ASSERT_TRUE(before && sign);
+    const QList<QRect> digits = inkOf(before), signInk = inkOf(sign);
+    ASSERT_FALSE(digits.isEmpty());
+    ASSERT_EQ(signInk.size(), 1);
+    EXPECT_NEAR(signInk.first().height(), digits.first().height(), std::max(2, digits.first().height() / 7))
+        << "sign " << signInk.first().height() << " px, digit " << digits.first().height();
+}
+
+// A change made at 07:20 in the shop reads 07:20 on a machine kept on UTC.
+TEST_F(CurrencySettingsPageTest, AuditTimesAndTheLastUpdateAreTheShopsClockWhateverTheMachinesZone)
+{
+    testing::MachineZone utc("UTC");
+    const QDateTime change(QDate(2026, 12, 18), QTime(0, 20), QTimeZone::utc());
+    repository->now = change;
+    repository->stored.lastRateUpdateAt = change;
+    open(1366, 768);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("currencyLastUpdated"))->text(),
+              QStringLiteral("Last updated: 2026-12-18 07:20"));
+    type(QStringLiteral("4200"));
+    QTest::mouseClick(button("currencySaveRates"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->saves == 1; }));
+    showTab(2);
+    ASSERT_TRUE(waitUntil([&] { return auditRows().size() == 1; }));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditDate"), QStringLiteral("12/18"));
+    EXPECT_EQ(rowText(auditRows().at(0), "currencyAuditTime"), QStringLiteral("07:20"));
 }
 
 TEST_F(CurrencySettingsPageTest, AStepOrDualDisplayChangeAloneIsSavedWithoutAnAuditRow)

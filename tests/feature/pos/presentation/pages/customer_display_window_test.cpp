@@ -12,6 +12,8 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QEvent>
 #include <QStringList>
 
@@ -147,6 +149,44 @@ TEST(CustomerDisplayWindow, EachLineShowsItsOwnPictureCartAfterCartAndNothingIsL
     // Failed downloads say so; nothing else of the display's is written.
     capturedMessages().removeIf([](const QString &m) { return m.contains(u"[AppNetworkImage] load failed"); });
     EXPECT_TRUE(capturedMessages().isEmpty()) << capturedMessages().join(u'\n').toStdString();
+}
+
+// A display 760 wide: the cash card fits its half without a sideways scroll, and a name wraps
+// over its two lines between words, cut with an ellipsis only when two are not enough.
+TEST(CustomerDisplayWindow, ANarrowDisplayWrapsNamesAndKeepsTheCashCardWhole)
+{
+    Translator::instance().load();
+    testing::ManualAnimationClock animations;
+    auto model = std::make_shared<CustomerDisplayControllerImpl>(nullptr, std::make_shared<testing::SteppedDisplayClock>());
+    const std::unique_ptr<QWidget> display = makeCustomerDisplayWindow(model);
+    display->resize(760, 600);
+    display->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
+    auto call = [&](const QString &method, std::optional<QString> argument = std::nullopt) {
+        handleCustomerDisplayMethodCall(std::move(argument), *model, method);
+        animations.advanceBy(1200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const QString longName = QStringLiteral("Organic Jasmine Rice Premium Family Pack");
+    call(QStringLiteral("updateCart"), cartCall({{QStringLiteral("Cotton T-Shirt"), QString()}, {longName, QString()}}));
+    call(QStringLiteral("showCash"), QString::fromUtf8(CustomerDisplayWindowServiceImpl::cashToJson(3.0, 5.0)));
+
+    auto *rows = display->findChild<CustomerDisplayCartRows *>();
+    ASSERT_TRUE(rows);
+    const QStringList shirt = rows->nameLines(0);
+    EXPECT_EQ(shirt.join(u' '), QStringLiteral("Cotton T-Shirt")) << "whole, on its two lines";
+    EXPECT_LE(shirt.size(), 2);
+    const QStringList rice = rows->nameLines(1);
+    ASSERT_EQ(rice.size(), 2);
+    EXPECT_TRUE(longName.startsWith(rice.first())) << rice.join(u'|').toStdString();
+    EXPECT_TRUE(rice.last().endsWith(QChar(0x2026))) << rice.join(u'|').toStdString();
+
+    QWidget *card = display->findChild<QWidget *>(QStringLiteral("customerDisplayCashCard"));
+    ASSERT_TRUE(card && card->isVisible());
+    auto *scroll = display->findChild<QWidget *>(QStringLiteral("customerDisplayCashInline"))->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "no sideways scroll";
+    EXPECT_LE(card->mapTo(scroll->viewport(), QPoint(card->width(), 0)).x(), scroll->viewport()->width()) << "the card's right edge shows";
 }
 
 } // namespace

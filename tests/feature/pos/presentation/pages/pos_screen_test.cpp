@@ -50,6 +50,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QJsonArray>
 #include <QTest>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -478,6 +481,18 @@ TEST_F(PosScreenTest, APaidDraftWhoseDeletionFailsIsTriedOnceMoreAndThenTheCashi
         EXPECT_EQ(!service->loadDrafts(std::nullopt, std::nullopt).isEmpty(), c.stillStored);
         ASSERT_TRUE(leaveScreen());
     }
+}
+
+// The stored rate is read at once from the machine's own store: the customer display gets it
+// as the selling screen opens, so its riel agree with the screen's.
+TEST_F(PosScreenTest, TheStoredRateReachesTheCustomerDisplayAsTheScreenOpens)
+{
+    currencyRepository->stored.usdToKhrRate = 4150.0;
+    currencyRepository->stored.khrEnabled = true;
+    open();
+    ASSERT_TRUE(waitUntil([this] { return screen->scope().currency->state().status == CurrencyStatus::loaded; }));
+    zv::testing::spinFor(20);
+    EXPECT_DOUBLE_EQ(display->currency.usdToKhrRate, 4150.0);
 }
 
 TEST_F(PosScreenTest, ARateSavedOnTheCurrencyPageReachesTheOpenSellingScreen)
@@ -1205,6 +1220,53 @@ TEST_F(PosScreenTest, AfterASaleTheFocusedCashFieldIsEmptyAndTheBarFollowsTheShi
     ASSERT_TRUE(screen->currentShift().has_value());
     EXPECT_EQ(screen->currentShift()->id, QStringLiteral("sh2"));
     EXPECT_TRUE(waitUntil([&] { return badge() != nullptr; }));
+}
+
+// At the smallest desk the category tabs overflow sideways; a sale, whose end hands the focus
+// of the cash field on to the next widget, leaves "All" where it was, at the start of the row.
+TEST_F(PosScreenTest, AfterASaleAtTheSmallestDeskTheAllTabStaysInView)
+{
+    QJsonArray rows;
+    for (int i = 1; i <= 6; ++i)
+        rows.append(productJson(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i), 1.5, 90,
+                                QStringLiteral("category-with-a-long-name-%1").arg(i)));
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("pos/products"), [rows](const FakeRequest &) { return pageOf(rows); });
+    service.onHandler(QStringLiteral("GET"), QStringLiteral("categories/*"), [](const FakeRequest &r) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("name"), r.path.section(u'/', -1).toUpper()}});
+    });
+    currencyRepository->stored.khrEnabled = false;
+    auto gate = std::make_shared<testing::SaleGate>();
+    payment = std::make_shared<PaymentCubit>(std::make_shared<testing::HeldSaleRepository>(repository, gate));
+    open();
+    window->resize(764, 700); // the console's 1024 less its rail
+    host->resize(window->size());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ProductPanel *panel = screen->body()->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->categoryNames().size() == 6; }));
+    auto *tabs = panel->findChild<QWidget *>(QStringLiteral("posCategoryTabBar"))->findChild<QScrollArea *>();
+    QWidget *all = panel->findChild<QPushButton *>(QStringLiteral("posCategoryTab_0"));
+    ASSERT_TRUE(waitUntil([&] { return all && all->isVisible() && tabs->horizontalScrollBar()->maximum() > 0; }))
+        << "the row overflows at this width";
+    const auto field = [this] { return screen->findChild<CurrencyAmountField *>(QStringLiteral("paymentCashField")); };
+    ASSERT_TRUE(waitUntil([&] { return field() != nullptr; }));
+    cart->addItem(coffee(), 1);
+    field()->lineEdit()->setFocus();
+    QTest::keyClicks(field()->lineEdit(), QStringLiteral("30"));
+    ASSERT_TRUE(field()->lineEdit()->hasFocus());
+    (void)payment->charge(cart->state(), QStringLiteral("sh1"), QStringLiteral("t1"));
+    ASSERT_TRUE(waitUntil([&] { return payment->state().status == PosPaymentStatus::processing; }));
+    zv::testing::spinFor(50);
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return cart->state().items.isEmpty(); }));
+    zv::testing::spinFor(50);
+    EXPECT_EQ(tabs->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(tabs->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(tabs->verticalScrollBar()->maximum(), 0) << "the row stands whole above its scroll bar";
+    all = panel->findChild<QPushButton *>(QStringLiteral("posCategoryTab_0"));
+    ASSERT_TRUE(all);
+    const QRect shown(all->mapTo(tabs->viewport(), QPoint(0, 0)), all->size());
+    EXPECT_TRUE(tabs->viewport()->rect().contains(shown)) << "\"All\" whole in view";
 }
 
 TEST_F(PosScreenTest, TheReceiptAndTheBarTellTheStoresTimeWhateverTheMachinesZone)

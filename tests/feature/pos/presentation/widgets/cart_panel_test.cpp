@@ -1,3 +1,4 @@
+#include "core/services/translator.h"
 #include "core/storage/box_store.h"
 #include "core/utils/money.h"
 #include "feature/pos/data/services/pos_draft_sale_service.h"
@@ -203,6 +204,24 @@ TEST_F(CartPanelTest, AClosedShiftGoesThroughTheShiftSetupAndADismissedOneCharge
     scope.payment->setCashReceived(10);
     chargeButton()->click();
     EXPECT_TRUE(toastShown(t("pos.charge.open_shift_required")));
+    spinFor(100);
+    EXPECT_EQ(sales(), 0);
+}
+
+TEST_F(CartPanelTest, CashBelowTheTotalIsRefusedInTheDesksLanguage)
+{
+    signIn();
+    openShift();
+    addProduct(1234.5);
+    Translator::instance().setLanguage(QStringLiteral("km"));
+    scope.payment->setCashReceived(4);
+    chargeButton()->click();
+    const QString refusal = t("pos.payment.cash_short", {{"cash", QStringLiteral("$4.00")},
+                                                         {"total", QStringLiteral("$1,234.50")}});
+    const bool shown = toastShown(refusal);
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("សាច់ប្រាក់"))) << refusal.toStdString();
+    EXPECT_TRUE(shown);
     spinFor(100);
     EXPECT_EQ(sales(), 0);
 }

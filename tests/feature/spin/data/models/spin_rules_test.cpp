@@ -219,7 +219,7 @@ TEST_F(SpinRules, SheetTextsFollowTheirRules)
     EXPECT_EQ(spinPreviewAmount(SpinCouponConfig(QStringLiteral("percent"), 2.5, 7)), QStringLiteral("2.5%"));
     EXPECT_EQ(spinPreviewMinimum(SpinCouponConfig(QStringLiteral("fixed"), 5, 7, 0.0)), t("spin_admin.preview_no_min"));
     EXPECT_EQ(spinPreviewMinimum(SpinCouponConfig(QStringLiteral("fixed"), 5, 7, 25.0)),
-              t("spin_admin.preview_min_spend", {{QStringLiteral("amt"), QStringLiteral("25")}}));
+              t("spin_admin.preview_min_spend", {{QStringLiteral("amt"), QStringLiteral("$25.00")}}));
     EXPECT_TRUE(spinIsDark(QColor(0x7E, 0x57, 0xC2)));
     EXPECT_FALSE(spinIsDark(QColor(0xFF, 0xD5, 0x4F)));
 

@@ -803,6 +803,9 @@ TEST_F(SpinSheetTest, AStoredDiscountWithoutSettingsStartsAtTenPercent)
     EXPECT_EQ(sheet->item().value, 5);
     EXPECT_FALSE(find<QWidget>(sheet.get(), QStringLiteral("spinMaxDiscount"))->isVisible());
     EXPECT_EQ(sheet->preview()->look().minimum, t("spin_admin.preview_no_min"));
+    retype(find<CustomTextField>(sheet.get(), QStringLiteral("spinMinOrder")), QStringLiteral("1250"));
+    EXPECT_EQ(sheet->preview()->look().minimum, QStringLiteral("Min. spend $1,250.00"))
+        << "the amount is written in place of its placeholder, grouped, once with its dollar sign";
 
     auto *days = find<QLineEdit>(sheet.get(), QStringLiteral("spinExpiryDays"));
     days->selectAll();

@@ -183,6 +183,7 @@ TEST_F(SubscriptionPageTest, MetersWarnFromEightyPercentAndShowUnlimitedAndZeroL
         {12, std::nullopt, QStringLiteral("12 / ") + t("subscription.unlimited"), QColor(0x21, 0x21, 0x21), 0.12,
          QColor(0x4C, 0xAF, 0x50)},
         {12, 0, QStringLiteral("12 / 0"), QColor(0x21, 0x21, 0x21), 0.0, QColor(0x4C, 0xAF, 0x50)},
+        {1284, 5000, QStringLiteral("1,284 / 5,000"), QColor(0x21, 0x21, 0x21), 0.2568, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
