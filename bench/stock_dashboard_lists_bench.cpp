@@ -1,10 +1,13 @@
 // The stock dashboard's two lists with 1,000 loaded rows (`--rows=N` for another count, so that
-// growth can be measured): scrolling through each with every frame painted (the first 2,000
-// frames of a longer list), setting the rows, and appending one page of 20 rows; scroll frames
-// and the append are held to one frame (16 ms).
+// growth can be measured), each shown by its page part from its real holder: scrolling through
+// each with every frame painted (the first 2,000 frames of a longer list), setting the rows, and
+// the holder taking one further page of 20 rows until its frame is painted; scroll frames and
+// the append are held to one frame (16 ms).
 #include "core/services/translator.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/presentation/pages/stock_panel.h"
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 #include "bench_main.h"
@@ -34,10 +37,10 @@ double g_historyAppendMs = 0;
 zv::bench::FrameTimes g_stockFrames;
 zv::bench::FrameTimes g_historyFrames;
 
-QList<zv::InventoryItem> benchStockRows(int count)
+QList<zv::InventoryItem> benchStockRows(int first, int count)
 {
     QList<zv::InventoryItem> rows;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         zv::InventoryItem item;
         item.id = QStringLiteral("row-%1").arg(i);
         item.productId = QStringLiteral("p-%1").arg(i);
@@ -59,10 +62,11 @@ QList<zv::InventoryItem> benchStockRows(int count)
 
 class BenchHistoryRepository final : public zv::InventoryRepository {
 public:
-    QCoro::Task<QList<zv::InventoryItem>> listInventory(int, int, std::optional<QString>,
+    // The first page holds all the rows of the run, each further one 20 more.
+    QCoro::Task<QList<zv::InventoryItem>> listInventory(int page, int, std::optional<QString>,
                                                         std::optional<QStringList>) override
     {
-        co_return {};
+        co_return page == 1 ? benchStockRows(0, g_rows) : benchStockRows(g_rows + (page - 2) * 20, 20);
     }
     QCoro::Task<zv::InventoryTransactionPage> listTransactions(zv::TransactionListQuery query) override
     {
@@ -110,27 +114,33 @@ void benchScrollFrames(QAbstractScrollArea *view, zv::bench::FrameTimes &frames)
 void StockListScroll1000(benchmark::State &state)
 {
     for (auto _ : state) {
+        auto repository = std::make_shared<BenchHistoryRepository>();
+        zv::InventoryCubit cubit(repository);
         QWidget window;
         window.resize(683, 700);
-        auto *list = new zv::StockTileList([] { return QDateTime::currentDateTime(); }, &window);
-        list->setGeometry(0, 0, 683, 700);
-        QList<zv::InventoryItem> rows = benchStockRows(g_rows);
+        QWidget *panel = zv::createStockPanel(&cubit, {}, {}, &window);
+        panel->setGeometry(0, 0, 683, 700);
         window.show();
+        QApplication::processEvents();
+        auto *list = panel->findChild<zv::StockTileList *>();
         QElapsedTimer set;
         set.start();
-        list->setItems(rows);
+        QCoro::waitFor(cubit.loadInventory(true, std::nullopt));
         QApplication::processEvents();
         zv::bench::paintFrame(list->viewport(), "stock lists bench");
         g_stockSetMs = std::max(g_stockSetMs, double(set.nsecsElapsed()) / 1e6);
         benchScrollFrames(list, g_stockFrames);
-        rows.append(benchStockRows(g_rows + 20).mid(g_rows));
         QElapsedTimer timer;
         timer.start();
-        list->setItems(rows);
+        QCoro::waitFor(cubit.loadMore());
         // The layout the new rows post runs before the frame, as the event loop would run it.
         QApplication::processEvents();
         zv::bench::paintFrame(list->viewport(), "stock lists bench");
         g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
+        if (list->items().size() != g_rows + 20)
+            std::fprintf(stderr, "stock lists bench: %lld tiles after a page, %d expected\n",
+                         static_cast<long long>(list->items().size()), g_rows + 20);
+        cubit.close();
     }
 }
 BENCHMARK(StockListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -153,6 +163,7 @@ void HistoryListScroll1000(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(cubit.loadMore());
+        QApplication::processEvents();
         zv::bench::paintFrame(view->viewport(), "stock lists bench");
         g_historyAppendMs = std::max(g_historyAppendMs, double(timer.nsecsElapsed()) / 1e6);
         cubit.close();

@@ -27,8 +27,11 @@ namespace zv {
 // (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
 // PagedAnswer<Row> (or a type derived from it that carries more of the answer). Where the access
 // has `answered(answer)`, it sees each answer that lands, just before its rows do; where it has
-// `failureText(error)`, that names a failure instead of errorMessage. The Jobs are bound to
-// `owner`, the holder.
+// `failureText(error)`, that names a failure instead of errorMessage. Where it has
+// `amend(change)` (change(list) alters the held list in place, then the holder tells its views),
+// a further page is appended to the held rows without copying or comparing them; with `write`
+// alone the rows are copied once per page. Rows set anew get a new `generation`; an appended
+// page keeps it. The Jobs are bound to `owner`, the holder.
 template <class Row, class Query> class PagedLoader {
 public:
     using List = PagedList<Row, Query>;
@@ -44,6 +47,7 @@ public:
         List start;
         start.query = std::move(query);
         start.phase = PagedPhase::firstLoad;
+        start.generation = newPagedRowsGeneration();
         access.write(start);
         const Query asked = start.query;
         try {
@@ -58,15 +62,22 @@ public:
 
     template <class Owner, class Access, class Fetch> Job<> more(Owner *owner, Access access, Fetch fetch)
     {
-        const List now = access.read();
-        if (!now.hasMore || now.isBusy() || now.phase == PagedPhase::idle)
-            co_return;
-        List start = now;
-        start.phase = PagedPhase::loadingMore;
-        access.write(start);
-        const int page = now.page + 1;
+        Query query;
+        int page = 0;
+        {
+            // No copy of the rows outlives this block: one held over the wait would make the
+            // append copy them all.
+            const List &now = access.read();
+            if (!now.hasMore || now.isBusy() || now.phase == PagedPhase::idle)
+                co_return;
+            query = now.query;
+            page = now.page + 1;
+            List start = now;
+            start.phase = PagedPhase::loadingMore;
+            access.write(std::move(start));
+        }
         try {
-            auto answer = co_await m_newest.join(fetch(now.query, page, m_pageSize));
+            auto answer = co_await m_newest.join(fetch(query, page, m_pageSize));
             tell(access, answer);
             land(access, answerOf(std::move(answer)), page, std::nullopt);
         } catch (const std::exception &e) {
@@ -135,6 +146,7 @@ public:
         }
         List next = access.read();
         next.rows = rows;
+        next.generation = newPagedRowsGeneration();
         next.page = read;
         next.total = total;
         next.hasMore = morePagesAfter(lastRows, m_pageSize, read, totalPages);
@@ -163,21 +175,49 @@ private:
     }
 
     // A first page (with the query it answers) replaces the rows; a further page is appended.
+    struct Landing {
+        const PagedAnswer<Row> *answer;
+        int page;
+        bool hasMore;
+        void operator()(List &list) const
+        {
+            list.page = page;
+            list.total = answer->total;
+            list.hasMore = hasMore;
+            list.phase = PagedPhase::loaded;
+            list.error.reset();
+        }
+    };
+    struct Appending {
+        const PagedAnswer<Row> *answer;
+        Landing landing;
+        void operator()(List &list) const
+        {
+            list.rows.append(answer->rows);
+            landing(list);
+        }
+    };
+
     template <class Access> void land(Access &access, PagedAnswer<Row> answer, int page, std::optional<Query> firstOf)
     {
+        const Landing landing{&answer, page, morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages)};
+        if (!firstOf) {
+            const Appending appending{&answer, landing};
+            if constexpr (requires { access.amend(appending); }) {
+                access.amend(appending);
+                return;
+            }
+        }
         List next = access.read();
         if (firstOf) {
-            next.rows = answer.rows;
+            next.rows = std::move(answer.rows);
             next.query = std::move(*firstOf);
+            next.generation = newPagedRowsGeneration();
         } else {
             next.rows.append(answer.rows);
         }
-        next.page = page;
-        next.total = answer.total;
-        next.hasMore = morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages);
-        next.phase = PagedPhase::loaded;
-        next.error.reset();
-        access.write(next);
+        landing(next);
+        access.write(std::move(next));
     }
 
     template <class Access> void fail(Access &access, const char *what, const std::exception &e)
