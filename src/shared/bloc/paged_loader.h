@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <concepts>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -47,7 +48,10 @@ public:
         List start;
         start.query = std::move(query);
         start.phase = PagedPhase::firstLoad;
-        start.generation = newPagedRowsGeneration();
+        // No rows are kept: a list already without rows keeps its generation (so that a second
+        // first page of the same query asked while the first loads changes nothing).
+        const List &held = access.read();
+        start.generation = held.rows.isEmpty() && held.generation != 0 ? held.generation : newPagedRowsGeneration();
         access.write(start);
         const Query asked = start.query;
         try {
@@ -145,8 +149,10 @@ public:
             co_return;
         }
         List next = access.read();
+        // The same rows read again stay the rows the views show (nothing is emitted for them).
+        if (!same(next.rows, rows))
+            next.generation = newPagedRowsGeneration();
         next.rows = rows;
-        next.generation = newPagedRowsGeneration();
         next.page = read;
         next.total = total;
         next.hasMore = morePagesAfter(lastRows, m_pageSize, read, totalPages);
@@ -160,6 +166,15 @@ public:
     void drop() { m_newest.drop(); }
 
 private:
+    // Equal, for values that can be compared; anything else counts as changed.
+    template <class T> static bool same(const T &a, const T &b)
+    {
+        if constexpr (requires { { a == b } -> std::convertible_to<bool>; })
+            return a == b;
+        else
+            return false;
+    }
+
     template <class Access, class A> static void tell(Access &access, const A &answer)
     {
         if constexpr (requires { access.answered(answer); })
@@ -210,9 +225,12 @@ private:
         }
         List next = access.read();
         if (firstOf) {
+            // The same rows under the same query (a refresh that found nothing new) stay the
+            // rows the views show.
+            if (!same(next.query, *firstOf) || !same(next.rows, answer.rows))
+                next.generation = newPagedRowsGeneration();
             next.rows = std::move(answer.rows);
             next.query = std::move(*firstOf);
-            next.generation = newPagedRowsGeneration();
         } else {
             next.rows.append(answer.rows);
         }

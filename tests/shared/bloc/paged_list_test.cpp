@@ -328,13 +328,14 @@ class CountedHolder final : public Cubit<CountedState> {
     auto fetcher()
     {
         return [this](const int &, int page, int size) {
-            return countedPage(page == 1 ? 0 : firstRows + (page - 2) * size, page == 1 ? firstRows : size);
+            return countedPage(offset + (page == 1 ? 0 : firstRows + (page - 2) * size), page == 1 ? firstRows : size);
         };
     }
 
 public:
     static constexpr int pageSize = 20;
     int firstRows = 5000;
+    int offset = 0; // added to every row's id: rows read again come back changed
     CountedHolder() : Cubit(CountedState{}) {}
     Job<> search(int query) { return m_loader.first(this, query, Access{this}, fetcher()); }
     Job<> more() { return m_loader.more(this, Access{this}, fetcher()); }
@@ -369,11 +370,21 @@ TEST(PagedList, AFurtherPageLandsWithoutCopyingOrComparingTheRowsHeld)
 
     const PagedRowsMark appended = holder.list().mark();
     QCoro::waitFor(holder.reread());
+    EXPECT_EQ(holder.list().appendedSince(appended), 5020) << "the same rows read again stay the rows shown";
+    holder.offset = 1;
+    QCoro::waitFor(holder.reread());
     EXPECT_EQ(holder.list().rows.size(), 5020);
-    EXPECT_FALSE(holder.list().appendedSince(appended).has_value()) << "a reread sets the rows anew";
+    EXPECT_FALSE(holder.list().appendedSince(appended).has_value()) << "changed rows read again are set anew";
     const PagedRowsMark reread = holder.list().mark();
     QCoro::waitFor(holder.refresh());
-    EXPECT_FALSE(holder.list().appendedSince(reread).has_value()) << "a refresh sets the rows anew";
+    ASSERT_EQ(holder.list().rows.size(), 5000);
+    EXPECT_FALSE(holder.list().appendedSince(reread).has_value()) << "a refresh to page 1 sets the rows anew";
+    const PagedRowsMark refreshedOnce = holder.list().mark();
+    QCoro::waitFor(holder.refresh());
+    EXPECT_EQ(holder.list().appendedSince(refreshedOnce), 5000) << "a refresh that finds the same rows keeps them";
+    holder.offset = 2;
+    QCoro::waitFor(holder.refresh());
+    EXPECT_FALSE(holder.list().appendedSince(refreshedOnce).has_value()) << "a refresh with other rows sets them anew";
     const PagedRowsMark refreshed = holder.list().mark();
     holder.firstRows = 3;
     QCoro::waitFor(holder.search(2));
