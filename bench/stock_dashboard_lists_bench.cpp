@@ -1,10 +1,13 @@
 // The stock dashboard's two lists with 1,000 loaded rows (`--rows=N` for another count, so that
-// growth can be measured): scrolling through each with every frame painted (the first 2,000
-// frames of a longer list), setting the rows, and appending one page of 20 rows; scroll frames
-// and the append are held to one frame (16 ms).
+// growth can be measured), each shown by its page part from its real holder: scrolling through
+// each with every frame painted (the first 2,000 frames of a longer list), setting the rows, and
+// the holder taking four further pages of 20 rows, each until its frame is painted (the worst
+// counts); scroll frames and the append are held to one frame (16 ms).
 #include "core/services/translator.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
+#include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/presentation/pages/stock_panel.h"
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 #include "bench_main.h"
@@ -31,13 +34,25 @@ int g_rows = 1000;
 double g_stockAppendMs = 0;
 double g_stockSetMs = 0;
 double g_historyAppendMs = 0;
+// Several further pages in a row: the rows' storage grows now and then, and the worst page counts.
+int g_pages = 4;
+QList<double> g_stockPages;
+QList<double> g_historyPages;
+
+QString pageTimes(const QList<double> &times)
+{
+    QStringList out;
+    for (double ms : times)
+        out << QString::number(ms, 'f', 1);
+    return out.join(QStringLiteral(" / "));
+}
 zv::bench::FrameTimes g_stockFrames;
 zv::bench::FrameTimes g_historyFrames;
 
-QList<zv::InventoryItem> benchStockRows(int count)
+QList<zv::InventoryItem> benchStockRows(int first, int count)
 {
     QList<zv::InventoryItem> rows;
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         zv::InventoryItem item;
         item.id = QStringLiteral("row-%1").arg(i);
         item.productId = QStringLiteral("p-%1").arg(i);
@@ -59,10 +74,11 @@ QList<zv::InventoryItem> benchStockRows(int count)
 
 class BenchHistoryRepository final : public zv::InventoryRepository {
 public:
-    QCoro::Task<QList<zv::InventoryItem>> listInventory(int, int, std::optional<QString>,
+    // The first page holds all the rows of the run, each further one 20 more.
+    QCoro::Task<QList<zv::InventoryItem>> listInventory(int page, int, std::optional<QString>,
                                                         std::optional<QStringList>) override
     {
-        co_return {};
+        co_return page == 1 ? benchStockRows(0, g_rows) : benchStockRows(g_rows + (page - 2) * 20, 20);
     }
     QCoro::Task<zv::InventoryTransactionPage> listTransactions(zv::TransactionListQuery query) override
     {
@@ -110,27 +126,37 @@ void benchScrollFrames(QAbstractScrollArea *view, zv::bench::FrameTimes &frames)
 void StockListScroll1000(benchmark::State &state)
 {
     for (auto _ : state) {
+        auto repository = std::make_shared<BenchHistoryRepository>();
+        zv::InventoryCubit cubit(repository);
         QWidget window;
         window.resize(683, 700);
-        auto *list = new zv::StockTileList([] { return QDateTime::currentDateTime(); }, &window);
-        list->setGeometry(0, 0, 683, 700);
-        QList<zv::InventoryItem> rows = benchStockRows(g_rows);
+        QWidget *panel = zv::createStockPanel(&cubit, {}, {}, &window);
+        panel->setGeometry(0, 0, 683, 700);
         window.show();
+        QApplication::processEvents();
+        auto *list = panel->findChild<zv::StockTileList *>();
         QElapsedTimer set;
         set.start();
-        list->setItems(rows);
+        QCoro::waitFor(cubit.loadInventory(true, std::nullopt));
         QApplication::processEvents();
         zv::bench::paintFrame(list->viewport(), "stock lists bench");
         g_stockSetMs = std::max(g_stockSetMs, double(set.nsecsElapsed()) / 1e6);
         benchScrollFrames(list, g_stockFrames);
-        rows.append(benchStockRows(g_rows + 20).mid(g_rows));
-        QElapsedTimer timer;
-        timer.start();
-        list->setItems(rows);
-        // The layout the new rows post runs before the frame, as the event loop would run it.
-        QApplication::processEvents();
-        zv::bench::paintFrame(list->viewport(), "stock lists bench");
-        g_stockAppendMs = std::max(g_stockAppendMs, double(timer.nsecsElapsed()) / 1e6);
+        for (int page = 0; page < g_pages; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            QCoro::waitFor(cubit.loadMore());
+            // The layout the new rows post runs before the frame, as the event loop would run it.
+            QApplication::processEvents();
+            zv::bench::paintFrame(list->viewport(), "stock lists bench");
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            g_stockAppendMs = std::max(g_stockAppendMs, ms);
+            g_stockPages.append(ms);
+        }
+        if (list->items().size() != g_rows + 20 * g_pages)
+            std::fprintf(stderr, "stock lists bench: %lld tiles after the pages, %d expected\n",
+                         static_cast<long long>(list->items().size()), g_rows + 20 * g_pages);
+        cubit.close();
     }
 }
 BENCHMARK(StockListScroll1000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -150,11 +176,16 @@ void HistoryListScroll1000(benchmark::State &state)
         QApplication::processEvents();
         auto *view = tab->findChild<QAbstractScrollArea *>(QStringLiteral("transactionListView"));
         benchScrollFrames(view, g_historyFrames);
-        QElapsedTimer timer;
-        timer.start();
-        QCoro::waitFor(cubit.loadMore());
-        zv::bench::paintFrame(view->viewport(), "stock lists bench");
-        g_historyAppendMs = std::max(g_historyAppendMs, double(timer.nsecsElapsed()) / 1e6);
+        for (int page = 0; page < g_pages; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            QCoro::waitFor(cubit.loadMore());
+            QApplication::processEvents();
+            zv::bench::paintFrame(view->viewport(), "stock lists bench");
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            g_historyAppendMs = std::max(g_historyAppendMs, ms);
+            g_historyPages.append(ms);
+        }
         cubit.close();
     }
 }
@@ -171,13 +202,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zv::Translator::instance().load();
     zv::bench::runRegistered(argc, argv);
+    std::printf("stock list pages (ms): %s\nhistory pages (ms): %s\n", qPrintable(pageTimes(g_stockPages)),
+                qPrintable(pageTimes(g_historyPages)));
     g_stockFrames.print("stock list scroll");
     g_historyFrames.print("history scroll");
     const bool ok = g_stockFrames.worst() < 16 && g_stockAppendMs < 16 && g_historyFrames.worst() < 16 &&
                     g_historyAppendMs < 16;
     std::printf("stock list of %d: setting the rows %.2f ms, worst frame %.2f ms, appending 20 %.2f ms; history of %d: "
-                "worst frame %.2f ms, appending 20 %.2f ms (limit 16): %s\n",
+                "worst frame %.2f ms, appending 20 %.2f ms (worst of %d pages; limit 16): %s\n",
                 g_rows, g_stockSetMs, g_stockFrames.worst(), g_stockAppendMs, g_rows, g_historyFrames.worst(),
-                g_historyAppendMs, ok ? "ok" : "OVER");
+                g_historyAppendMs, g_pages, ok ? "ok" : "OVER");
     return ok ? 0 : 1;
 }

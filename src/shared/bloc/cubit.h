@@ -26,6 +26,17 @@ public:
         Q_EMIT stateChanged();
     }
 
+    // Changes the state in place and tells the views, unless closed: for a change known to be
+    // one (a page appended to a long list) that a copy and comparison of the state would make
+    // cost everything it holds.
+    template <class Change> void amend(Change &&change)
+    {
+        if (isClosed())
+            return;
+        std::forward<Change>(change)(m_state);
+        Q_EMIT stateChanged();
+    }
+
 private:
     State m_state;
 };

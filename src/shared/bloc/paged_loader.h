@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <concepts>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -27,8 +28,11 @@ namespace zv {
 // (`access.write(list)`); `fetch(query, page, pageSize)` is awaitable as QList<Row> or
 // PagedAnswer<Row> (or a type derived from it that carries more of the answer). Where the access
 // has `answered(answer)`, it sees each answer that lands, just before its rows do; where it has
-// `failureText(error)`, that names a failure instead of errorMessage. The Jobs are bound to
-// `owner`, the holder.
+// `failureText(error)`, that names a failure instead of errorMessage. Where it has
+// `amend(change)` (change(list) alters the held list in place, then the holder tells its views),
+// a further page is appended to the held rows without copying or comparing them; with `write`
+// alone the rows are copied once per page. Rows set anew get a new `generation`; an appended
+// page keeps it. The Jobs are bound to `owner`, the holder.
 template <class Row, class Query> class PagedLoader {
 public:
     using List = PagedList<Row, Query>;
@@ -44,6 +48,10 @@ public:
         List start;
         start.query = std::move(query);
         start.phase = PagedPhase::firstLoad;
+        // No rows are kept: a list already without rows keeps its generation (so that a second
+        // first page of the same query asked while the first loads changes nothing).
+        const List &held = access.read();
+        start.generation = held.rows.isEmpty() && held.generation != 0 ? held.generation : newPagedRowsGeneration();
         access.write(start);
         const Query asked = start.query;
         try {
@@ -58,15 +66,22 @@ public:
 
     template <class Owner, class Access, class Fetch> Job<> more(Owner *owner, Access access, Fetch fetch)
     {
-        const List now = access.read();
-        if (!now.hasMore || now.isBusy() || now.phase == PagedPhase::idle)
-            co_return;
-        List start = now;
-        start.phase = PagedPhase::loadingMore;
-        access.write(start);
-        const int page = now.page + 1;
+        Query query;
+        int page = 0;
+        {
+            // No copy of the rows outlives this block: one held over the wait would make the
+            // append copy them all.
+            const List &now = access.read();
+            if (!now.hasMore || now.isBusy() || now.phase == PagedPhase::idle)
+                co_return;
+            query = now.query;
+            page = now.page + 1;
+            List start = now;
+            start.phase = PagedPhase::loadingMore;
+            access.write(std::move(start));
+        }
         try {
-            auto answer = co_await m_newest.join(fetch(now.query, page, m_pageSize));
+            auto answer = co_await m_newest.join(fetch(query, page, m_pageSize));
             tell(access, answer);
             land(access, answerOf(std::move(answer)), page, std::nullopt);
         } catch (const std::exception &e) {
@@ -134,6 +149,9 @@ public:
             co_return;
         }
         List next = access.read();
+        // The same rows read again stay the rows the views show (nothing is emitted for them).
+        if (!same(next.rows, rows))
+            next.generation = newPagedRowsGeneration();
         next.rows = rows;
         next.page = read;
         next.total = total;
@@ -148,6 +166,15 @@ public:
     void drop() { m_newest.drop(); }
 
 private:
+    // Equal, for values that can be compared; anything else counts as changed.
+    template <class T> static bool same(const T &a, const T &b)
+    {
+        if constexpr (requires { { a == b } -> std::convertible_to<bool>; })
+            return a == b;
+        else
+            return false;
+    }
+
     template <class Access, class A> static void tell(Access &access, const A &answer)
     {
         if constexpr (requires { access.answered(answer); })
@@ -163,21 +190,52 @@ private:
     }
 
     // A first page (with the query it answers) replaces the rows; a further page is appended.
+    struct Landing {
+        const PagedAnswer<Row> *answer;
+        int page;
+        bool hasMore;
+        void operator()(List &list) const
+        {
+            list.page = page;
+            list.total = answer->total;
+            list.hasMore = hasMore;
+            list.phase = PagedPhase::loaded;
+            list.error.reset();
+        }
+    };
+    struct Appending {
+        const PagedAnswer<Row> *answer;
+        Landing landing;
+        void operator()(List &list) const
+        {
+            list.rows.append(answer->rows);
+            landing(list);
+        }
+    };
+
     template <class Access> void land(Access &access, PagedAnswer<Row> answer, int page, std::optional<Query> firstOf)
     {
+        const Landing landing{&answer, page, morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages)};
+        if (!firstOf) {
+            const Appending appending{&answer, landing};
+            if constexpr (requires { access.amend(appending); }) {
+                access.amend(appending);
+                return;
+            }
+        }
         List next = access.read();
         if (firstOf) {
-            next.rows = answer.rows;
+            // The same rows under the same query (a refresh that found nothing new) stay the
+            // rows the views show.
+            if (!same(next.query, *firstOf) || !same(next.rows, answer.rows))
+                next.generation = newPagedRowsGeneration();
+            next.rows = std::move(answer.rows);
             next.query = std::move(*firstOf);
         } else {
             next.rows.append(answer.rows);
         }
-        next.page = page;
-        next.total = answer.total;
-        next.hasMore = morePagesAfter(answer.rows.size(), m_pageSize, page, answer.totalPages);
-        next.phase = PagedPhase::loaded;
-        next.error.reset();
-        access.write(next);
+        landing(next);
+        access.write(std::move(next));
     }
 
     template <class Access> void fail(Access &access, const char *what, const std::exception &e)

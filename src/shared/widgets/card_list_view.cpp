@@ -122,6 +122,24 @@ void CardList::updateRows(int count, const std::function<bool(int index)> &uncha
             m_measuredAt[i] = -1;
             first = std::min(first, i);
         }
+    settle(count, before, first, unchanged);
+}
+
+void CardList::keepLeading(int count, int kept)
+{
+    count = std::max(0, count);
+    kept = std::clamp(kept, 0, count);
+    const int before = int(m_heights.size());
+    m_heights.resize(count);
+    m_measuredAt.resize(count);
+    // Only the rows after the kept ones are visited: a page costs its own rows.
+    for (int i = kept; i < count; ++i)
+        m_measuredAt[i] = -1;
+    settle(count, before, kept, [kept](int index) { return index < kept; });
+}
+
+void CardList::settle(int count, int before, int first, const std::function<bool(int index)> &unchanged)
+{
     m_placed = std::min(m_placed, first);
     QHash<int, QWidget *> kept;
     for (auto it = m_active.cbegin(); it != m_active.cend(); ++it) {
@@ -141,8 +159,7 @@ void CardList::updateRows(int count, const std::function<bool(int index)> &uncha
 
 void CardList::setCount(int count)
 {
-    const int before = int(m_heights.size());
-    updateRows(count, [before](int index) { return index < before; });
+    keepLeading(count, int(m_heights.size()));
 }
 
 void CardList::reset(int count)
@@ -367,6 +384,12 @@ void CardListHost::setArrangement(const CardArrangement &arrangement)
 void CardListHost::updateRows(int count, const std::function<bool(int index)> &unchanged)
 {
     m_list.updateRows(count, unchanged);
+    relayout();
+}
+
+void CardListHost::keepLeading(int count, int kept)
+{
+    m_list.keepLeading(count, kept);
     relayout();
 }
 

@@ -68,6 +68,9 @@ public:
     // The rows now number `count`; a row for which `unchanged(index)` holds keeps its height and
     // its card, the others are measured and shown again.
     void updateRows(int count, const std::function<bool(int index)> &unchanged);
+    // The rows now number `count`; the first `kept` keep their heights, places and cards, the
+    // others are new. Costs the rows after `kept`, not the rows held.
+    void keepLeading(int count, int kept);
     // Rows appended or cut at the end: those before keep their heights, places and cards, so
     // that the next layout places only the rows appended (it costs the page, not the rows held).
     void setCount(int count);
@@ -107,6 +110,8 @@ public:
     QList<QWidget *> cards() const;
 
 private:
+    // Rows from `first` on are new or changed; the cards of the others stay.
+    void settle(int count, int before, int first, const std::function<bool(int index)> &unchanged);
     void release(QWidget *card);
     void dropAll();
     QWidget *cardFor(int index);
@@ -143,6 +148,7 @@ public:
     const CardList &list() const { return m_list; }
     virtual void setArrangement(const CardArrangement &arrangement);
     void updateRows(int count, const std::function<bool(int index)> &unchanged);
+    void keepLeading(int count, int kept);
     void setCount(int count);
     void reset(int count);
     void changed(int index);

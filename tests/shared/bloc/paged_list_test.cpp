@@ -5,6 +5,7 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,123 @@ TEST(PagedList, NothingLandsInAClosedHolder)
     answerFull(holder, 0);
     testing::spinFor(20);
     EXPECT_EQ(holder.state().writes, writes);
+}
+
+
+// A row that counts the copies and comparisons made of it.
+struct CountedRow {
+    static inline int copies = 0;
+    static inline int compares = 0;
+    int id = 0;
+
+    explicit CountedRow(int i = 0) : id(i) {}
+    CountedRow(const CountedRow &other) : id(other.id) { ++copies; }
+    CountedRow(CountedRow &&) noexcept = default;
+    CountedRow &operator=(const CountedRow &other)
+    {
+        id = other.id;
+        ++copies;
+        return *this;
+    }
+    CountedRow &operator=(CountedRow &&) noexcept = default;
+    bool operator==(const CountedRow &other) const
+    {
+        ++compares;
+        return id == other.id;
+    }
+};
+
+QCoro::Task<QList<CountedRow>> countedPage(int first, int count)
+{
+    QList<CountedRow> rows;
+    for (int i = first; i < first + count; ++i)
+        rows.emplaceBack(i);
+    co_return rows;
+}
+
+struct CountedState {
+    PagedList<CountedRow, int> list;
+    bool operator==(const CountedState &) const = default;
+};
+
+// A holder whose access lets further pages land in place, as the long lists' holders do; the
+// first page holds `firstRows` rows, each further one `pageSize`.
+class CountedHolder final : public Cubit<CountedState> {
+    struct Access {
+        CountedHolder *holder;
+        const PagedList<CountedRow, int> &read() const { return holder->state().list; }
+        void write(PagedList<CountedRow, int> list) const { holder->emit(CountedState{std::move(list)}); }
+        template <class Change> void amend(const Change &change) const
+        {
+            holder->amend([&change](CountedState &state) { change(state.list); });
+        }
+    };
+    auto fetcher()
+    {
+        return [this](const int &, int page, int size) {
+            return countedPage(offset + (page == 1 ? 0 : firstRows + (page - 2) * size), page == 1 ? firstRows : size);
+        };
+    }
+
+public:
+    static constexpr int pageSize = 20;
+    int firstRows = 5000;
+    int offset = 0; // added to every row's id: rows read again come back changed
+    CountedHolder() : Cubit(CountedState{}) {}
+    Job<> search(int query) { return m_loader.first(this, query, Access{this}, fetcher()); }
+    Job<> more() { return m_loader.more(this, Access{this}, fetcher()); }
+    Job<> refresh() { return m_loader.refresh(this, Access{this}, fetcher()); }
+    Job<> reread() { return m_loader.reread(this, Access{this}, fetcher()); }
+    const PagedList<CountedRow, int> &list() const { return state().list; }
+
+private:
+    PagedLoader<CountedRow, int> m_loader{pageSize, "[CountedHolder]"};
+};
+
+// A further page costs its own rows: the rows held are neither copied nor compared, and a view
+// that showed them is told to take the page from where it stopped. Rows set anew (first page,
+// refresh, reread) carry a new generation, so that no view takes them for an append.
+TEST(PagedList, AFurtherPageLandsWithoutCopyingOrComparingTheRowsHeld)
+{
+    CountedHolder holder;
+    QCoro::waitFor(holder.search(1));
+    ASSERT_EQ(holder.list().rows.size(), 5000);
+    const PagedRowsMark shown = holder.list().mark();
+    EXPECT_NE(shown.generation, 0u);
+
+    CountedRow::copies = 0;
+    CountedRow::compares = 0;
+    QCoro::waitFor(holder.more());
+    ASSERT_EQ(holder.list().rows.size(), 5020);
+    EXPECT_EQ(holder.list().rows.at(5000).id, 5000);
+    EXPECT_EQ(holder.list().phase, PagedPhase::loaded);
+    EXPECT_LE(CountedRow::copies, CountedHolder::pageSize) << "only the page's own rows are copied";
+    EXPECT_EQ(CountedRow::compares, 0);
+    EXPECT_EQ(holder.list().appendedSince(shown), 5000);
+
+    const PagedRowsMark appended = holder.list().mark();
+    QCoro::waitFor(holder.reread());
+    EXPECT_EQ(holder.list().appendedSince(appended), 5020) << "the same rows read again stay the rows shown";
+    holder.offset = 1;
+    QCoro::waitFor(holder.reread());
+    EXPECT_EQ(holder.list().rows.size(), 5020);
+    EXPECT_FALSE(holder.list().appendedSince(appended).has_value()) << "changed rows read again are set anew";
+    const PagedRowsMark reread = holder.list().mark();
+    QCoro::waitFor(holder.refresh());
+    ASSERT_EQ(holder.list().rows.size(), 5000);
+    EXPECT_FALSE(holder.list().appendedSince(reread).has_value()) << "a refresh to page 1 sets the rows anew";
+    const PagedRowsMark refreshedOnce = holder.list().mark();
+    QCoro::waitFor(holder.refresh());
+    EXPECT_EQ(holder.list().appendedSince(refreshedOnce), 5000) << "a refresh that finds the same rows keeps them";
+    holder.offset = 2;
+    QCoro::waitFor(holder.refresh());
+    EXPECT_FALSE(holder.list().appendedSince(refreshedOnce).has_value()) << "a refresh with other rows sets them anew";
+    const PagedRowsMark refreshed = holder.list().mark();
+    holder.firstRows = 3;
+    QCoro::waitFor(holder.search(2));
+    EXPECT_FALSE(holder.list().appendedSince(refreshed).has_value());
+    const PagedList<CountedRow, int> unknown;
+    EXPECT_FALSE(unknown.appendedSince({}).has_value()) << "rows of no generation are set anew";
 }
 
 } // namespace

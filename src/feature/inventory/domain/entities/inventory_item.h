@@ -43,3 +43,7 @@ struct InventoryItem {
 };
 
 } // namespace zv
+
+// Its members move as plain bytes (Qt's strings, maps and times, and optionals of them), so that
+// a long list of rows grows by a page without moving each row held one by one.
+Q_DECLARE_TYPEINFO(zv::InventoryItem, Q_RELOCATABLE_TYPE);

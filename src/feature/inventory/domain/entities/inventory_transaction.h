@@ -34,3 +34,7 @@ struct InventoryTransaction {
 };
 
 } // namespace zv
+
+// Its members move as plain bytes (Qt's strings, maps and times, and optionals of them), so that
+// a long list of rows grows by a page without moving each row held one by one.
+Q_DECLARE_TYPEINFO(zv::InventoryTransaction, Q_RELOCATABLE_TYPE);

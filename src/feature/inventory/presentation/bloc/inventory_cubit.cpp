@@ -49,6 +49,23 @@ struct InventoryCubit::ListAccess {
     void write(PagedList<InventoryItem, InventoryListQuery> list) const
     {
         InventoryState next = cubit->state();
+        next.list = std::move(list);
+        follow(next);
+        cubit->emit(std::move(next));
+    }
+    // A further page lands on the rows held, which are neither copied nor compared.
+    template <class Change> void amend(const Change &change) const
+    {
+        cubit->amend([&change](InventoryState &state) {
+            change(state.list);
+            follow(state);
+        });
+    }
+
+    // The load status follows the list's phase.
+    static void follow(InventoryState &next)
+    {
+        const PagedList<InventoryItem, InventoryListQuery> &list = next.list;
         if (list.isFirstLoad() || list.isRefreshing()) {
             // A new load starts without the outcomes of the ones before.
             next.status = InventoryLoadStatus::loading;
@@ -64,8 +81,6 @@ struct InventoryCubit::ListAccess {
             next.status = InventoryLoadStatus::failure;
             next.errorMessage = list.error;
         }
-        next.list = std::move(list);
-        cubit->emit(std::move(next));
     }
 };
 

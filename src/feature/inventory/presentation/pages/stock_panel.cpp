@@ -533,8 +533,14 @@ private:
     void render()
     {
         const InventoryState &state = m_cubit->state();
+        // A further page is appended below the tiles, which are neither set nor compared again.
+        if (const std::optional<qsizetype> from = state.list.appendedSince(m_shown))
+            m_list->appendItems(visibleInventoryItems(state.list.rows.mid(*from)));
+        else
+            m_list->setItems(state.items());
+        m_shown = state.list.mark();
         QWidget *next = nullptr;
-        if (state.items().isEmpty()) {
+        if (m_list->items().isEmpty()) {
             if (state.status == InventoryLoadStatus::loading)
                 next = new LoadingWidget();
             else if (state.status == InventoryLoadStatus::failure)
@@ -548,7 +554,6 @@ private:
             retireWidget(m_stateView);
             m_stateView = nullptr;
         }
-        m_list->setItems(state.items());
         m_refresher->setHasMore(!state.hasReachedMax());
         if (state.status == InventoryLoadStatus::success) {
             if (state.hasReachedMax())
@@ -579,6 +584,7 @@ private:
     QHBoxLayout *m_chipsRow;
     QFrame *m_banner;
     StockTileList *m_list;
+    PagedRowsMark m_shown; // the holder's rows the list shows
     EasyRefresher *m_refresher;
     QStackedLayout *m_stack;
     QWidget *m_stateView = nullptr;

@@ -445,15 +445,18 @@ StockTileList::~StockTileList() = default;
 
 void StockTileList::setItems(const QList<InventoryItem> &items)
 {
-    // Rows loaded by a further page are appended, so the list keeps its place and lays out
-    // only the page.
-    const bool appended = items.size() >= m_items.size() && std::equal(m_items.cbegin(), m_items.cend(), items.cbegin());
     m_items = items;
-    if (appended) {
-        setCount(int(m_items.size()));
-    } else {
-        reset(int(m_items.size()));
-    }
+    reset(int(m_items.size()));
+    viewport()->update();
+}
+
+void StockTileList::appendItems(const QList<InventoryItem> &items)
+{
+    // The list keeps its place; only the new rows are measured and placed.
+    if (items.isEmpty())
+        return;
+    m_items.append(items);
+    setCount(int(m_items.size()));
     viewport()->update();
 }
 

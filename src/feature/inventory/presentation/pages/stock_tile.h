@@ -43,7 +43,10 @@ public:
     explicit StockTileList(std::function<QDateTime()> now, QWidget *parent = nullptr);
     ~StockTileList() override;
 
+    // Shows these rows in place of those held.
     void setItems(const QList<InventoryItem> &items);
+    // Shows these rows below those held (a further page), which stay as they are.
+    void appendItems(const QList<InventoryItem> &items);
     const QList<InventoryItem> &items() const { return m_items; }
     // Where row `row`'s tile is, in the viewport's coordinates (empty for no such row).
     QRect tileRect(int row) const;

@@ -111,13 +111,16 @@ public:
             return HistoryRowKind::summary;
         return row <= items.size() ? HistoryRowKind::movement : HistoryRowKind::spinner;
     }
-    // True when the rows were replaced rather than extended.
-    bool update(const QList<InventoryTransaction> &next, int nextTotal, bool more)
+    // Shows `list`, whose rows from `appendedFrom` on are new when it is set (the rows before
+    // are those held); else its rows replace those held. True when they were replaced.
+    bool update(const PagedList<InventoryTransaction, TransactionListQuery> &list, std::optional<qsizetype> appendedFrom,
+                int nextTotal, bool more)
     {
-        const bool appended = next.size() >= items.size() && std::equal(items.cbegin(), items.cend(), next.cbegin());
-        if (!appended) {
+        const QList<InventoryTransaction> &next = list.rows;
+        if (!appendedFrom || *appendedFrom != items.size()) {
             beginResetModel();
-            items = next;
+            // A copy of its own, so that a page the holder appends later copies none of them.
+            items = QList<InventoryTransaction>(next.cbegin(), next.cend());
             total = nextTotal;
             spinnerShown = more;
             endResetModel();
@@ -130,7 +133,7 @@ public:
         }
         if (next.size() > items.size()) {
             beginInsertRows({}, int(items.size()) + 1, int(next.size()));
-            items = next;
+            items.append(next.mid(items.size()));
             endInsertRows();
         }
         if (more && !spinnerShown) {
@@ -507,16 +510,18 @@ public:
     HistoryModel *model() const { return m_model; }
 
     // True when the rows were replaced rather than extended.
-    bool showRows(const QList<InventoryTransaction> &items, int total, bool more)
+    bool showRows(const PagedList<InventoryTransaction, TransactionListQuery> &list, int total, bool more)
     {
         const int kept = int(m_model->items.size()) + 1; // the summary and the movements held
-        const bool replaced = m_model->update(items, total, more);
+        // Rows of the generation shown, only lengthened by pages: the held ones are not compared.
+        const bool replaced = m_model->update(list, list.appendedSince(m_shown), total, more);
+        m_shown = list.mark();
         const int count = m_model->rowCount({});
         if (replaced)
             reset(count);
         else
             // The spinner's row may now hold a movement; the summary keeps its height.
-            updateRows(count, [kept](int row) { return row < kept; });
+            keepLeading(count, kept);
         viewport()->update();
         return replaced;
     }
@@ -552,6 +557,7 @@ private:
 
     HistoryModel *m_model;
     HistoryDelegate *m_delegate;
+    PagedRowsMark m_shown; // the holder's rows the model holds
     std::function<void(const InventoryTransaction &)> m_onActivated;
     int m_pressed = -1;
 };
@@ -578,7 +584,7 @@ public:
     {
         m_canAskMore = false;
         // Rows of a new query start at the top, rather than where the old ones were scrolled to.
-        if (m_view->showRows(state.items(), state.total(), state.isLoadingMore()))
+        if (m_view->showRows(state.list, state.total(), state.isLoadingMore()))
             m_view->verticalScrollBar()->setValue(0);
         m_canAskMore = state.isLoaded() && state.list.hasMore;
     }

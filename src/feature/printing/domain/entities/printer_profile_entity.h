@@ -71,6 +71,9 @@ struct PrinterProfileEntity {
     static PrinterProfileEntity create(const PrinterConfig &config, const QString &name);
     // Never stamps updatedAt by itself.
     PrinterProfileEntity copyWith(const PrinterProfileChanges &changes) const;
+    // The configuration a printer is handed: this profile's, under the name the user gave the
+    // profile (its configuration keeps the name it was made with).
+    PrinterConfig printerConfig() const { return config.copyWith({.name = name}); }
 
     printing_json::OrderedObject toJson() const;
     // Throws JsonReadError on a missing or mistyped key or an unreadable time; "isDefault"

@@ -17,6 +17,9 @@ public:
     virtual QCoro::Task<void> loadConfig() = 0;
     // `label` carries the barcode, price and name texts of this print.
     virtual QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig label) = 0;
+    // The resolution the label printer prints at, as the last loadConfig found it: a preview
+    // is laid out at it, as the job will be.
+    virtual int labelDpi() const { return PrinterConfig{}.labelDpi; }
 };
 
 } // namespace zv

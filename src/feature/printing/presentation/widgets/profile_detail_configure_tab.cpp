@@ -279,7 +279,7 @@ Job<> ProfileDetailConfigureTab::saveProfile(PrinterProfileEntity profile)
     }
     if (profile.config.profile == PrinterProfile::receipt) {
         try {
-            co_await printer->updateConfig(profile.config);
+            co_await printer->updateConfig(profile.printerConfig());
         } catch (const std::exception &e) {
             AppMessage::error(this, errorMessage(e));
             co_return;

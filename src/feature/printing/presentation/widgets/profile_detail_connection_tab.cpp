@@ -157,7 +157,7 @@ bool ProfileDetailConnectionTab::keepTypedConnection()
         if (kept.config.profile != PrinterProfile::receipt)
             co_return;
         try {
-            co_await printer->updateConfig(kept.config);
+            co_await printer->updateConfig(kept.printerConfig());
         } catch (const std::exception &e) {
             qWarning().noquote() << "[ProfileDetail] the receipt printer kept its old connection:" << errorMessage(e);
             if (window)
@@ -178,7 +178,7 @@ Job<> ProfileDetailConnectionTab::saveConnection(PrinterProfileEntity profile)
         AppMessage::error(this, profiles->state().errorMessage.value_or(QStringLiteral("Save failed.")));
         co_return;
     }
-    const PrinterConfig saved = profile.config;
+    const PrinterConfig saved = profile.printerConfig();
     if (saved.profile == PrinterProfile::receipt) {
         try {
             co_await printer->updateConfig(saved);

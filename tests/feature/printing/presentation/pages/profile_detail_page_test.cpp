@@ -337,8 +337,11 @@ TEST_F(ProfileDetailPageTest, SavingTheConnectionPrintsATestPageOnThePrinterAtOn
     const PrinterConfig saved = stored(QStringLiteral("r1")).config;
     EXPECT_EQ(saved.port, sink.port());
     EXPECT_EQ(saved.ipAddress, QStringLiteral("127.0.0.1"));
+    // The page and the receipt printer go by the profile's name, not its configuration's.
     EscPosDriver driver;
-    const QByteArray expected = await(driver.buildTestPageBytes(saved));
+    const QByteArray expected = await(driver.buildTestPageBytes(saved.copyWith({.name = QStringLiteral("Profile r1")})));
+    ASSERT_TRUE(expected.contains("Printer: Profile r1\n"));
+    EXPECT_EQ(printer->state().config.name, QStringLiteral("Profile r1"));
     EXPECT_TRUE(waitUntil([&] { return sink.allBytes() == expected; }));
     EXPECT_EQ(sink.allBytes(), expected);
     EXPECT_TRUE(printer->state().isConnected);

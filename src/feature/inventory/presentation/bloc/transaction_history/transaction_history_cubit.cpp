@@ -28,6 +28,11 @@ struct TransactionHistoryCubit::ListAccess {
         }
         cubit->emit(TransactionHistoryState{std::move(list)});
     }
+    // A further page lands on the movements held, which are neither copied nor compared.
+    template <class Change> void amend(const Change &change) const
+    {
+        cubit->amend([&change](TransactionHistoryState &state) { change(state.list); });
+    }
 };
 
 Job<PagedAnswer<InventoryTransaction>> TransactionHistoryCubit::fetchPage(TransactionListQuery query, int page)

@@ -48,6 +48,7 @@ public:
     QCoro::Task<PrintResult> printReceipt(ReceiptData receipt, std::optional<ReceiptOutputMode> mode = std::nullopt);
     QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData receipt);
     QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig label) override;
+    int labelDpi() const override { return m_config.labelDpi; }
     QCoro::Task<PrintResult> printTestPage(PrinterConfig config);
     QCoro::Task<PrintResult> openCashDrawer();
     QCoro::Task<bool> checkConnectivity();

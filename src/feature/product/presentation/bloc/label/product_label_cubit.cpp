@@ -96,6 +96,18 @@ Preferences &ProductLabelCubit::preferences() const
     return m_preferences ? *m_preferences : Preferences::shared();
 }
 
+Job<> ProductLabelCubit::loadPrinter()
+{
+    auto service = m_service;
+    if (service)
+        co_await service->loadConfig();
+}
+
+int ProductLabelCubit::printerDpi() const
+{
+    return m_service ? m_service->labelDpi() : PrinterConfig{}.labelDpi;
+}
+
 Job<> ProductLabelCubit::loadConfig()
 {
     try {

@@ -32,6 +32,9 @@ public:
     static inline const QString configKey = QStringLiteral("product_label_config_v1");
 
     Job<> loadConfig();
+    // Reads the label printer's configuration, so that printerDpi() is the printer's.
+    Job<> loadPrinter();
+    int printerDpi() const;
     // Emits the design, then stores it without waiting.
     void updateConfig(const ProductLabelConfig &config);
     Job<> saveConfig();

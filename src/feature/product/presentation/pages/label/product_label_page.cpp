@@ -153,6 +153,16 @@ QSizeF LabelDesignerCanvas::labelPixels() const
     return QSizeF(labelWidthMm(m_size) * labelPixelsPerMm, labelHeightMm(m_size) * labelPixelsPerMm);
 }
 
+void LabelDesignerCanvas::setPrinterDpi(int dpi)
+{
+    static_cast<ProductLabelWidget *>(m_label)->setPrinterDpi(dpi);
+}
+
+int LabelDesignerCanvas::printerDpi() const
+{
+    return static_cast<ProductLabelWidget *>(m_label)->printerDpi();
+}
+
 void LabelDesignerCanvas::setLabel(const ProductLabelData &content, const ProductLabelConfig &design)
 {
     auto *label = static_cast<ProductLabelWidget *>(m_label);
@@ -442,6 +452,8 @@ Job<> ProductLabelPage::start()
 {
     std::shared_ptr<ProductLabelCubit> cubit = m_cubit;
     co_await cubit->loadConfig();
+    // The preview is laid out at the label printer's resolution, as the job will be.
+    co_await cubit->loadPrinter();
     if (const Product *product = std::get_if<Product>(&m_content))
         cubit->loadProduct(*product);
     else
@@ -477,6 +489,7 @@ void ProductLabelPage::render()
     m_noProduct->setVisible(!hasContent);
     m_canvas->setVisible(hasContent);
     if (hasContent) {
+        m_canvas->setPrinterDpi(m_cubit->printerDpi());
         m_canvas->setLabel(*state.labelData, config);
         m_canvas->refit(m_mode);
     }

@@ -127,6 +127,9 @@ public:
     explicit LabelDesignerCanvas(QWidget *parent = nullptr);
 
     void setLabel(const ProductLabelData &content, const ProductLabelConfig &design);
+    // The resolution the label is laid out at (the label printer's).
+    void setPrinterDpi(int dpi);
+    int printerDpi() const;
     // Re-fits only when the canvas size, the mode or the label's size changed since the last fit.
     void refit(LabelPreviewMode mode);
     double scale() const { return m_scale; }

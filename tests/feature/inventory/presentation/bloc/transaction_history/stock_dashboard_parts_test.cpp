@@ -1,5 +1,7 @@
 #include "core/services/translator.h"
+#include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/bloc/transaction_history/transaction_history_cubit.h"
+#include "feature/inventory/presentation/pages/stock_panel.h"
 #include "feature/inventory/presentation/pages/stock_tile.h"
 #include "feature/inventory/presentation/pages/transaction_history_tab.h"
 #include "feature/inventory/domain/repositories/inventory_repository.h"
@@ -7,7 +9,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDateTime>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -255,9 +259,11 @@ public:
         void await_resume() const noexcept {}
     };
 
-    QCoro::Task<QList<InventoryItem>> listInventory(int, int, std::optional<QString>, std::optional<QStringList>) override
+    std::function<QList<InventoryItem>(int page)> stock = [](int) { return QList<InventoryItem>{}; };
+
+    QCoro::Task<QList<InventoryItem>> listInventory(int page, int, std::optional<QString>, std::optional<QStringList>) override
     {
-        co_return {};
+        co_return stock(page);
     }
     QCoro::Task<InventoryTransactionPage> listTransactions(TransactionListQuery query) override
     {
@@ -282,6 +288,103 @@ InventoryTransactionPage historyPage(int page, int totalPages, int count)
     }
     result.meta = PaginationMeta{totalPages * 20, page, 20, totalPages};
     return result;
+}
+
+
+QList<InventoryItem> stockPartsRows(int first, int count, const QString &name = QStringLiteral("Iced Coffee"))
+{
+    QList<InventoryItem> rows;
+    for (int i = first; i < first + count; ++i) {
+        InventoryItem item = stockPartsItem(i % 9, 3);
+        item.id = QStringLiteral("row-%1").arg(i);
+        item.productId = QStringLiteral("p-%1").arg(i);
+        item.productName = QStringLiteral("%1 %2").arg(name).arg(i);
+        rows.append(item);
+    }
+    return rows;
+}
+
+// A further page through the real holders and their lists: the rows held are not measured,
+// set or compared again (the stock list reads its clock once per tile it measures or paints;
+// the history's model is not reset), the list keeps its place, and rows set anew by a refresh
+// (same count, other content) are shown as such.
+TEST(StockListsAppend, APageLandsOnTheHeldRowsWithoutTouchingThemAndARefreshShowsNewRows)
+{
+    constexpr int held = 1000;
+    auto repo = std::make_shared<HistoryRepository>();
+    QString name = QStringLiteral("Iced Coffee");
+    repo->stock = [&name](int page) {
+        return page == 1 ? stockPartsRows(0, held, name) : stockPartsRows(held + (page - 2) * 20, 20, name);
+    };
+    repo->answer = [](const TransactionListQuery &q) { return historyPage(q.page, 0, q.page == 1 ? held : 20); };
+
+    InventoryCubit stock(repo);
+    int clockReads = 0;
+    StockDashboardServices services;
+    services.now = [&clockReads] {
+        ++clockReads;
+        return stockPartsNow;
+    };
+    QWidget window;
+    window.resize(683, 700);
+    QWidget *panel = createStockPanel(&stock, services, {}, &window);
+    panel->setGeometry(0, 0, 683, 700);
+    TransactionHistoryCubit history(repo);
+    auto *tab = new TransactionHistoryTab(&history, std::nullopt, {}, &window);
+    tab->setGeometry(0, 0, 683, 700);
+    tab->hide();
+    window.show();
+    QCoro::waitFor(stock.loadInventory(true, std::nullopt));
+    QApplication::processEvents();
+    auto *tiles = panel->findChild<StockTileList *>();
+    ASSERT_TRUE(tiles);
+    ASSERT_EQ(tiles->items().size(), held);
+    tiles->verticalScrollBar()->setValue(tiles->verticalScrollBar()->maximum() / 2); // not near the end, which asks a page itself
+    QApplication::processEvents();
+    const int scrolled = tiles->verticalScrollBar()->value();
+    const QRect heldTile = tiles->tileRect(held - 1);
+
+    clockReads = 0;
+    QCoro::waitFor(stock.loadMore());
+    QApplication::processEvents();
+    ASSERT_EQ(tiles->items().size(), held + 20);
+    EXPECT_EQ(tiles->items().at(held).id, QStringLiteral("row-%1").arg(held));
+    EXPECT_LT(clockReads, 100) << "a page measured " << clockReads << " tiles of " << held + 20;
+    EXPECT_EQ(tiles->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(tiles->tileRect(held - 1), heldTile);
+
+    name = QStringLiteral("Hot Tea");
+    QCoro::waitFor(stock.loadInventory(false, std::nullopt)); // a refresh: rows set anew
+    QApplication::processEvents();
+    ASSERT_EQ(tiles->items().size(), held);
+    EXPECT_EQ(tiles->items().at(0).productName, QStringLiteral("Hot Tea 0"));
+
+    panel->hide();
+    tab->show();
+    QCoro::waitFor(history.load({}));
+    QApplication::processEvents();
+    auto *view = tab->findChild<CardListView *>(QStringLiteral("transactionListView"));
+    ASSERT_TRUE(view);
+    auto *model = view->findChild<QAbstractItemModel *>();
+    ASSERT_TRUE(model);
+    const int rowsBefore = model->rowCount();
+    int resets = 0;
+    int inserted = 0;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&resets] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [&inserted](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+    QCoro::waitFor(history.loadMore());
+    QApplication::processEvents();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model->rowCount(), rowsBefore + 20);
+    EXPECT_LE(inserted, 21) << "the page's rows (and the spinner's) only";
+    QCoro::waitFor(history.refreshWithCurrentFilter());
+    QApplication::processEvents();
+    EXPECT_EQ(resets, 1) << "rows set anew reset the model";
+    EXPECT_EQ(model->rowCount(), rowsBefore);
+    window.close();
+    stock.close();
+    history.close();
 }
 
 TEST(TransactionHistoryCubit, FurtherPagesFollowTheMetaAndAFailedOneReturnsSilently)

@@ -28,7 +28,14 @@ using testing::waitUntil;
 class CountingLabelService final : public LabelPrintService {
 public:
     int prints = 0;
-    QCoro::Task<void> loadConfig() override { co_return; }
+    int dpi = 300;
+    int loads = 0;
+    QCoro::Task<void> loadConfig() override
+    {
+        ++loads;
+        co_return;
+    }
+    int labelDpi() const override { return loads > 0 ? dpi : 0; }
     QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig) override
     {
         ++prints;
@@ -113,6 +120,19 @@ TEST_F(ProductLabelPageTest, WithoutContentThereIsNothingToPrintThenTheStoredDes
     EXPECT_EQ(page->cubit().state().config.size, LabelSize::size50x80);
     EXPECT_EQ(find<QLabel>("labelPreviewSizeName")->text(), QStringLiteral("50×80 mm (50x80mm)"));
     testing::saveScreenshot(page.get(), QStringLiteral("label_designer_wide"));
+}
+
+// The designer lays the label out at the label printer's resolution, as the job is built,
+// whichever the printer's is.
+TEST_F(ProductLabelPageTest, ThePreviewIsLaidOutAtTheLabelPrintersResolution)
+{
+    for (const int dpi : {203, 300}) {
+        service->dpi = dpi;
+        open();
+        ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+        EXPECT_EQ(page->canvas()->printerDpi(), dpi);
+        page.reset();
+    }
 }
 
 TEST_F(ProductLabelPageTest, AStockChoiceSetsItsMarginAndManualModeSwapsAlignmentForOffsets)
