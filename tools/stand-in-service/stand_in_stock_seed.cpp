@@ -9,6 +9,8 @@
 
 #include "support/fake_service.h"
 
+#include <algorithm>
+
 namespace zv::standin {
 
 namespace {
@@ -292,6 +294,46 @@ void StockStore::restock(const QString &productId, const QString &variantId, int
         return;
     setQuantity(chosen, rows[chosen].value(QStringLiteral("quantity")).toInt() + quantity);
     addMovement(QStringLiteral("IN"), rows[chosen], quantity, QStringLiteral("Refund"), reference, now());
+}
+
+QString StockStore::reserve(const QString &productId, const QString &variantId, int quantity)
+{
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject &row = rows[i];
+        if (row.value(QStringLiteral("product_id")).toString() == productId
+            && row.value(QStringLiteral("variant_id")).toString() == variantId
+            && (chosen < 0 || row.value(QStringLiteral("quantity")).toInt() > rows[chosen].value(QStringLiteral("quantity")).toInt()))
+            chosen = i;
+    }
+    if (chosen < 0 || quantity <= 0)
+        return {};
+    rows[chosen].insert(QStringLiteral("quantity_reserved"), rows[chosen].value(QStringLiteral("quantity_reserved")).toInt() + quantity);
+    rows[chosen].insert(QStringLiteral("updated_at"), now());
+    return rows[chosen].value(QStringLiteral("_id")).toString();
+}
+
+void StockStore::release(const QString &rowId, int quantity)
+{
+    const qsizetype i = rowIndexById(rowId);
+    if (i < 0 || quantity <= 0)
+        return;
+    rows[i].insert(QStringLiteral("quantity_reserved"), std::max(0, rows[i].value(QStringLiteral("quantity_reserved")).toInt() - quantity));
+    rows[i].insert(QStringLiteral("updated_at"), now());
+}
+
+void StockStore::ship(const QString &rowId, int quantity, const QString &reference)
+{
+    release(rowId, quantity);
+    const qsizetype i = rowIndexById(rowId);
+    if (i < 0 || quantity <= 0)
+        return;
+    const int onHand = rows[i].value(QStringLiteral("quantity")).toInt();
+    const int taken = std::min(std::max(onHand, 0), quantity);
+    if (taken <= 0)
+        return;
+    setQuantity(i, onHand - taken);
+    addMovement(QStringLiteral("OUT"), rows[i], taken, QStringLiteral("Online order %1").arg(reference), reference, now());
 }
 
 QJsonObject StockStore::addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
