@@ -660,5 +660,28 @@ TEST_F(StandInAgreementTest, ASkuOrBarcodeOfAnotherProductIsRefused)
     EXPECT_EQ(status("POST", QStringLiteral("products/") + draft, with(named, "sku", QStringLiteral("BLACK-COFFEE"))), 200);
 }
 
+// A unit's name says one unit: a new or renamed unit may not take another's name, in any case
+// or spacing, a global unit's neither; keeping its own name is no clash.
+TEST_F(StandInAgreementTest, AUnitNameIsTakenOnce)
+{
+    const auto status = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
+        return fetch(QUrl(service.baseUrl() + path), sellerToken, method, QJsonDocument(body).toJson(QJsonDocument::Compact)).status;
+    };
+    const auto unit = [](const char *name, const char *code) {
+        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("code"), QLatin1String(code)},
+                           {QStringLiteral("symbol"), QStringLiteral("u")}, {QStringLiteral("unit_type"), QStringLiteral("pack")}};
+    };
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit(" bundle ", "BDL2")), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit("KILOGRAM", "KG2")), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit("Bowl", "BOWL")), 201);
+    QString sack;
+    for (const QJsonValue &u : api(QStringLiteral("units?include_global=true"), sellerToken).toArray())
+        if (u.toObject().value(QLatin1String("code")).toString() == u"SACK")
+            sack = u.toObject().value(QLatin1String("_id")).toString();
+    ASSERT_FALSE(sack.isEmpty());
+    EXPECT_EQ(status("PUT", QStringLiteral("units/") + sack, QJsonObject{{QStringLiteral("name"), QStringLiteral("bowl")}}), 409);
+    EXPECT_EQ(status("PUT", QStringLiteral("units/") + sack, QJsonObject{{QStringLiteral("name"), QStringLiteral("Sack")}}), 200);
+}
+
 } // namespace
 } // namespace zv::testing
