@@ -492,11 +492,13 @@ QJsonObject withCatalogueStock(const StockStore &store, QJsonObject product)
         QString warehouseName;
         if (const qsizetype w = store.warehouseIndex(warehouseId); w >= 0)
             warehouseName = store.warehouses.at(w).value(QLatin1String("name")).toString();
-        inventories.append(QJsonObject{{QStringLiteral("_id"), row.value(QLatin1String("_id"))},
-                                       {QStringLiteral("warehouse"),
-                                        QJsonObject{{QStringLiteral("_id"), warehouseId}, {QStringLiteral("name"), warehouseName}}},
-                                       {QStringLiteral("quantity"), row.value(QLatin1String("quantity")).toInt()},
-                                       {QStringLiteral("quantity_reserved"), row.value(QLatin1String("quantity_reserved")).toInt()}});
+        QJsonObject entry{{QStringLiteral("_id"), row.value(QLatin1String("_id"))},
+                          {QStringLiteral("warehouse"), QJsonObject{{QStringLiteral("_id"), warehouseId}, {QStringLiteral("name"), warehouseName}}},
+                          {QStringLiteral("quantity"), row.value(QLatin1String("quantity")).toInt()},
+                          {QStringLiteral("quantity_reserved"), row.value(QLatin1String("quantity_reserved")).toInt()}};
+        if (row.contains(QLatin1String("variant_id")))
+            entry.insert(QStringLiteral("variant_id"), row.value(QLatin1String("variant_id")));
+        inventories.append(entry);
     }
     if (!inventories.isEmpty())
         product.insert(QStringLiteral("inventories"), inventories);
