@@ -189,9 +189,12 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QJsonArray hits;
-        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i)
+        // The picture index knows no stock: its hits carry none.
+        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i) {
+            ranked[i].second.remove(QStringLiteral("inventories"));
             hits.append(QJsonObject{{QStringLiteral("product"), ranked[i].second},
                                     {QStringLiteral("score"), std::round(ranked[i].first * 1000.0) / 1000.0}});
+        }
         return FakeResponse::ok(hits);
     });
     service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {

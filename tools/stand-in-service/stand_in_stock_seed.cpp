@@ -500,7 +500,8 @@ QJsonObject withCatalogueStock(const StockStore &store, QJsonObject product)
             entry.insert(QStringLiteral("variant_id"), row.value(QLatin1String("variant_id")));
         inventories.append(entry);
     }
-    if (!inventories.isEmpty())
+    // The service lists a product's stock, none as an empty list.
+    if (!inventories.isEmpty() || !product.contains(QLatin1String("inventories")))
         product.insert(QStringLiteral("inventories"), inventories);
     return product;
 }
