@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QStackedLayout;
 class QToolButton;
 
@@ -53,6 +54,8 @@ private:
     QWidget *m_placeholder;
     QWidget *m_error;
     QLabel *m_errorText;
+    // A desk scanner types its code and Enter; so may the user, camera or not.
+    QLineEdit *m_typed;
     QToolButton *m_torch;
     QToolButton *m_switch;
     bool m_handled = false;

@@ -6,6 +6,7 @@
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -209,6 +210,30 @@ TEST(BarcodeScanner, CameraFailuresShowTheirMessageAndBackReturnsNothing)
     ASSERT_NE(back, nullptr);
     back->click();
     EXPECT_EQ(closing.values, (QList<std::optional<QString>>{std::nullopt}));
+}
+
+// Without a camera the page still takes a code: a desk scanner (or the user) types it into the
+// focused entry and Enter ends the scan with it, once; a blank Enter does nothing.
+TEST(BarcodeScanner, ATypedCodeEndsTheScanOnceCameraOrNot)
+{
+    auto *none = new ImageFrameSource({}, 0);
+    Closing closing;
+    BarcodeScannerPage page(none, closing.callback());
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto *typed = page.findChild<QLineEdit *>(QStringLiteral("scannerTypedCode"));
+    ASSERT_NE(typed, nullptr);
+    ASSERT_TRUE(zv::testing::waitUntil([&] { return typed->hasFocus(); }));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QTest::keyClicks(typed, QStringLiteral("  "));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_TRUE(closing.values.isEmpty());
+    QTest::keyClicks(typed, QStringLiteral("8851235003418"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(closing.values, (QList<std::optional<QString>>{QStringLiteral("8851235003418")}));
+    EXPECT_TRUE(page.isHandled());
 }
 
 TEST(BarcodeScanner, TheScanWindowIsCentredFromTheWidth)
