@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,6 +199,13 @@ BarcodeScannerPage::~BarcodeScannerPage()
     m_overlay->animation()->stop();
 }
 
+void BarcodeScannerPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the navigator has placed the page: focus given while it was still hidden is lost.
+    QTimer::singleShot(0, m_typed, [typed = m_typed] { typed->setFocus(Qt::OtherFocusReason); });
+}
+
 QString BarcodeScannerPage::errorMessage(ScannerErrorKind kind)
 {
     switch (kind) {
@@ -256,6 +264,11 @@ void BarcodeScannerPage::close(const std::optional<QString> &value)
     Q_EMIT closed(value);
     if (m_onClose) {
         m_onClose(value);
+        return;
+    }
+    // The navigator that holds the page: the seller shell's own, beside its rail, or the window's.
+    if (Navigator *holder = Navigator::holding(this); value && holder && holder->currentPage() == this) {
+        holder->pop(*value);
         return;
     }
     MainWindow *main = MainWindow::instance();

@@ -41,6 +41,10 @@ public:
 Q_SIGNALS:
     void closed(const std::optional<QString> &value);
 
+protected:
+    // The typed entry takes the keyboard whenever the page is shown, so a desk scanner's code lands there.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void close(const std::optional<QString> &value);
     void showError(ScannerErrorKind kind);
