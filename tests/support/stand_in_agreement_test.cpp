@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace zv::testing {
 namespace {
 
@@ -113,7 +115,7 @@ TEST_F(StandInAgreementTest, CreatingFromTheDraftKeepsItsVariants)
                                                  QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-9")}})});
     ASSERT_FALSE(draft.isEmpty());
     const QJsonObject added = api(QStringLiteral("products/%1/variants").arg(draft), sellerToken, "POST",
-                                  QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                                  QJsonObject{{QStringLiteral("sku"), QStringLiteral("SILK-KRAMA-BLUE")},
                                               {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
                                               {QStringLiteral("price"), QStringLiteral("6.5")},
                                               {QStringLiteral("stock"), QStringLiteral("14")}})
@@ -126,10 +128,10 @@ TEST_F(StandInAgreementTest, CreatingFromTheDraftKeepsItsVariants)
             QJsonObject{{QStringLiteral("name"), QStringLiteral("ក្រមា · Krama Scarf")},
                         {QStringLiteral("selling_price"), 6.5},
                         {QStringLiteral("variants"),
-                         QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-BLUE")},
+                         QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("SILK-KRAMA-BLUE")},
                                                 {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ខៀវ Blue")}}},
                                                 {QStringLiteral("price"), 6.5}},
-                                    QJsonObject{{QStringLiteral("sku"), QStringLiteral("KRAMA-RED")},
+                                    QJsonObject{{QStringLiteral("sku"), QStringLiteral("SILK-KRAMA-RED")},
                                                 {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("Colour"), QStringLiteral("ក្រហម Red")}}},
                                                 {QStringLiteral("price"), 6.5},
                                                 {QStringLiteral("stock"), 3}}}}})
@@ -485,6 +487,200 @@ TEST_F(StandInAgreementTest, SearchFindsAVariantBarcodeAndANewProductIsUnrated)
                                   .toObject();
     EXPECT_EQ(draft.value(QLatin1String("rating_avg")).toDouble(), 0);
     EXPECT_EQ(draft.value(QLatin1String("rating_count")).toDouble(), 0);
+}
+
+// Every code the console shows finds its product, whole and only its own: the SKU, the shop code,
+// the EAN and a variant's SKU and barcode; and every stock row's codes find the row's product.
+TEST_F(StandInAgreementTest, EveryShownCodeFindsItsOwnProductOnly)
+{
+    const struct {
+        const char *code;
+        const char *product;
+    } cases[] = {
+        {"ICED-COFFEE", "p-iced-coffee"}, {"iced-coffee", "p-iced-coffee"}, {"1001", "p-iced-coffee"},
+        {"8851234500017", "p-iced-coffee"}, {"8851235003418", "p-tshirt"},  {"TSHIRT-L", "p-tshirt"},
+    };
+    for (const auto &c : cases) {
+        const QJsonArray found =
+            api(QStringLiteral("products?page=1&limit=20&search=") + QLatin1String(c.code), sellerToken).toArray();
+        ASSERT_EQ(found.size(), 1) << c.code;
+        EXPECT_EQ(found.first().toObject().value(QLatin1String("_id")).toString(), QLatin1String(c.product)) << c.code;
+    }
+    // A piece of a code is no code.
+    EXPECT_TRUE(api(QStringLiteral("products?page=1&limit=20&search=885123450001"), sellerToken).toArray().isEmpty());
+
+    for (const QJsonValue &value : api(QStringLiteral("inventory?page=1&limit=500"), sellerToken).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QString productId = row.value(QLatin1String("product_id")).toString();
+        QStringList codes{row.value(QLatin1String("product")).toObject().value(QLatin1String("sku")).toString()};
+        codes << row.value(QLatin1String("product_variant")).toObject().value(QLatin1String("sku")).toString();
+        for (const QString &code : codes) {
+            if (code.isEmpty() || productId == u"p-draft-lotus-tea")
+                continue;
+            QStringList ids;
+            for (const QJsonValue &hit : api(QStringLiteral("products?page=1&limit=20&search=") + code, sellerToken).toArray())
+                ids << hit.toObject().value(QLatin1String("_id")).toString();
+            // A short code may also be a piece of other names ("ICE"), never missing its own product.
+            EXPECT_TRUE(ids.contains(productId)) << code.toStdString() << " " << ids.join(u',').toStdString();
+        }
+    }
+}
+
+// On hand and reserved of a product (a variant when given) over every warehouse's stock row.
+QPair<int, int> stockAndReserved(const QJsonArray &rows, const QString &productId, const QString &variantId)
+{
+    QPair<int, int> out{0, 0};
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (row.value(QLatin1String("product_id")).toString() == productId
+            && row.value(QLatin1String("variant_id")).toString() == variantId) {
+            out.first += row.value(QLatin1String("quantity")).toInt();
+            out.second += row.value(QLatin1String("quantity_reserved")).toInt();
+        }
+    }
+    return out;
+}
+
+// A transfer shows in both warehouses' histories, and a warehouse code is taken once.
+TEST_F(StandInAgreementTest, ATransferShowsInBothWarehousesAndAWarehouseCodeIsTakenOnce)
+{
+    const auto movementsOf = [&](const char *warehouse) {
+        int n = 0;
+        for (const QJsonValue &m : api(QStringLiteral("inventory/transactions?page=1&limit=500&transaction_type=TRANSFER&warehouse_id=")
+                                           + QLatin1String(warehouse),
+                                       sellerToken)
+                                       .toArray())
+            n += m.toObject().value(QLatin1String("reference_id")).toString().startsWith(u"TRF");
+        return n;
+    };
+    api(QStringLiteral("warehouses/transfer-stock"), sellerToken, "POST",
+        QJsonObject{{QStringLiteral("source_warehouse_id"), QStringLiteral("wh-main")},
+                    {QStringLiteral("destination_warehouse_id"), QStringLiteral("wh-toul-kork")},
+                    {QStringLiteral("location_id"), QStringLiteral("WH-MAIN-Z1-A1-B1-S1-01")},
+                    {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("product_id"), QStringLiteral("p-iced-coffee")},
+                                                                     {QStringLiteral("quantity"), 3}}}}});
+    EXPECT_EQ(movementsOf("wh-main"), 1);
+    EXPECT_EQ(movementsOf("wh-toul-kork"), 1);
+
+    for (const auto &[method, path] : {std::pair<QByteArray, QString>{"POST", QStringLiteral("warehouses")},
+                                       std::pair<QByteArray, QString>{"PATCH", QStringLiteral("warehouses/wh-cold")}}) {
+        const Fetched taken = fetch(QUrl(service.baseUrl() + path), sellerToken, method,
+                                    QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("ឃ្លាំងថ្មី · New Store Room")},
+                                                              {QStringLiteral("location_id"), QStringLiteral("loc-riverside")},
+                                                              {QStringLiteral("code"), QStringLiteral("wh-main")}})
+                                        .toJson(QJsonDocument::Compact));
+        EXPECT_EQ(taken.status, 409) << path.toStdString();
+    }
+    // Its own code again is no clash.
+    api(QStringLiteral("warehouses/wh-cold"), sellerToken, "PATCH", QJsonObject{{QStringLiteral("code"), QStringLiteral("COLD-01")}});
+}
+
+// Confirming an order holds its lines back, completing it takes them off the shelf with an OUT
+// movement, and cancelling a confirmed one gives them back.
+TEST_F(StandInAgreementTest, AnOrdersMovesHoldBackShipAndGiveBackItsStock)
+{
+    const auto rows = [&] { return api(QStringLiteral("inventory?page=1&limit=500"), sellerToken).toArray(); };
+    const auto firstLine = [&](const QString &orderId) {
+        const QJsonObject line =
+            api(QStringLiteral("sale-orders/") + orderId, sellerToken).toObject().value(QLatin1String("lines")).toArray().first().toObject();
+        return std::tuple{line.value(QLatin1String("product_id")).toObject().value(QLatin1String("_id")).toString(),
+                          line.value(QLatin1String("variant_id")).toObject().value(QLatin1String("_id")).toString(),
+                          line.value(QLatin1String("quantity")).toInt()};
+    };
+    // Two drafts with one line each: so-0001 and so-0007.
+    for (const char *orderId : {"so-0001", "so-0007"}) {
+        const auto [product, variant, quantity] = firstLine(QLatin1String(orderId));
+        const QPair<int, int> before = stockAndReserved(rows(), product, variant);
+        ASSERT_GT(before.first, quantity) << orderId;
+        api(QStringLiteral("sale-orders/%1/confirm").arg(QLatin1String(orderId)), sellerToken, "PATCH", QJsonObject{});
+        EXPECT_EQ(stockAndReserved(rows(), product, variant), qMakePair(before.first, before.second + quantity)) << orderId;
+        if (QLatin1String(orderId) == QLatin1String("so-0001")) {
+            api(QStringLiteral("sale-orders/so-0001/status"), sellerToken, "PATCH",
+                QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")}});
+            EXPECT_EQ(stockAndReserved(rows(), product, variant), qMakePair(before.first - quantity, before.second)) << orderId;
+            const QJsonArray outs = api(QStringLiteral("inventory/transactions?page=1&limit=5&transaction_type=OUT"), sellerToken).toArray();
+            ASSERT_FALSE(outs.isEmpty());
+            EXPECT_EQ(outs.first().toObject().value(QLatin1String("quantity")).toInt(), quantity);
+        } else {
+            api(QStringLiteral("sale-orders/so-0007/cancel"), sellerToken, "POST",
+                QJsonObject{{QStringLiteral("reason"), QStringLiteral("អតិថិជនបោះបង់ · Customer changed their mind")}});
+            EXPECT_EQ(stockAndReserved(rows(), product, variant), before) << orderId;
+        }
+    }
+}
+
+// A SKU or barcode names one product of the store: the seed holds each once, and a save that
+// would give another product's (or variant's) code is refused, while a product's own code is not.
+TEST_F(StandInAgreementTest, ASkuOrBarcodeOfAnotherProductIsRefused)
+{
+    QHash<QString, QString> holder;
+    for (const QJsonValue &value : api(QStringLiteral("products?page=1&limit=100"), sellerToken).toArray()) {
+        const QJsonObject p = value.toObject();
+        QList<QJsonObject> carriers{p};
+        for (const QJsonValue &v : p.value(QLatin1String("variants")).toArray())
+            carriers << v.toObject();
+        for (const QJsonObject &c : carriers)
+            for (const char *kind : {"sku", "barcode"}) {
+                const QString code = c.value(QLatin1String(kind)).toString().toUpper();
+                if (code.isEmpty())
+                    continue;
+                const QString id = p.value(QLatin1String("_id")).toString();
+                EXPECT_EQ(holder.value(code, id), id) << code.toStdString() << " twice";
+                holder.insert(code, p.value(QLatin1String("_id")).toString());
+            }
+    }
+    const auto status = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
+        return fetch(QUrl(service.baseUrl() + path), sellerToken, method, QJsonDocument(body).toJson(QJsonDocument::Compact)).status;
+    };
+    const QString draft = api(QStringLiteral("products/draft"), sellerToken, "POST",
+                              QJsonObject{{QStringLiteral("device_id"), QStringLiteral("till-9")}})
+                              .toObject()
+                              .value(QLatin1String("_id"))
+                              .toString();
+    const QJsonObject named{{QStringLiteral("name"), QStringLiteral("កាហ្វេខ្មៅ · Black Coffee")}};
+    const auto with = [](QJsonObject o, const char *key, const QJsonValue &value) {
+        o.insert(QLatin1String(key), value);
+        return o;
+    };
+    EXPECT_EQ(status("POST", QStringLiteral("products/") + draft, with(named, "sku", QStringLiteral("iced-coffee"))), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("products/") + draft, with(named, "barcode", QStringLiteral("8851235003418"))), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("products/") + draft,
+                     with(named, "variants",
+                          QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("BLACK-S")}, {QStringLiteral("barcode"), QStringLiteral("1")}},
+                                     QJsonObject{{QStringLiteral("sku"), QStringLiteral("BLACK-M")}, {QStringLiteral("barcode"), QStringLiteral("1")}}})),
+              409);
+    EXPECT_EQ(status("PATCH", QStringLiteral("products/p-iced-tea"), QJsonObject{{QStringLiteral("barcode"), QStringLiteral("8851234500017")}}), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("products/p-tshirt/variants"), QJsonObject{{QStringLiteral("sku"), QStringLiteral("TSHIRT-M")}}), 409);
+    EXPECT_EQ(status("PATCH", QStringLiteral("products/p-tshirt/variants/p-tshirt-l"), QJsonObject{{QStringLiteral("barcode"), QStringLiteral("8851235003418")}}), 409);
+    // Its own codes again, and a free one, are saved.
+    EXPECT_EQ(status("PATCH", QStringLiteral("products/p-iced-coffee"),
+                     QJsonObject{{QStringLiteral("sku"), QStringLiteral("ICED-COFFEE")}, {QStringLiteral("barcode"), QStringLiteral("8851234500017")}}),
+              200);
+    EXPECT_EQ(status("PATCH", QStringLiteral("products/p-tshirt/variants/p-tshirt-l"), QJsonObject{{QStringLiteral("barcode"), QStringLiteral("8851235003425")}}), 200);
+    EXPECT_EQ(status("POST", QStringLiteral("products/") + draft, with(named, "sku", QStringLiteral("BLACK-COFFEE"))), 200);
+}
+
+// A unit's name says one unit: a new or renamed unit may not take another's name, in any case
+// or spacing, a global unit's neither; keeping its own name is no clash.
+TEST_F(StandInAgreementTest, AUnitNameIsTakenOnce)
+{
+    const auto status = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
+        return fetch(QUrl(service.baseUrl() + path), sellerToken, method, QJsonDocument(body).toJson(QJsonDocument::Compact)).status;
+    };
+    const auto unit = [](const char *name, const char *code) {
+        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("code"), QLatin1String(code)},
+                           {QStringLiteral("symbol"), QStringLiteral("u")}, {QStringLiteral("unit_type"), QStringLiteral("pack")}};
+    };
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit(" bundle ", "BDL2")), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit("KILOGRAM", "KG2")), 409);
+    EXPECT_EQ(status("POST", QStringLiteral("units"), unit("Bowl", "BOWL")), 201);
+    QString sack;
+    for (const QJsonValue &u : api(QStringLiteral("units?include_global=true"), sellerToken).toArray())
+        if (u.toObject().value(QLatin1String("code")).toString() == u"SACK")
+            sack = u.toObject().value(QLatin1String("_id")).toString();
+    ASSERT_FALSE(sack.isEmpty());
+    EXPECT_EQ(status("PUT", QStringLiteral("units/") + sack, QJsonObject{{QStringLiteral("name"), QStringLiteral("bowl")}}), 409);
+    EXPECT_EQ(status("PUT", QStringLiteral("units/") + sack, QJsonObject{{QStringLiteral("name"), QStringLiteral("Sack")}}), 200);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Stock rows and movements: listings with filters and paging, stock in and out, adjustments and
-// transfers between warehouses. A stock-out above the stock is refused, a transfer is all or nothing.
+// transfers between warehouses. A stock-out above the stock is refused, a transfer is all or nothing
+// and shows in the history of both warehouses.
 #include "stand_in_routes.h"
 #include "stand_in_stock.h"
 
@@ -234,7 +235,9 @@ void installInventoryRoutes(zv::testing::FakeService &service, const std::shared
                 to = store->rows.size() - 1;
             }
             store->setQuantity(to, store->rows[to].value(QStringLiteral("quantity")).toInt() + quantity);
+            // One movement in each warehouse under the same reference, so both histories show the move.
             store->addMovement(QStringLiteral("TRANSFER"), store->rows[from], quantity, remarks, reference, store->now());
+            store->addMovement(QStringLiteral("TRANSFER"), store->rows[to], quantity, remarks, reference, store->now());
         }
         return FakeResponse::ok(QJsonObject{{QStringLiteral("reference"), reference}, {QStringLiteral("items"), items.size()}});
     });

@@ -1,6 +1,7 @@
 // The store's online orders: sixty orders in every status from customers across the
 // provinces, most of them not printed yet; one listed order is gone when it is opened.
 #include "stand_in_routes.h"
+#include "stand_in_stock.h"
 
 #include "support/fake_service.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace zv::standin {
 
@@ -48,20 +50,23 @@ const OrderCustomerSeed kOrderCustomers[] = {
 struct OrderProductSeed {
     const char *id;
     const char *name;
-    const char *hsCode; // empty: none
-    const char *colour; // empty: no variant
+    const char *hsCode;    // empty: none
+    const char *variantId; // empty: no variant
+    const char *variantSku;
+    const char *colour;
     const char *size;
     double price;
 };
 
+// Products of the catalogue, so that an order's lines are the stock rows' products.
 const OrderProductSeed kOrderProducts[] = {
-    {"p-coffee", "Iced Coffee Beans 500 g", "0901", "", "", 6.5},
-    {"p-shirt", "Cotton T-Shirt", "6109", "Red", "XL", 8.0},
-    {"p-krama", "ក្រមាសូត្រ ស្រុកខ្មែរ", "6214", "Blue", "", 12.25},
-    {"p-pepper", "Kampot Pepper, Black", "0904", "", "", 4.75},
-    {"p-sarong", "សារុងសូត្រ", "", "Green", "M", 15.0},
-    {"p-rice", "Jasmine Rice 5 kg", "1006", "", "", 7.2},
-    {"p-bag", "Handwoven Palm Bag", "4602", "Natural", "", 9.9},
+    {"p-iced-coffee", "Iced Coffee · កាហ្វេទឹកកក", "0901", "", "", "", "", 1.5},
+    {"p-tshirt", "Cotton T-Shirt · អាវយឺត", "6109", "p-tshirt-l", "TSHIRT-L", "", "L", 6.5},
+    {"p-krama", "Krama Scarf · ក្រមា", "6214", "p-krama-blue", "KRAMA-BLUE", "Blue", "", 4.0},
+    {"p-fish-sauce", "Fish Sauce · ទឹកត្រី", "2103", "", "", "", "", 1.2},
+    {"p-sarong", "Silk Sarong · សំពត់សូត្រ", "", "p-sarong-m", "SARONG-M", "", "M", 12.0},
+    {"p-dried-mango", "Dried Mango · ស្វាយក្រៀម", "0804", "", "", "", "", 2.2},
+    {"p-hoodie", "Hoodie · អាវក្រណាត់ក្រាស់", "6110", "p-hoodie-m", "HOODIE-M", "", "M", 15.0},
 };
 
 const char *const kOrderStatuses[] = {"DRAFT", "APPROVED", "POSTED", "PARTIALLY_SHIPPED", "COMPLETED", "CANCELLED"};
@@ -69,6 +74,8 @@ const char *const kOrderStatuses[] = {"DRAFT", "APPROVED", "POSTED", "PARTIALLY_
 struct OrderStore {
     QList<QJsonObject> orders; // oldest first
     QString goneId;            // listed, but its detail answers 404
+    // What a confirmed order holds back, by order id: stock row id and quantity.
+    QMap<QString, QList<QPair<QString, int>>> reserved;
     QMap<QString, QPair<QByteArray, QByteArray>> photos; // key -> content type, bytes
 };
 
@@ -115,13 +122,15 @@ QJsonObject orderLine(int orderIndex, int lineIndex)
                      {QStringLiteral("quantity_shipped"), 0},
                      {QStringLiteral("unit_price"), p.price},
                      {QStringLiteral("total_price"), std::round(p.price * quantity * 100) / 100}};
-    if (*p.colour) {
-        QJsonObject options{{QStringLiteral("color"), QString::fromUtf8(p.colour)}};
+    if (*p.variantId) {
+        QJsonObject options;
+        if (*p.colour)
+            options.insert(QStringLiteral("color"), QString::fromUtf8(p.colour));
         if (*p.size)
             options.insert(QStringLiteral("size"), QString::fromUtf8(p.size));
         line.insert(QStringLiteral("variant_id"),
-                    QJsonObject{{QStringLiteral("_id"), QStringLiteral("%1-v%2").arg(QString::fromLatin1(p.id)).arg(lineIndex + 1)},
-                                {QStringLiteral("sku"), QStringLiteral("%1-%2").arg(QString::fromLatin1(p.id).mid(2).toUpper()).arg(lineIndex + 1)},
+                    QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(p.variantId)},
+                                {QStringLiteral("sku"), QString::fromLatin1(p.variantSku)},
                                 {QStringLiteral("options"), options}});
     }
     return line;
@@ -226,6 +235,54 @@ QJsonObject *findOrder(OrderStore &store, const QString &id)
     return nullptr;
 }
 
+// The order's lines still to go out: product id, variant id and quantity.
+QList<std::tuple<QString, QString, int>> orderOpenLines(const QJsonObject &order)
+{
+    QList<std::tuple<QString, QString, int>> out;
+    for (const QJsonValue &value : order.value(QStringLiteral("lines")).toArray()) {
+        const QJsonObject line = value.toObject();
+        const int open = line.value(QStringLiteral("quantity")).toInt() - line.value(QStringLiteral("quantity_shipped")).toInt();
+        if (open > 0)
+            out.append({line.value(QStringLiteral("product_id")).toObject().value(QStringLiteral("_id")).toString(),
+                        line.value(QStringLiteral("variant_id")).toObject().value(QStringLiteral("_id")).toString(), open});
+    }
+    return out;
+}
+
+// The stock side of an order's move: a confirmed order holds its open lines back, a completed one
+// takes them off the shelf (what it held back goes with them), a cancelled one gives them back.
+void moveOrderStock(OrderStore &orders, StockStore &stock, QJsonObject &order, const QString &to)
+{
+    const QString id = order.value(QStringLiteral("_id")).toString();
+    const auto reserveAll = [&] {
+        QList<QPair<QString, int>> held;
+        for (const auto &[productId, variantId, quantity] : orderOpenLines(order))
+            if (const QString row = stock.reserve(productId, variantId, quantity); !row.isEmpty())
+                held.append({row, quantity});
+        orders.reserved.insert(id, held);
+    };
+    if (to == u"APPROVED") {
+        if (!orders.reserved.contains(id))
+            reserveAll();
+    } else if (to == u"COMPLETED") {
+        if (!orders.reserved.contains(id))
+            reserveAll();
+        for (const auto &[row, quantity] : orders.reserved.take(id))
+            stock.ship(row, quantity, order.value(QStringLiteral("order_number")).toString());
+        QJsonArray lines = order.value(QStringLiteral("lines")).toArray();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QJsonObject line = lines[i].toObject();
+            line.insert(QStringLiteral("quantity_shipped"), line.value(QStringLiteral("quantity")));
+            lines[i] = line;
+        }
+        order.insert(QStringLiteral("lines"), lines);
+        order.insert(QStringLiteral("fulfillment_status"), QStringLiteral("FULFILLED"));
+    } else if (to == u"CANCELLED") {
+        for (const auto &[row, quantity] : orders.reserved.take(id))
+            stock.release(row, quantity);
+    }
+}
+
 FakeResponse orderNotFound()
 {
     return FakeResponse::failure(404, QStringLiteral("Sale order not found"));
@@ -234,6 +291,7 @@ FakeResponse orderNotFound()
 void installOrderRoutes(zv::testing::FakeService &service)
 {
     auto store = seedOrderStore();
+    const auto stock = stockStoreOf(service);
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("sale-orders"), [store](const FakeRequest &r) {
         const QString status = r.queryValue(QStringLiteral("status")).toUpper();
@@ -306,7 +364,7 @@ void installOrderRoutes(zv::testing::FakeService &service)
         return FakeResponse::ok(QJsonObject{{QStringLiteral("marked"), marked}});
     });
 
-    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("sale-orders/*/confirm"), [store](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("sale-orders/*/confirm"), [store, stock](const FakeRequest &r) {
         QJsonObject *order = findOrder(*store, orderPathId(r, 1));
         if (!order)
             return orderNotFound();
@@ -314,10 +372,11 @@ void installOrderRoutes(zv::testing::FakeService &service)
         if (!orderMoveAllowed(from, QStringLiteral("APPROVED")))
             return orderMoveRefused(from, QStringLiteral("APPROVED"));
         order->insert(QStringLiteral("sale_order_status"), QStringLiteral("APPROVED"));
+        moveOrderStock(*store, *stock, *order, QStringLiteral("APPROVED"));
         return FakeResponse::ok(*order);
     });
 
-    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("sale-orders/*/status"), [store](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("PATCH"), QStringLiteral("sale-orders/*/status"), [store, stock](const FakeRequest &r) {
         QJsonObject *order = findOrder(*store, orderPathId(r, 1));
         if (!order)
             return orderNotFound();
@@ -329,12 +388,13 @@ void installOrderRoutes(zv::testing::FakeService &service)
         if (!orderMoveAllowed(from, status))
             return orderMoveRefused(from, status);
         order->insert(QStringLiteral("sale_order_status"), status);
+        moveOrderStock(*store, *stock, *order, status);
         if (body.contains(QStringLiteral("shipping_images")))
             order->insert(QStringLiteral("shipping_images"), body.value(QStringLiteral("shipping_images")));
         return FakeResponse::ok(*order);
     });
 
-    service.onHandler(QStringLiteral("POST"), QStringLiteral("sale-orders/*/cancel"), [store](const FakeRequest &r) {
+    service.onHandler(QStringLiteral("POST"), QStringLiteral("sale-orders/*/cancel"), [store, stock](const FakeRequest &r) {
         QJsonObject *order = findOrder(*store, orderPathId(r, 1));
         if (!order)
             return orderNotFound();
@@ -342,6 +402,7 @@ void installOrderRoutes(zv::testing::FakeService &service)
         if (!orderMoveAllowed(from, QStringLiteral("CANCELLED")))
             return orderMoveRefused(from, QStringLiteral("CANCELLED"));
         order->insert(QStringLiteral("sale_order_status"), QStringLiteral("CANCELLED"));
+        moveOrderStock(*store, *stock, *order, QStringLiteral("CANCELLED"));
         order->insert(QStringLiteral("cancel_reason"), r.jsonObject().value(QStringLiteral("reason")));
         return FakeResponse::ok(*order);
     });

@@ -36,6 +36,8 @@ void installProductRoutes(zv::testing::FakeService &service)
         const qsizetype i = store->indexOf(segmentAt(r, 1));
         if (i < 0)
             return notFound(QStringLiteral("Draft"));
+        if (auto refused = codeClash(*store, segmentAt(r, 1), r.jsonObject()))
+            return *refused;
         QJsonObject product = store->products[i];
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         const bool wasOpenDraft = product.value(QStringLiteral("is_draft")).toBool();
@@ -65,6 +67,8 @@ void installProductRoutes(zv::testing::FakeService &service)
         const qsizetype i = store->indexOf(segmentAt(r, 1));
         if (i < 0)
             return notFound(QStringLiteral("Product"));
+        if (auto refused = codeClash(*store, segmentAt(r, 1), r.jsonObject()))
+            return *refused;
         merge(store->products[i], r.jsonObject());
         if (r.jsonObject().value(QLatin1String("images")).isArray() || r.jsonObject().value(QLatin1String("image")).isString())
             applyCover(store->products[i], r.jsonObject().value(QLatin1String("image")));
@@ -185,9 +189,12 @@ void installProductRoutes(zv::testing::FakeService &service)
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QJsonArray hits;
-        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i)
+        // The picture index knows no stock: its hits carry none.
+        for (qsizetype i = qsizetype(page - 1) * pageSize; i < ranked.size() && i < qsizetype(page) * pageSize; ++i) {
+            ranked[i].second.remove(QStringLiteral("inventories"));
             hits.append(QJsonObject{{QStringLiteral("product"), ranked[i].second},
                                     {QStringLiteral("score"), std::round(ranked[i].first * 1000.0) / 1000.0}});
+        }
         return FakeResponse::ok(hits);
     });
     service.onHandler(post, QStringLiteral("products/draft"), [store](const FakeRequest &r) {
@@ -220,6 +227,8 @@ void installProductRoutes(zv::testing::FakeService &service)
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         const QJsonObject body = r.jsonObject();
+        if (auto refused = codeClash(*store, segmentAt(r, 1), body, QStringLiteral("new")))
+            return *refused;
         QJsonObject variant{{QStringLiteral("_id"), store->newId(2)},
                             {QStringLiteral("sku"), body.value(QStringLiteral("sku")).toString(QStringLiteral("SKU-V%1").arg(store->counter))},
                             {QStringLiteral("price"), body.value(QStringLiteral("price")).toString().toDouble()},
@@ -253,6 +262,8 @@ void installProductRoutes(zv::testing::FakeService &service)
                 return FakeResponse::ok(QJsonObject{{QStringLiteral("variant_id"), variantId}});
             }
             const QJsonObject body = r.jsonObject();
+            if (auto refused = codeClash(*store, segmentAt(r, 1), body, variantId))
+                return *refused;
             for (auto it = body.begin(); it != body.end(); ++it) {
                 if (it.key() == u"attributes")
                     variant.insert(QStringLiteral("options"), standInLowerCasedOptions(it.value()));

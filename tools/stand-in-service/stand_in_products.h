@@ -89,6 +89,13 @@ struct ProductStore {
 
 QString segmentAt(const FakeRequest &r, int index);
 FakeResponse notFound(const QString &what);
+// The refusal of a SKU or barcode that another product of the store (or one of its variants)
+// already carries, or that two of the sent variants share; none when every code is free. `owner`
+// is the product saved, `variantId` the variant saved on its own.
+std::optional<FakeResponse> codeClash(const ProductStore &store, const QString &owner, const QJsonObject &sent,
+                                      const QString &variantId = {});
+// Whether a list search finds the product: a piece of its name, or one of its or its variants' codes whole.
+bool searchFinds(const QJsonObject &product, const QString &search);
 // The list and detail queries: search, filters, sort and paging.
 FakeResponse listProducts(const ProductStore &store, const FakeRequest &r);
 // The cover a save names ("image": an id or an address of one of its photos), else the first photo:

@@ -432,10 +432,30 @@ QList<QJsonObject> seededCatalogue()
     for (const QJsonValue &v : seededPosProducts()) {
         const QJsonObject pos = v.toObject();
         const QString name = pos.value(QStringLiteral("name")).toString();
+        // The counter's product is the catalogue's: the same codes and variants, which the stock rows show.
+        ++n;
         QJsonObject p = catalogueProduct(pos.value(QStringLiteral("_id")).toString(), name, slugOf(name.section(u'·', 0, 0).trimmed()),
-                                         QStringLiteral("POS-%1").arg(++n, 3, 10, QLatin1Char('0')),
+                                         pos.value(QStringLiteral("sku")).toString(),
                                          pos.value(QStringLiteral("barcode")).toString(), pos.value(QStringLiteral("price")).toDouble(),
                                          pos.value(QStringLiteral("category_id")).toString());
+        if (pos.contains(QStringLiteral("shop_code")))
+            p.insert(QStringLiteral("shop_code"), pos.value(QStringLiteral("shop_code")));
+        QJsonArray variants;
+        for (const QJsonValue &entry : pos.value(QStringLiteral("variants")).toArray()) {
+            const QJsonObject pv = entry.toObject();
+            variants.append(QJsonObject{{QStringLiteral("_id"), pv.value(QStringLiteral("_id"))},
+                                        {QStringLiteral("sku"), pv.value(QStringLiteral("sku"))},
+                                        {QStringLiteral("barcode"), pv.value(QStringLiteral("barcode"))},
+                                        {QStringLiteral("price"), pv.value(QStringLiteral("price"))},
+                                        {QStringLiteral("options"), standInLowerCasedOptions(pv.value(QStringLiteral("attributes")))},
+                                        {QStringLiteral("stock_quantity"), pv.value(QStringLiteral("stock_qty"))},
+                                        {QStringLiteral("is_active"), true},
+                                        {QStringLiteral("sort_order"), int(variants.size())}});
+        }
+        if (!variants.isEmpty()) {
+            p.insert(QStringLiteral("has_variants"), true);
+            p.insert(QStringLiteral("variants"), variants);
+        }
         const QString cover = seededPosCover(p.value(QStringLiteral("_id")).toString());
         if (!cover.isEmpty()) {
             p.insert(QStringLiteral("image"), cover);
@@ -454,7 +474,7 @@ QList<QJsonObject> seededCatalogue()
         const QString latin = QString::fromUtf8(seed.latin);
         QJsonObject p = catalogueProduct(objectId(1, n), QString::fromUtf8(seed.khmer) + QStringLiteral(" · ") + latin,
                                          slugOf(latin), QStringLiteral("SKU-%1").arg(n, 3, 10, QLatin1Char('0')),
-                                         QStringLiteral("88512345%1").arg(n, 5, 10, QLatin1Char('0')), seed.price,
+                                         QStringLiteral("88512348%1").arg(n, 5, 10, QLatin1Char('0')), seed.price,
                                          QString::fromLatin1(seed.category));
         const QJsonArray variants = variantsFor(seed, n);
         p.insert(QStringLiteral("has_variants"), !variants.isEmpty());

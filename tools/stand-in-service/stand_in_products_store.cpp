@@ -51,6 +51,69 @@ FakeResponse notFound(const QString &what)
     return FakeResponse::failure(404, what + QStringLiteral(" not found"));
 }
 
+std::optional<FakeResponse> codeClash(const ProductStore &store, const QString &owner, const QJsonObject &sent,
+                                      const QString &variantId)
+{
+    // The codes sent: the product's own, or the one variant's, and those of a variants list.
+    QList<std::pair<QString, QString>> codes; // kind, code
+    const auto take = [&](const QJsonObject &o) {
+        for (const char *kind : {"sku", "barcode"})
+            if (const QString code = o.value(QLatin1String(kind)).toString().trimmed(); !code.isEmpty())
+                codes.append({QLatin1String(kind), code});
+    };
+    take(sent);
+    const qsizetype own = codes.size();
+    for (const QJsonValue &v : sent.value(QLatin1String("variants")).toArray())
+        take(v.toObject());
+    for (qsizetype i = own; i < codes.size(); ++i)
+        for (qsizetype j = own; j < i; ++j)
+            if (codes[i].second.compare(codes[j].second, Qt::CaseInsensitive) == 0)
+                return FakeResponse::failure(409, QStringLiteral("Two variants share the %1 %2")
+                                                      .arg(codes[i].first == u"sku" ? QStringLiteral("SKU") : QStringLiteral("barcode"),
+                                                           codes[i].second));
+    const QString storeId = store.products.value(store.indexOf(owner)).value(QLatin1String("store_id")).toString();
+    for (const QJsonObject &p : store.products) {
+        if (p.value(QLatin1String("store_id")).toString() != storeId)
+            continue;
+        const bool self = p.value(QLatin1String("_id")).toString() == owner;
+        QList<std::pair<QString, QJsonObject>> holders; // what carries the code, by its variant id
+        if (!self)
+            holders.append({QString(), p});
+        for (const QJsonValue &v : p.value(QLatin1String("variants")).toArray()) {
+            const QString id = v.toObject().value(QLatin1String("_id")).toString();
+            // A product's own variants are replaced by a variants list; the one saved is itself.
+            if (self && (sent.contains(QLatin1String("variants")) || id == variantId || variantId.isEmpty()))
+                continue;
+            holders.append({id, v.toObject()});
+        }
+        for (const auto &[kind, code] : codes)
+            for (const auto &holder : holders)
+                if (holder.second.value(kind).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0)
+                    return FakeResponse::failure(409, QStringLiteral("%1 %2 is already used by %3")
+                                                          .arg(kind == u"sku" ? QStringLiteral("SKU") : QStringLiteral("Barcode"),
+                                                               code, p.value(QLatin1String("name")).toString()));
+    }
+    return std::nullopt;
+}
+
+bool searchFinds(const QJsonObject &product, const QString &search)
+{
+    if (product.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive))
+        return true;
+    // A code is matched whole: a barcode is never a piece of another one.
+    const auto codeIs = [&](const QJsonObject &o) {
+        for (const char *key : {"sku", "barcode", "shop_code"})
+            if (const QString code = o.value(QLatin1String(key)).toString().trimmed();
+                !code.isEmpty() && code.compare(search, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (codeIs(product))
+        return true;
+    const QJsonArray variants = product.value(QLatin1String("variants")).toArray();
+    return std::any_of(variants.begin(), variants.end(), [&](const QJsonValue &v) { return codeIs(v.toObject()); });
+}
+
 FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
 {
     const int page = std::max(1, r.queryValue(QStringLiteral("page")).toInt());
@@ -77,12 +140,7 @@ FakeResponse listProducts(const ProductStore &store, const FakeRequest &r)
         if (p.value(QStringLiteral("is_draft")).toBool() && status != u"draft")
             continue;
         const double price = p.value(QStringLiteral("selling_price")).toDouble();
-        QString haystack = p.value(QStringLiteral("name")).toString() + u' ' + p.value(QStringLiteral("sku")).toString()
-                           + u' ' + p.value(QStringLiteral("barcode")).toString();
-        for (const QJsonValue &variant : p.value(QStringLiteral("variants")).toArray())
-            haystack += u' ' + variant.toObject().value(QStringLiteral("sku")).toString() + u' '
-                        + variant.toObject().value(QStringLiteral("barcode")).toString();
-        if (!search.isEmpty() && !haystack.contains(search, Qt::CaseInsensitive))
+        if (!search.isEmpty() && !searchFinds(p, search))
             continue;
         if (!status.isEmpty() && p.value(QStringLiteral("status")).toString() != status)
             continue;

@@ -41,6 +41,13 @@ struct StockStore {
     // A refunded line back on the shelf it was sold from (the sale's reference tells), else on
     // the product's first row.
     void restock(const QString &productId, const QString &variantId, int quantity, const QString &reference);
+    // An order's line promised to the customer: the reserved quantity of the product's row that
+    // holds the most grows; the row's id, or empty when the product has no stock row.
+    QString reserve(const QString &productId, const QString &variantId, int quantity);
+    // A promised line given back (cancelled), or gone out (shipped: also an OUT movement of
+    // what the row holds, never below zero).
+    void release(const QString &rowId, int quantity);
+    void ship(const QString &rowId, int quantity, const QString &reference);
     QJsonObject addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                             const QString &reference, const QString &when);
 };

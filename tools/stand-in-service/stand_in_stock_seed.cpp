@@ -9,6 +9,8 @@
 
 #include "support/fake_service.h"
 
+#include <algorithm>
+
 namespace zv::standin {
 
 namespace {
@@ -294,6 +296,46 @@ void StockStore::restock(const QString &productId, const QString &variantId, int
     addMovement(QStringLiteral("IN"), rows[chosen], quantity, QStringLiteral("Refund"), reference, now());
 }
 
+QString StockStore::reserve(const QString &productId, const QString &variantId, int quantity)
+{
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject &row = rows[i];
+        if (row.value(QStringLiteral("product_id")).toString() == productId
+            && row.value(QStringLiteral("variant_id")).toString() == variantId
+            && (chosen < 0 || row.value(QStringLiteral("quantity")).toInt() > rows[chosen].value(QStringLiteral("quantity")).toInt()))
+            chosen = i;
+    }
+    if (chosen < 0 || quantity <= 0)
+        return {};
+    rows[chosen].insert(QStringLiteral("quantity_reserved"), rows[chosen].value(QStringLiteral("quantity_reserved")).toInt() + quantity);
+    rows[chosen].insert(QStringLiteral("updated_at"), now());
+    return rows[chosen].value(QStringLiteral("_id")).toString();
+}
+
+void StockStore::release(const QString &rowId, int quantity)
+{
+    const qsizetype i = rowIndexById(rowId);
+    if (i < 0 || quantity <= 0)
+        return;
+    rows[i].insert(QStringLiteral("quantity_reserved"), std::max(0, rows[i].value(QStringLiteral("quantity_reserved")).toInt() - quantity));
+    rows[i].insert(QStringLiteral("updated_at"), now());
+}
+
+void StockStore::ship(const QString &rowId, int quantity, const QString &reference)
+{
+    release(rowId, quantity);
+    const qsizetype i = rowIndexById(rowId);
+    if (i < 0 || quantity <= 0)
+        return;
+    const int onHand = rows[i].value(QStringLiteral("quantity")).toInt();
+    const int taken = std::min(std::max(onHand, 0), quantity);
+    if (taken <= 0)
+        return;
+    setQuantity(i, onHand - taken);
+    addMovement(QStringLiteral("OUT"), rows[i], taken, QStringLiteral("Online order %1").arg(reference), reference, now());
+}
+
 QJsonObject StockStore::addMovement(const QString &type, const QJsonObject &row, int quantity, const QString &remarks,
                                     const QString &reference, const QString &when)
 {
@@ -450,13 +492,16 @@ QJsonObject withCatalogueStock(const StockStore &store, QJsonObject product)
         QString warehouseName;
         if (const qsizetype w = store.warehouseIndex(warehouseId); w >= 0)
             warehouseName = store.warehouses.at(w).value(QLatin1String("name")).toString();
-        inventories.append(QJsonObject{{QStringLiteral("_id"), row.value(QLatin1String("_id"))},
-                                       {QStringLiteral("warehouse"),
-                                        QJsonObject{{QStringLiteral("_id"), warehouseId}, {QStringLiteral("name"), warehouseName}}},
-                                       {QStringLiteral("quantity"), row.value(QLatin1String("quantity")).toInt()},
-                                       {QStringLiteral("quantity_reserved"), row.value(QLatin1String("quantity_reserved")).toInt()}});
+        QJsonObject entry{{QStringLiteral("_id"), row.value(QLatin1String("_id"))},
+                          {QStringLiteral("warehouse"), QJsonObject{{QStringLiteral("_id"), warehouseId}, {QStringLiteral("name"), warehouseName}}},
+                          {QStringLiteral("quantity"), row.value(QLatin1String("quantity")).toInt()},
+                          {QStringLiteral("quantity_reserved"), row.value(QLatin1String("quantity_reserved")).toInt()}};
+        if (row.contains(QLatin1String("variant_id")))
+            entry.insert(QStringLiteral("variant_id"), row.value(QLatin1String("variant_id")));
+        inventories.append(entry);
     }
-    if (!inventories.isEmpty())
+    // The service lists a product's stock, none as an empty list.
+    if (!inventories.isEmpty() || !product.contains(QLatin1String("inventories")))
         product.insert(QStringLiteral("inventories"), inventories);
     return product;
 }

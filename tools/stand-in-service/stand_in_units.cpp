@@ -1,5 +1,5 @@
 // Units of measure: the platform's global units beside the store's custom ones. A global unit
-// cannot be changed, and a unit used by products cannot be deleted.
+// cannot be changed, a unit used by products cannot be deleted, and a name says one unit.
 #include "stand_in_routes.h"
 
 #include "support/fake_service.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace zv::standin {
 
@@ -92,6 +93,21 @@ void unitApplyBody(QJsonObject &unit, const QJsonObject &body, bool creating)
     }
 }
 
+// A unit's name (English or Khmer) says one unit of the store's list, the global ones included.
+std::optional<FakeResponse> unitNameTaken(const UnitStore &store, const QJsonObject &body, const QString &self)
+{
+    for (const char *key : {"name", "name_km"}) {
+        const QString name = body.value(QLatin1String(key)).toString().simplified();
+        if (name.isEmpty())
+            continue;
+        for (const QJsonObject &u : store.units)
+            if (u.value(QStringLiteral("_id")).toString() != self
+                && u.value(QLatin1String(key)).toString().simplified().compare(name, Qt::CaseInsensitive) == 0)
+                return FakeResponse::failure(409, QStringLiteral("A unit named %1 already exists").arg(name));
+    }
+    return std::nullopt;
+}
+
 void installUnitRoutes(zv::testing::FakeService &service)
 {
     auto store = std::make_shared<UnitStore>();
@@ -123,6 +139,8 @@ void installUnitRoutes(zv::testing::FakeService &service)
         for (const QJsonObject &u : store->units)
             if (u.value(QStringLiteral("code")).toString() == code)
                 return FakeResponse::failure(409, QStringLiteral("A unit with code %1 already exists").arg(code));
+        if (auto refused = unitNameTaken(*store, body, QString()))
+            return *refused;
         QJsonObject unit{{QStringLiteral("_id"), QStringLiteral("67e1000000000000000%1").arg(++store->nextId, 5, 10, QLatin1Char('0'))},
                          {QStringLiteral("precision"), 2},
                          {QStringLiteral("status"), QStringLiteral("active")},
@@ -139,6 +157,8 @@ void installUnitRoutes(zv::testing::FakeService &service)
             return FakeResponse::failure(404, QStringLiteral("Unit not found"));
         if (it->value(QStringLiteral("is_global")).toBool())
             return FakeResponse::failure(403, QStringLiteral("Global units cannot be changed"));
+        if (auto refused = unitNameTaken(*store, r.jsonObject(), it->value(QStringLiteral("_id")).toString()))
+            return *refused;
         unitApplyBody(*it, r.jsonObject(), false);
         return FakeResponse::ok(*it);
     });

@@ -96,6 +96,11 @@ void installWarehouseRoutes(zv::testing::FakeService &service, const std::shared
                       {QStringLiteral("created_at"), store->now()},
                       {QStringLiteral("updated_at"), store->now()}};
         warehouseMerge(w, body);
+        // A warehouse code is the store's own: a second warehouse may not take it.
+        const QString code = w.value(QStringLiteral("code")).toString().trimmed();
+        for (const QJsonObject &other : std::as_const(store->warehouses))
+            if (other.value(QStringLiteral("code")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                return FakeResponse::failure(409, QStringLiteral("Warehouse code %1 is already in use").arg(code));
         if (w.value(QStringLiteral("is_default")).toBool())
             for (QJsonObject &other : store->warehouses)
                 other.insert(QStringLiteral("is_default"), false);
@@ -107,6 +112,12 @@ void installWarehouseRoutes(zv::testing::FakeService &service, const std::shared
         if (i < 0)
             return FakeResponse::failure(404, QStringLiteral("Warehouse not found"));
         const QJsonObject body = r.jsonObject();
+        if (body.value(QStringLiteral("code")).isString()) {
+            const QString code = body.value(QStringLiteral("code")).toString().trimmed();
+            for (qsizetype k = 0; k < store->warehouses.size(); ++k)
+                if (k != i && store->warehouses[k].value(QStringLiteral("code")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                    return FakeResponse::failure(409, QStringLiteral("Warehouse code %1 is already in use").arg(code));
+        }
         if (body.value(QStringLiteral("is_default")).toBool())
             for (QJsonObject &other : store->warehouses)
                 other.insert(QStringLiteral("is_default"), false);

@@ -12,9 +12,12 @@
 #include "shared/widgets/scanner_overlay.h"
 #include "shared/widgets/svg_icon.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,11 +129,32 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
                               .arg(withOpacity(s.surfaceContainerHighest, 0.75).name(QColor::HexArgb), s.onSurface.name()));
     auto *body = new ScannerBody(camera, m_overlay, banner, this);
 
+    auto *typedRow = new QWidget(this);
+    typedRow->setObjectName(QStringLiteral("scannerTypedRow"));
+    auto *typedLine = new QHBoxLayout(typedRow);
+    typedLine->setContentsMargins(16, 8, 16, 8);
+    m_typed = new QLineEdit(typedRow);
+    m_typed->setObjectName(QStringLiteral("scannerTypedCode"));
+    m_typed->setClearButtonEnabled(true);
+    m_typed->setMinimumHeight(40);
+    typedLine->addWidget(m_typed);
+    connect(m_typed, &QLineEdit::returnPressed, this, [this] {
+        const QString value = m_typed->text().trimmed();
+        if (value.isEmpty() || m_handled)
+            return;
+        m_handled = true;
+        m_source->stop();
+        close(value);
+    });
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(bar);
+    column->addWidget(typedRow);
     column->addWidget(body, 1);
+    setFocusProxy(m_typed);
+    m_typed->setFocus();
 
     connect(bar, &CustomAppBar::backPressed, this, [this] { close(std::nullopt); });
     connect(m_torch, &QToolButton::clicked, this, [this] { m_source->toggleTorch(); });
@@ -155,6 +179,7 @@ BarcodeScannerPage::BarcodeScannerPage(FrameSource *source, OnClose onClose, QWi
         bar->setTitle(kitText("shared_widgets.barcode_scanner.title", "Scan Barcode"));
         m_switch->setToolTip(kitText("shared_widgets.barcode_scanner.switch_camera", "Switch camera"));
         banner->setText(kitText("shared_widgets.barcode_scanner.instruction", "Point the camera at a barcode to scan."));
+        m_typed->setPlaceholderText(kitText("shared_widgets.barcode_scanner.typed_hint", "Type or scan a code, then press Enter"));
         if (m_errorKind >= 0)
             m_errorText->setText(errorMessage(ScannerErrorKind(m_errorKind)));
     });
@@ -172,6 +197,13 @@ BarcodeScannerPage::~BarcodeScannerPage()
     m_source->stop();
     delete m_source;
     m_overlay->animation()->stop();
+}
+
+void BarcodeScannerPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // After the navigator has placed the page: focus given while it was still hidden is lost.
+    QTimer::singleShot(0, m_typed, [typed = m_typed] { typed->setFocus(Qt::OtherFocusReason); });
 }
 
 QString BarcodeScannerPage::errorMessage(ScannerErrorKind kind)
@@ -232,6 +264,11 @@ void BarcodeScannerPage::close(const std::optional<QString> &value)
     Q_EMIT closed(value);
     if (m_onClose) {
         m_onClose(value);
+        return;
+    }
+    // The navigator that holds the page: the seller shell's own, beside its rail, or the window's.
+    if (Navigator *holder = Navigator::holding(this); value && holder && holder->currentPage() == this) {
+        holder->pop(*value);
         return;
     }
     MainWindow *main = MainWindow::instance();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QStackedLayout;
 class QToolButton;
 
@@ -40,6 +41,10 @@ public:
 Q_SIGNALS:
     void closed(const std::optional<QString> &value);
 
+protected:
+    // The typed entry takes the keyboard whenever the page is shown, so a desk scanner's code lands there.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void close(const std::optional<QString> &value);
     void showError(ScannerErrorKind kind);
@@ -53,6 +58,8 @@ private:
     QWidget *m_placeholder;
     QWidget *m_error;
     QLabel *m_errorText;
+    // A desk scanner types its code and Enter; so may the user, camera or not.
+    QLineEdit *m_typed;
     QToolButton *m_torch;
     QToolButton *m_switch;
     bool m_handled = false;

@@ -1,11 +1,16 @@
 #include "shared/widgets/barcode_scanner_page.h"
 
+#include "core/routing/navigator.h"
+
 #include "shared/widgets/frame_source.h"
 #include "shared/widgets/scanner_overlay.h"
 #include "support/language_switch.h"
 #include "support/wait.h"
 
+#include <QCoro/QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -209,6 +214,52 @@ TEST(BarcodeScanner, CameraFailuresShowTheirMessageAndBackReturnsNothing)
     ASSERT_NE(back, nullptr);
     back->click();
     EXPECT_EQ(closing.values, (QList<std::optional<QString>>{std::nullopt}));
+}
+
+// Without a camera the page still takes a code: a desk scanner (or the user) types it into the
+// focused entry and Enter ends the scan with it, once; a blank Enter does nothing.
+TEST(BarcodeScanner, ATypedCodeEndsTheScanOnceCameraOrNot)
+{
+    auto *none = new ImageFrameSource({}, 0);
+    Closing closing;
+    BarcodeScannerPage page(none, closing.callback());
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto *typed = page.findChild<QLineEdit *>(QStringLiteral("scannerTypedCode"));
+    ASSERT_NE(typed, nullptr);
+    ASSERT_TRUE(zv::testing::waitUntil([&] { return typed->hasFocus(); }));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QTest::keyClicks(typed, QStringLiteral("  "));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_TRUE(closing.values.isEmpty());
+    QTest::keyClicks(typed, QStringLiteral("8851235003418"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(closing.values, (QList<std::optional<QString>>{QStringLiteral("8851235003418")}));
+    EXPECT_TRUE(page.isHandled());
+}
+
+// Pushed on a navigator of its own (the seller shell's, beside the rail), the page pops itself
+// off that navigator with the code, so the page that asked gets it.
+TEST(BarcodeScanner, ATypedCodeIsTheResultOfThePushedPage)
+{
+    QStackedWidget host;
+    Navigator navigator(&host, [](const RouteSettings &) { return new QLabel(QStringLiteral("list")); }, QStringLiteral("/"));
+    navigator.push(QStringLiteral("/"));
+    host.resize(1024, 700);
+    host.show();
+    auto result = std::make_shared<std::optional<QVariant>>();
+    auto *page = new BarcodeScannerPage(new ImageFrameSource({}, 0));
+    [](std::shared_ptr<std::optional<QVariant>> into, QCoro::Task<QVariant> pushed) -> QCoro::Task<> {
+        *into = co_await std::move(pushed);
+    }(result, navigator.pushPage(page, RouteSettings{QStringLiteral("/barcode-scanner"), {}}));
+    auto *typed = page->findChild<QLineEdit *>(QStringLiteral("scannerTypedCode"));
+    QTest::keyClicks(typed, QStringLiteral("TSHIRT-L"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(zv::testing::waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ(result->value().toString(), QStringLiteral("TSHIRT-L"));
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 TEST(BarcodeScanner, TheScanWindowIsCentredFromTheWidth)

@@ -81,9 +81,9 @@ CategoryFormPage::CategoryFormPage(std::optional<CategoryModel> category, std::s
 
     m_d->name = new CustomTextField(t("category.form.name"), 1, body());
     m_d->name->setObjectName(QStringLiteral("categoryFormName"));
-    // Not trimmed: a name of spaces passes, the service decides on it.
+    // A name is sent trimmed: one of spaces only is no name.
     m_d->name->setValidator([](const QString &text) -> std::optional<QString> {
-        if (text.isEmpty())
+        if (text.trimmed().isEmpty())
             return t("common.required");
         return std::nullopt;
     });
@@ -148,7 +148,7 @@ void CategoryFormPage::Parts::submit()
     const Status status = active ? Status::active : Status::inactive;
     if (!category) {
         CategoryCreateRequest request;
-        request.name = name->text();
+        request.name = name->text().trimmed();
         request.categoryType = CategoryType::store;
         request.description = descriptionValue;
         request.parentCategoryId = parentId;
@@ -158,7 +158,7 @@ void CategoryFormPage::Parts::submit()
         return;
     }
     CategoryUpdateRequest request;
-    request.name = name->text();
+    request.name = name->text().trimmed();
     request.description = descriptionValue;
     // What the user emptied is cleared on the service, not silently kept.
     if (!descriptionValue && category->description && !category->description->isEmpty())

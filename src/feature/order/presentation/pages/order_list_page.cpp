@@ -369,6 +369,9 @@ private:
                 message = new ErrorView(s.errorMessage() && !s.errorMessage()->isEmpty() ? *s.errorMessage()
                                                                                      : t("order.list.load_failed"),
                                         [this] { (void)m_cubit->refreshOrders(); });
+            else if ((s.searchQuery() && !s.searchQuery()->trimmed().isEmpty()) || s.selectedProvince())
+                // A search or province with no hits is not an empty shop.
+                message = new EmptyView(t("order.empty.no_match"));
             else
                 message = new EmptyView(s.selectedStatus() ? t(orderKeyOf("order.empty.", *s.selectedStatus()))
                                                          : t("order.empty.all"));

@@ -391,6 +391,7 @@ InventoryEmbedModel InventoryEmbedModel::fromJson(const QJsonObject &json)
     m.quantityReserved = optNumber(json, "quantity_reserved");
     m.price = optNumber(json, "price");
     m.reorderLevel = optNumber(json, "reorder_level");
+    m.variantId = optText(json, "variant_id");
     return m;
 }
 
@@ -403,6 +404,7 @@ json::OrderedObject InventoryEmbedModel::toJson() const
     w.number("quantity_reserved", quantityReserved);
     w.number("price", price);
     w.number("reorder_level", reorderLevel);
+    w.text("variant_id", variantId);
     return w.out();
 }
 
@@ -415,6 +417,7 @@ InventoryEmbed InventoryEmbedModel::toEntity() const
         quantityReserved,
         price,
         reorderLevel,
+        variantId,
     };
 }
 
@@ -427,12 +430,13 @@ QString InventoryEmbedModel::toString() const
     f.add("quantityReserved", quantityReserved);
     f.add("price", price);
     f.add("reorderLevel", reorderLevel);
+    f.add("variantId", variantId);
     return f.done();
 }
 
 size_t qHash(const InventoryEmbedModel &v, size_t seed)
 {
-    return fields(seed, v.id, v.warehouse, v.quantity, v.quantityReserved, v.price, v.reorderLevel);
+    return fields(seed, v.id, v.warehouse, v.quantity, v.quantityReserved, v.price, v.reorderLevel, v.variantId);
 }
 
 } // namespace zv

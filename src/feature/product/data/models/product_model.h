@@ -129,6 +129,7 @@ struct InventoryEmbedModel {
     std::optional<double> quantityReserved{};
     std::optional<double> price{};
     std::optional<double> reorderLevel{};
+    std::optional<QString> variantId{};
 
     static InventoryEmbedModel fromJson(const QJsonObject &json);
     json::OrderedObject toJson() const;

@@ -556,7 +556,7 @@ size_t qHash(const WarehouseEmbed &v, size_t seed)
 
 size_t qHash(const InventoryEmbed &v, size_t seed)
 {
-    return fields(seed, v.id, v.warehouse, v.quantity, v.quantityReserved, v.price, v.reorderLevel);
+    return fields(seed, v.id, v.warehouse, v.quantity, v.quantityReserved, v.price, v.reorderLevel, v.variantId);
 }
 
 size_t qHash(const ProductVariant &v, size_t seed)

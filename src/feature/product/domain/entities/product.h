@@ -88,6 +88,8 @@ struct InventoryEmbed {
     std::optional<double> quantityReserved{};
     std::optional<double> price{};
     std::optional<double> reorderLevel{};
+    // The variant the stock is of, for a product with variants.
+    std::optional<QString> variantId{};
     bool operator==(const InventoryEmbed &) const = default;
 };
 

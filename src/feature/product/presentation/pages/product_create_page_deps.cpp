@@ -9,6 +9,7 @@
 #include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/domain/repositories/product_repository.h"
 #include "feature/product/presentation/bloc/product_create/product_create_drafts.h"
+#include "feature/uom/domain/repositories/uom_repository.h"
 #include "shared/widgets/barcode_scanner_page.h"
 #include "shared/widgets/image_picker.h"
 
@@ -103,6 +104,16 @@ ProductCreatePageDeps productCreatePageDeps(Navigator *navigator)
     deps.basic.pickBrand = [](QWidget *context, std::optional<Brand> current) -> QCoro::Task<std::optional<Brand>> {
         co_return co_await BrandSelectionSheet::show(context, std::move(current));
     };
+    if (sl().isRegistered<UomRepository>()) {
+        std::shared_ptr<UomRepository> units = sl().get<UomRepository>();
+        deps.basic.loadUnits = [units]() -> QCoro::Task<QList<std::pair<QString, QString>>> {
+            QList<std::pair<QString, QString>> out;
+            for (const Unit &unit : co_await units->getUnits())
+                if (unit.isActive)
+                    out.append({unit.id, unit.symbol.isEmpty() ? unit.name : unit.name + QStringLiteral(" (") + unit.symbol + u')'});
+            co_return out;
+        };
+    }
     const auto token = []() -> std::optional<QString> {
         const auto &session = AuthService::shared()->authResponse();
         return session ? session->accessToken : std::nullopt;

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -214,14 +215,46 @@ QWidget *detailInventorySection(const Product &product)
     if (!inventories.isEmpty()) {
         detailDivider(card.body);
         card.body->addWidget(detailLabel(t("product.detail.inventory.stock_by_warehouse"), QString(), nullptr, QStringLiteral("font-weight:600;")));
-        for (qsizetype i = 0; i < inventories.size(); ++i) {
-            const InventoryEmbed &entry = inventories.at(i);
+        // One row per warehouse with its whole stock; a product's variants are named under it.
+        struct WarehouseStock {
+            QString name;
+            qint64 quantity = 0;
+            QList<const InventoryEmbed *> variants;
+        };
+        QList<WarehouseStock> warehouses;
+        QHash<QString, qsizetype> byWarehouse;
+        for (const InventoryEmbed &entry : inventories) {
             const QString name = entry.warehouse && !entry.warehouse->name.isEmpty() ? entry.warehouse->name
                                                                                      : t("product.detail.inventory.warehouse_fallback");
+            const QString key = entry.warehouse && !entry.warehouse->id.isEmpty() ? entry.warehouse->id : name;
+            qsizetype at = byWarehouse.value(key, -1);
+            if (at < 0) {
+                at = warehouses.size();
+                byWarehouse.insert(key, at);
+                warehouses.append({name, 0, {}});
+            }
+            warehouses[at].quantity += qint64(std::trunc(entry.quantity));
+            if (entry.variantId && !entry.variantId->isEmpty())
+                warehouses[at].variants.append(&entry);
+        }
+        const QList<ProductVariant> known = product.variants.value_or(QList<ProductVariant>{});
+        int variantRow = 0;
+        for (qsizetype i = 0; i < warehouses.size(); ++i) {
             auto *line = new QHBoxLayout;
-            line->addWidget(detailLabel(QStringLiteral("📍 ") + name, QStringLiteral("productWarehouse%1").arg(i), nullptr), 1);
-            line->addWidget(detailStockBadge(qint64(std::trunc(entry.quantity)), QStringLiteral("productStockBadge%1").arg(i)));
+            line->addWidget(detailLabel(QStringLiteral("📍 ") + warehouses[i].name, QStringLiteral("productWarehouse%1").arg(i), nullptr), 1);
+            line->addWidget(detailStockBadge(warehouses[i].quantity, QStringLiteral("productStockBadge%1").arg(i)));
             card.body->addLayout(line);
+            for (const InventoryEmbed *entry : std::as_const(warehouses[i].variants)) {
+                const auto variant = std::find_if(known.cbegin(), known.cend(), [&](const ProductVariant &v) { return v.id == *entry->variantId; });
+                const QString name = variant != known.cend() && !variant->name().isEmpty() ? variant->name()
+                                                                                          : t("product.detail.inventory.variant_fallback");
+                auto *sub = new QHBoxLayout;
+                sub->setContentsMargins(24, 0, 0, 0);
+                sub->addWidget(detailLabel(name, QStringLiteral("productWarehouseVariant%1").arg(variantRow), nullptr), 1);
+                sub->addWidget(detailStockBadge(qint64(std::trunc(entry->quantity)), QStringLiteral("productVariantStockBadge%1").arg(variantRow)));
+                card.body->addLayout(sub);
+                ++variantRow;
+            }
         }
     }
     const QList<ProductVariant> variants = product.variants.value_or(QList<ProductVariant>{});

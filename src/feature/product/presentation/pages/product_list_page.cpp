@@ -57,7 +57,8 @@ QToolButton *productListIconButton(const QString &name, const QString &icon, con
     return button;
 }
 
-QWidget *productListEmptyState()
+// `searched`: the list answers a search or filter, so its emptiness says no product matched.
+QWidget *productListEmptyState(bool searched)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("productListEmpty"));
@@ -66,11 +67,11 @@ QWidget *productListEmptyState()
     auto *icon = plainLabel(box);
     icon->setPixmap(SvgIcon::pixmap(QStringLiteral("home_inventory"), AppTheme::current().scheme().onSurfaceVariant, 56));
     icon->setAlignment(Qt::AlignCenter);
-    auto *title = plainLabel(t("product.empty.title"), box);
+    auto *title = plainLabel(t(searched ? "product.empty.no_match_title" : "product.empty.title"), box);
     title->setObjectName(QStringLiteral("productListEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(AppTheme::current().font(TextRole::titleMedium));
-    auto *subtitle = plainLabel(t("product.empty.subtitle"), box);
+    auto *subtitle = plainLabel(t(searched ? "product.empty.no_match_subtitle" : "product.empty.subtitle"), box);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(icon);
@@ -545,6 +546,10 @@ void ProductListPage::Parts::renderBody(const ProductListState &state)
             message = state.errorMessage.value_or(t("product.list.load_failed"));
         } else {
             kind = ProductListBody::empty;
+            const std::optional<ProductListQuery> &q = state.activeQuery;
+            const bool searched = q && ((q->search && !q->search->trimmed().isEmpty()) || q->categoryIds || q->brandIds
+                                        || q->status || q->minPrice || q->maxPrice || q->minRating || q->tags || q->autoTags);
+            message = searched ? QStringLiteral("searched") : QString();
         }
     }
     if (kind != bodyKind || message != bodyMessage) {
@@ -556,7 +561,7 @@ void ProductListPage::Parts::renderBody(const ProductListState &state)
         else if (kind == ProductListBody::failure)
             shown = new ErrorView(message, [this] { bloc->add(ProductListLoad{}); });
         else if (kind == ProductListBody::empty)
-            shown = productListEmptyState();
+            shown = productListEmptyState(!message.isEmpty());
         if (shown && kind != ProductListBody::empty)
             shown->setObjectName(QStringLiteral("productListMessage"));
         cards->setMessage(shown);

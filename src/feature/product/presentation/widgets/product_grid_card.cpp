@@ -146,9 +146,10 @@ void ProductGridCard::setProduct(const Product &product)
     const bool hasCode = product.hsCode && !product.hsCode->isEmpty();
     m_codeText = hasCode ? QStringLiteral("Code: ") + *product.hsCode : QString();
     m_ratingText = QStringLiteral("★ ") + productCardRatingText(product);
+    // Without stock in the answer (a photo search's) no figure is shown rather than a wrong one.
     const qint64 stock = productCardStockTotal(product);
-    m_stockText = QStringLiteral("Stock: ") + QString::number(stock);
-    m_stockEmpty = stock <= 0;
+    m_stockText = product.inventories ? QStringLiteral("Stock: ") + QString::number(stock) : QString();
+    m_stockEmpty = product.inventories && stock <= 0;
     placeOverlays();
     redraw();
 }
@@ -222,7 +223,11 @@ void ProductGridCard::paintCard(QPainter &p) const
 
     p.setFont(font());
     p.setPen(text);
-    p.drawText(l.bottom, Qt::AlignLeft | Qt::AlignVCenter, m_ratingText);
+    // The stock keeps its place at the right; the rating gives way (elided) rather than running into it.
+    const QFontMetrics metrics(font());
+    const int stockWidth = m_stockText.isEmpty() ? 0 : metrics.horizontalAdvance(m_stockText) + 8;
+    p.drawText(l.bottom.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(m_ratingText, Qt::ElideRight, std::max(0, l.bottom.width() - stockWidth)));
     p.setPen(m_stockEmpty ? scheme.error : scheme.onSurface);
     p.drawText(l.bottom, Qt::AlignRight | Qt::AlignVCenter, m_stockText);
 }

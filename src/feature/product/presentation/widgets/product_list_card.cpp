@@ -121,6 +121,7 @@ void ProductListCard::setProduct(const Product &product, bool selected)
     m_coinText = coin ? QStringLiteral("◎ ") + QString::number(*coin) : QString();
     m_compareAtText = discount ? productCardMoney(*product.compareAtPrice) : QString();
     m_stock = StockBadge(productCardStockTotal(product), productCardReservedTotal(product));
+    m_stockKnown = product.inventories.has_value();
     placeParts();
     redraw();
 }
@@ -196,8 +197,9 @@ void ProductListCard::placeParts()
     // The stock keeps to the right; squeezed when the prices reach it.
     const int stockRight = l.label.left() - kListCardPillGap;
     const int stockLeft = std::max(x + kListCardPillGap, stockRight - m_stock.width(base));
-    l.stock = QRect(stockLeft, priceTop + (priceHeight - metrics.height()) / 2, std::max(0, stockRight - stockLeft),
-                    metrics.height());
+    l.stock = m_stockKnown ? QRect(stockLeft, priceTop + (priceHeight - metrics.height()) / 2,
+                                   std::max(0, stockRight - stockLeft), metrics.height())
+                           : QRect();
 
     m_layout = l;
     m_thumbHost->move(l.thumb.topLeft());

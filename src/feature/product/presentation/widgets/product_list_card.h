@@ -52,7 +52,8 @@ public:
     QString priceText() const { return m_priceText; }
     QString coinText() const { return m_coinText; }
     QString compareAtText() const { return m_compareAtText; }
-    QString stockText() const { return m_stock.look().mainText; }
+    // Empty while the answer carried no stock (a photo search's does not).
+    QString stockText() const { return m_stockKnown ? m_stock.look().mainText : QString(); }
     QColor stockColour() const { return m_stock.mainColour(); }
     QWidget *pictureWidget() const { return m_picture.widget(); }
 
@@ -76,6 +77,7 @@ private:
     QString m_coinText;
     QString m_compareAtText;
     StockBadge m_stock;
+    bool m_stockKnown = true;
     ProductListCardLayout m_layout;
     QWidget *m_thumbHost = nullptr;
     ProductCardPicture m_picture;

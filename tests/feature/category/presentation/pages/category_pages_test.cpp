@@ -185,21 +185,27 @@ protected:
     QList<FakeRequest> posts() const { return service.requestsTo(QStringLiteral("POST"), QStringLiteral("categories")); }
 };
 
-TEST_F(CategoryFormTest, ANewCategorySendsTheElevenKeysAndAnEmptyNameNothing)
+TEST_F(CategoryFormTest, ANewCategorySendsTheElevenKeysWithItsNameTrimmedAndABlankNameNothing)
 {
     service.on(QStringLiteral("POST"), QStringLiteral("categories"), FakeResponse::ok(testing::categoryJson(QStringLiteral("n"))));
     CategoryFormPage form(std::nullopt, repo, nullptr);
     bool saved = false;
     QObject::connect(&form, &CategoryFormPage::saved, [&] { saved = true; });
-    submit(form);
-    EXPECT_EQ(form.findChild<CustomTextField *>(QStringLiteral("categoryFormName"))->errorText(), t("common.required"));
-    form.findChild<CustomTextField *>(QStringLiteral("categoryFormName"))->setText(QStringLiteral("ភេសជ្ជៈ"));
+    auto *name = form.findChild<CustomTextField *>(QStringLiteral("categoryFormName"));
+    for (const QString &blank : {QString(), QStringLiteral("   ")}) {
+        name->setText(blank);
+        submit(form);
+        EXPECT_EQ(name->errorText(), t("common.required")) << blank.size();
+    }
+    EXPECT_TRUE(posts().isEmpty());
+    name->setText(QStringLiteral("  ភេសជ្ជៈ "));
     form.findChild<QCheckBox *>(QStringLiteral("categoryFormActive"))->setChecked(false);
     submit(form);
     ASSERT_TRUE(testing::waitUntil([&] { return saved; }));
     ASSERT_EQ(posts().size(), 1);
     const QJsonObject body = posts()[0].jsonObject();
     EXPECT_EQ(body.size(), 11);
+    EXPECT_EQ(body.value(QStringLiteral("name")).toString(), QStringLiteral("ភេសជ្ជៈ"));
     EXPECT_EQ(body.value(QStringLiteral("category_type")).toString(), QStringLiteral("store"));
     EXPECT_EQ(body.value(QStringLiteral("status")).toString(), QStringLiteral("inactive"));
 }

@@ -1,6 +1,7 @@
 #include "../../order_fixture.h"
 
 #include "core/errors/app_exception.h"
+#include "core/services/translator.h"
 #include "core/utils/khmer_normalizer.h"
 #include "feature/order/data/services/order_print_all.h"
 #include "feature/order/presentation/bloc/order_list/order_list_cubit.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -318,6 +320,26 @@ TEST_F(StandInOrderRacesTest, OnlyTheNewestQuerysOrdersRemainOnThePage)
         EXPECT_EQ(asked.last().queryValue(QStringLiteral("shipping_province")), c.province.value_or(QString()));
         page.reset();
     }
+}
+
+// A search without hits says so, not that the shop has no orders; cleared, the list is back.
+TEST_F(StandInOrderRacesTest, ASearchWithoutHitsSaysNoOrderMatches)
+{
+    open();
+    answer(0);
+    type(QStringLiteral("ORD-9999999"));
+    answer(1);
+    const auto messageTexts = [&] {
+        QStringList texts;
+        for (QWidget *message : page->findChildren<QWidget *>(QStringLiteral("orderTabMessage")))
+            if (message->isVisibleTo(page.get()))
+                for (QLabel *label : message->findChildren<QLabel *>())
+                    texts << label->text();
+        return texts;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return !messageTexts().isEmpty(); }));
+    EXPECT_TRUE(messageTexts().contains(t("order.empty.no_match"))) << messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(messageTexts().contains(t("order.empty.all")));
 }
 
 } // namespace

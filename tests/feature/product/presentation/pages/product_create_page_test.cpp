@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +193,11 @@ protected:
         deps.basic.pickBrand = [](QWidget *, std::optional<Brand>) -> QCoro::Task<std::optional<Brand>> {
             co_return std::nullopt;
         };
+        deps.basic.loadUnits = [this]() -> QCoro::Task<QList<std::pair<QString, QString>>> {
+            if (unitsFail)
+                throw std::runtime_error("offline");
+            co_return units;
+        };
         deps.basic.pricing.currency = currency;
         deps.basic.pricing.variants.repository = repository;
         deps.basic.video.chooseSource = [](QWidget *) -> QCoro::Task<std::optional<MediaSource>> {
@@ -271,7 +277,43 @@ protected:
     QList<QVariant> results;
     std::optional<PickedFile> nextVideo;
     bool videoPlays = true;
+    QList<std::pair<QString, QString>> units{{QStringLiteral("u-pcs"), QStringLiteral("Piece (pcs)")},
+                                             {QStringLiteral("u-bowl"), QStringLiteral("ចាន · Bowl (bwl)")}};
+    bool unitsFail = false;
 };
+
+// The unit is one of the store's units, held by its id; a text an older draft holds stays
+// offered as it is, and units that cannot be loaded are said so.
+TEST_F(ProductCreatePageTest, TheUnitIsChosenAmongTheStoresUnitsAndHeldByItsId)
+{
+    build();
+    auto *unit = find<QComboBox>(QStringLiteral("createUnitField"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return unit->count() == 3; }));
+    EXPECT_EQ(unit->currentIndex(), 0);
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Down);
+    QTest::keyClick(unit, Qt::Key_Down);
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("unit_id")).toString(), QStringLiteral("u-bowl"));
+    EXPECT_EQ(unit->currentText(), QStringLiteral("ចាន · Bowl (bwl)"));
+    EXPECT_EQ(bloc()->state().productData.value(QStringLiteral("unit_name")).toString(), unit->currentText());
+    QTest::keyClick(unit, Qt::Key_Up);
+    QTest::keyClick(unit, Qt::Key_Up);
+    EXPECT_FALSE(bloc()->state().productData.value(QStringLiteral("unit_id")).isValid());
+
+    withData({{"unit_id", QStringLiteral("Bowl")}});
+    EXPECT_EQ(unit->count(), 4);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("Bowl"));
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("createUnitProblem"))->isVisibleTo(page));
+}
+
+TEST_F(ProductCreatePageTest, UnitsThatCannotBeLoadedAreSaidSo)
+{
+    unitsFail = true;
+    build();
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>(QStringLiteral("createUnitProblem"))->isVisibleTo(page); }));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("createUnitField"))->count(), 1);
+}
 
 TEST_F(ProductCreatePageTest, NextOnAnEmptyFirstStepNamesTheFirstRuleAndHighlightsEveryMissingField)
 {

@@ -662,6 +662,34 @@ protected:
     }
 };
 
+// The stock by warehouse is one row per warehouse with its whole stock, each variant named
+// under it with its own, as the stock rows hold them.
+TEST_F(ProductDetailStandInTest, StockByWarehouseIsOneRowPerWarehouseWithItsVariantsNamed)
+{
+    ProductDetailPageDeps deps;
+    deps.repository = repo;
+    deps.hasPermission = [](const QString &, const QString &) { return true; };
+    page = new ProductDetailPage(QStringLiteral("p-tshirt"), QString(), deps, navigator.get());
+    awaitOutcome(outcome, navigator->pushPage(page, RouteSettings{QStringLiteral("/products/detail"), QStringLiteral("p-tshirt")}));
+    host.resize(1366, 768);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == ProductDetailStatus::loaded; }));
+    ASSERT_NE(find<QLabel>(QStringLiteral("productWarehouse0")), nullptr);
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("productWarehouse0"))->text().contains(QStringLiteral("Main Warehouse")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productWarehouse1")), nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("productStockBadge0"))->property("quantity").toLongLong(), 10 + 14 + 6 + 0);
+    const QList<ProductVariant> variants = page->bloc().state().product->variants.value_or(QList<ProductVariant>{});
+    ASSERT_EQ(variants.size(), 4);
+    const qint64 stocks[] = {10, 14, 6, 0};
+    for (int i = 0; i < 4; ++i) {
+        auto *name = find<QLabel>(QStringLiteral("productWarehouseVariant%1").arg(i));
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_EQ(name->text(), variants[i].name()) << i;
+        EXPECT_FALSE(name->text().isEmpty());
+        EXPECT_EQ(find<QLabel>(QStringLiteral("productVariantStockBadge%1").arg(i))->property("quantity").toLongLong(), stocks[i]);
+    }
+}
+
 TEST_F(ProductDetailStandInTest, ANewNameIsSavedAndThePageClosesWithTheSuccessMessage)
 {
     // Fresh Orange Juice: a drink with the seeded brand and category embedded.

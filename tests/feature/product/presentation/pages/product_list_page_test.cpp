@@ -485,6 +485,27 @@ TEST_F(ProductListPageTest, AScanFillsTheFieldAndSearchesAfterTheDebounce)
     EXPECT_EQ(repo->last()->query.search, QStringLiteral("8851234500017"));
 }
 
+// An empty first list says the shop has no products yet; a search without hits says no product
+// matches it.
+TEST_F(ProductListPageTest, ASearchWithoutHitsSaysNoProductMatches)
+{
+    auto page = openPage();
+    repo->answer(0, {});
+    const auto title = [&] {
+        auto *label = page->findChild<QLabel *>(QStringLiteral("productListEmptyTitle"));
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !title().isEmpty(); }));
+    EXPECT_EQ(title(), t("product.empty.title"));
+    auto *field = page->findChild<QLineEdit *>();
+    QTest::keyClicks(field, QStringLiteral("8851239999999"));
+    clock += 300;
+    page->bloc().tickSearchDebounce();
+    ASSERT_TRUE(waitUntil([&] { return repo->calls.size() == 2; }));
+    repo->answer(1, {});
+    ASSERT_TRUE(waitUntil([&] { return title() == t("product.empty.no_match_title"); }));
+}
+
 // Typing on overtakes a slower search: the list shows the newer query's answer, whichever of
 // the two answers comes first.
 TEST_F(ProductListPageTest, TheNewerSearchDecidesTheListWhicheverAnswersFirst)

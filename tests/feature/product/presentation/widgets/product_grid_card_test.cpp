@@ -1,7 +1,9 @@
 #include "feature/product/presentation/widgets/product_grid_card.h"
 
 #include "card_pictures_test.h"
+#include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "feature/product/presentation/widgets/product_list_card.h"
 
 #include <QImage>
 
@@ -54,6 +56,32 @@ TEST(ProductGridCardTest, ABoundAgainTileShowsTheNewProductsPictureAndTexts)
     // A hidden tile lets its copy go and draws it again when shown.
     card.hide();
     EXPECT_FALSE(card.hasDrawnCopy());
+}
+
+// An answer without stock (a photo search's) shows no stock at all, neither on a tile nor on a
+// row, rather than "out of stock"; a long rating gives way to the stock instead of running into it.
+TEST(ProductGridCardTest, StockIsShownOnlyWhenTheAnswerCarriesIt)
+{
+    Product unknown;
+    unknown.id = QStringLiteral("p1");
+    unknown.name = QStringLiteral("កាហ្វេ · Coffee");
+    unknown.sellingPrice = 2.5;
+    ProductGridCard tile;
+    tile.resize(200, 300);
+    tile.setProduct(unknown);
+    EXPECT_TRUE(tile.stockText().isEmpty());
+    EXPECT_FALSE(tile.stockInErrorColour());
+    ProductListCard row;
+    row.resize(900, ProductListCard::rowHeight);
+    row.setProduct(unknown, false);
+    EXPECT_TRUE(row.stockText().isEmpty());
+    EXPECT_TRUE(row.layout().stock.isEmpty());
+
+    unknown.inventories = QList<InventoryEmbed>{};
+    tile.setProduct(unknown);
+    EXPECT_EQ(tile.stockText(), QStringLiteral("Stock: 0"));
+    row.setProduct(unknown, false);
+    EXPECT_EQ(row.stockText(), t("product.stock_badge.out_of_stock"));
 }
 
 } // namespace

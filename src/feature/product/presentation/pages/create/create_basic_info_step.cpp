@@ -15,6 +15,8 @@
 #include "shared/widgets/widget_rebuild.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -28,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zv::create_page {
@@ -479,9 +482,26 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
 
     auto *details = new CreateCard(t("product.create.basic.details_title"), QStringLiteral("info"),
                                    t("product.create.basic.details_subtitle"), m_column);
-    m_unit = new CField(t("product.create.basic.unit_id_label"), t("product.create.basic.unit_id_hint"), QString(),
-                        [this](const QString &text) { update(QStringLiteral("unit_id"), text); }, details);
+    auto *unitBlock = new QWidget(details);
+    auto *unitColumn = new QVBoxLayout(unitBlock);
+    unitColumn->setContentsMargins(0, 0, 0, 0);
+    unitColumn->setSpacing(4);
+    unitColumn->addWidget(plainLabel(t("product.create.basic.unit_id_label"), unitBlock));
+    m_unit = new QComboBox(unitBlock);
     m_unit->setObjectName(QStringLiteral("createUnitField"));
+    m_unit->setMinimumHeight(44);
+    m_unit->addItem(t("product.create.basic.unit_none"), QString());
+    unitColumn->addWidget(m_unit);
+    m_unitProblem = plainLabel(t("product.create.basic.unit_load_failed"), unitBlock);
+    m_unitProblem->setObjectName(QStringLiteral("createUnitProblem"));
+    m_unitProblem->setStyleSheet(QStringLiteral("color: %1;").arg(basicStepRgb(AppTheme::current().scheme().error)));
+    m_unitProblem->hide();
+    unitColumn->addWidget(m_unitProblem);
+    connect(m_unit, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_unit->itemData(index).toString();
+        update(QStringLiteral("unit_id"), id.isEmpty() ? QVariant() : QVariant(id));
+        update(QStringLiteral("unit_name"), id.isEmpty() ? QVariant() : QVariant(m_unit->itemText(index)));
+    });
     m_shortDescription =
         new CTextAreaField(t("product.edit.basic.short_description_label"), t("product.edit.basic.short_description_hint"),
                            QString(), 2, 500, [this](const QString &text) { update(QStringLiteral("short_description"), text); },
@@ -492,7 +512,7 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
                            QString(), 5, 5000, [this](const QString &text) { update(QStringLiteral("description"), text); },
                            details);
     m_description->setObjectName(QStringLiteral("createDescription"));
-    details->addChild(m_unit);
+    details->addChild(unitBlock);
     details->addChild(m_shortDescription);
     details->addChild(m_description);
     column->addWidget(details);
@@ -523,6 +543,7 @@ CreateBasicInfoStep::CreateBasicInfoStep(BasicInfoDeps deps, BasicInfoCallbacks 
     column->addWidget(m_pricing);
     column->addStretch(1);
     setInputs(m_in);
+    (void)loadUnits();
 }
 
 void CreateBasicInfoStep::update(const QString &key, const QVariant &value)
@@ -701,6 +722,50 @@ Job<> CreateBasicInfoStep::openBrandSheet()
     update(QStringLiteral("brand_id"), chosen->id);
 }
 
+Job<> CreateBasicInfoStep::loadUnits()
+{
+    if (!m_deps.loadUnits)
+        co_return;
+    QList<std::pair<QString, QString>> units;
+    bool failed = false;
+    try {
+        units = co_await m_deps.loadUnits();
+    } catch (...) {
+        failed = true;
+    }
+    m_unitProblem->setVisible(failed);
+    m_units = std::move(units);
+    showUnit();
+}
+
+// The choice shows the held unit; one the list does not know (an older draft's text) stays
+// offered under its own text, so nothing held is dropped without a word.
+void CreateBasicInfoStep::showUnit()
+{
+    const QString held = basicStepText(m_in.data, "unit_id");
+    QList<std::pair<QString, QString>> items{{QString(), t("product.create.basic.unit_none")}};
+    items += m_units;
+    const bool known = held.isEmpty() || std::any_of(m_units.cbegin(), m_units.cend(), [&](const auto &u) { return u.first == held; });
+    if (!known) {
+        const QString name = basicStepText(m_in.data, "unit_name");
+        items.append({held, name.isEmpty() ? held : name});
+    }
+    bool same = m_unit->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = m_unit->itemData(i).toString() == items[i].first && m_unit->itemText(i) == items[i].second;
+    if (!same) {
+        const QSignalBlocker quiet(m_unit);
+        m_unit->clear();
+        for (const auto &[id, name] : items)
+            m_unit->addItem(name, id);
+    }
+    const int at = m_unit->findData(held);
+    if (m_unit->currentIndex() != std::max(at, 0)) {
+        const QSignalBlocker quiet(m_unit);
+        m_unit->setCurrentIndex(std::max(at, 0));
+    }
+}
+
 void CreateBasicInfoStep::setInputs(const BasicInfoInputs &inputs)
 {
     m_in = inputs;
@@ -742,7 +807,7 @@ void CreateBasicInfoStep::setInputs(const BasicInfoInputs &inputs)
     if (m_brandPicker->text() != brandText)
         m_brandPicker->setText(brandText);
 
-    m_unit->setValue(basicStepText(d, "unit_id"));
+    showUnit();
     m_shortDescription->setValue(basicStepText(d, "short_description"));
     m_shortDescription->setAiFilled(m_in.aiFilledKeys.contains(QStringLiteral("short_description")));
     m_description->setValue(basicStepText(d, "description"));

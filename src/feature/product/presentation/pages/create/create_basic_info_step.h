@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QGridLayout;
@@ -70,6 +71,8 @@ struct BasicInfoCallbacks {
 struct BasicInfoDeps {
     std::function<QCoro::Task<std::optional<QString>>(QWidget *)> scanBarcode;
     std::function<QCoro::Task<std::optional<Brand>>(QWidget *, std::optional<Brand>)> pickBrand;
+    // The store's units (its own and the platform's) as id and shown name.
+    std::function<QCoro::Task<QList<std::pair<QString, QString>>>()> loadUnits;
     CreateVideoDeps video;
     CreatePricingDeps pricing;
 };
@@ -124,6 +127,8 @@ private:
     void buildAiCard();
     void renderAiCard();
     Job<> openBrandSheet();
+    Job<> loadUnits();
+    void showUnit();
     void update(const QString &key, const QVariant &value);
 
     BasicInfoDeps m_deps;
@@ -156,7 +161,10 @@ private:
     std::optional<QString> m_shownCategoryError;
     QPushButton *m_brandClear;
     QPushButton *m_brandPicker;
-    CField *m_unit;
+    // The unit is one of the store's units, sent by its id.
+    QComboBox *m_unit;
+    QLabel *m_unitProblem;
+    QList<std::pair<QString, QString>> m_units;
     CTextAreaField *m_shortDescription;
     CTextAreaField *m_description;
     BasicInfoImagesCard *m_images;

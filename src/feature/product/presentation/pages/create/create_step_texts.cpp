@@ -196,7 +196,9 @@ QList<ReviewBox> createReviewBoxes(const OrderedVariantMap &data)
     ReviewBox basic{QStringLiteral("basic"), QStringLiteral("product.edit.steps.basic_info"), {}};
     stepTextsAdd(basic.lines, "product.edit.review.name", stepTextsOf(data, "name"));
     stepTextsAdd(basic.lines, "product.edit.review.sku", stepTextsOf(data, "sku"));
-    stepTextsAdd(basic.lines, "product.create.review.unit", stepTextsOf(data, "unit_id"));
+    // The unit chosen by its name; a held id the list did not know, as it stands.
+    stepTextsAdd(basic.lines, "product.create.review.unit",
+                 stepTextsOf(data, "unit_name") ? stepTextsOf(data, "unit_name") : stepTextsOf(data, "unit_id"));
     stepTextsAdd(basic.lines, "product.edit.review.barcode", stepTextsOf(data, "barcode"));
     stepTextsAdd(basic.lines, "product.edit.review.hs_code", stepTextsOf(data, "hs_code"));
     boxes.append(basic);
