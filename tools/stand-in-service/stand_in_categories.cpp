@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTimeZone>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -257,6 +258,16 @@ const char *const kCategoryEditableKeys[] = {"name", "description", "parent_cate
                                              "return_window_days", "is_featured", "status", "meta_title",
                                              "meta_description"};
 
+// A colour is a hex colour ("#RGB", "#RRGGBB" or "#AARRGGBB"); empty clears it.
+std::optional<QString> categoryColorProblem(const QJsonObject &fields)
+{
+    static const QRegularExpression hex(QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    const QJsonValue color = fields.value(QStringLiteral("color"));
+    if (!color.isString() || color.toString().isEmpty() || hex.match(color.toString()).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("color must be a hex colour such as #FF5722");
+}
+
 // Empty texts and nulls clear a field; the rest replace it.
 void categoryApply(QJsonObject &c, const QJsonObject &fields)
 {
@@ -431,6 +442,8 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         const QString id = QStringLiteral("pc-new-%1").arg(++store->nextId);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
+        if (const auto problem = categoryColorProblem(fields))
+            return FakeResponse::failure(422, *problem);
         QJsonObject c{{QStringLiteral("_id"), id},
                       {QStringLiteral("category_type"), QStringLiteral("platform")},
                       {QStringLiteral("status"), QStringLiteral("active")},
@@ -459,6 +472,8 @@ void installPlatformCategoryAdminRoutes(zv::testing::FakeService &service, std::
         if (const auto taken = categoryNameTaken(*store, fields, id, QStringLiteral("platform"), QString()))
             return FakeResponse::failure(409, *taken);
         if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        if (const auto problem = categoryColorProblem(fields))
             return FakeResponse::failure(422, *problem);
         // The form sends its whole map: a parent, colour or commission it leaves out is cleared.
         for (const QString &key : {QStringLiteral("parent_category_id"), QStringLiteral("color"),
@@ -578,6 +593,8 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         const QString id = QStringLiteral("c-new-%1").arg(++store->nextId);
         if (const auto problem = categoryParentProblem(*store, id, fields))
             return FakeResponse::failure(422, *problem);
+        if (const auto problem = categoryColorProblem(fields))
+            return FakeResponse::failure(422, *problem);
         QJsonObject c{{QStringLiteral("_id"), id},
                       {QStringLiteral("category_type"), QStringLiteral("store")},
                       {QStringLiteral("store_id"), signedInStoreId(r, kCategoryStoreId)},
@@ -611,6 +628,8 @@ void installCategoryRoutes(zv::testing::FakeService &service)
         if (const auto taken = categoryNameTaken(*store, fields, id, QStringLiteral("store"), it->value(QStringLiteral("store_id")).toString()))
             return FakeResponse::failure(409, *taken);
         if (const auto problem = categoryParentProblem(*store, id, fields))
+            return FakeResponse::failure(422, *problem);
+        if (const auto problem = categoryColorProblem(fields))
             return FakeResponse::failure(422, *problem);
         categoryApply(*it, fields);
         if (icon) {

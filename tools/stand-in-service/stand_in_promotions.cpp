@@ -121,11 +121,11 @@ const FlashSaleSeed kFlashSaleSeeds[] = {
     {17, 23, -8, 16, "active", 40, 16, 0, 0},
     {18, 30, 12, 36, "scheduled", 64, 0, -7, 30},
     {19, 11, -120, -96, "cancelled", 80, 0, 0, 0},
-    {0, 26, -1, 1, "active", 12, 4, 0, 0},
+    {20, 26, -1, 1, "active", 12, 4, 0, 0},
     {2, 9, -300, -280, "ended", 100, 88, 0, 0},
     {6, 33, 30, 34, "scheduled", 30, 0, 0, 0},
     {7, 21, -50, -20, "ended", 45, 19, 0, 0},
-    {8, 16, -10, 14, "active", 75, 60, 2, 90},
+    {21, 16, -10, 14, "active", 75, 60, 2, 90},
 };
 
 struct PromotionStore {
@@ -404,6 +404,30 @@ QString flashSaleApplyBody(QJsonObject &sale, const QJsonObject &body)
     return {};
 }
 
+// A product runs one flash sale at a time: another scheduled or running sale of it over any
+// part of the same period is refused.
+QString flashSaleOverlap(const PromotionStore &store, const QJsonObject &sale)
+{
+    const QString product = sale.value(QStringLiteral("product_id")).toString();
+    const std::optional<QDateTime> start = promoParsedTime(sale.value(QStringLiteral("start_at")));
+    const std::optional<QDateTime> end = promoParsedTime(sale.value(QStringLiteral("end_at")));
+    if (product.isEmpty() || !start || !end)
+        return {};
+    for (const QJsonObject &other : store.flashSales) {
+        const QString status = other.value(QStringLiteral("status")).toString();
+        if (other.value(QStringLiteral("_id")) == sale.value(QStringLiteral("_id")) || (status != u"scheduled" && status != u"active")
+            || other.value(QStringLiteral("product_id")).toString() != product)
+            continue;
+        const std::optional<QDateTime> otherStart = promoParsedTime(other.value(QStringLiteral("start_at")));
+        const std::optional<QDateTime> otherEnd = promoParsedTime(other.value(QStringLiteral("end_at")));
+        if (otherStart && otherEnd && *start < *otherEnd && *otherStart < *end)
+            return QStringLiteral("This product already has a flash sale from %1 to %2")
+                .arg(otherStart->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
+                     otherEnd->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
+    }
+    return {};
+}
+
 void installPromotionRoutes(zv::testing::FakeService &service)
 {
     auto store = std::make_shared<PromotionStore>();
@@ -540,6 +564,8 @@ void installPromotionRoutes(zv::testing::FakeService &service)
                          {QStringLiteral("updated_at"), promoUtcText(created)}};
         if (const QString problem = flashSaleApplyBody(sale, body); !problem.isEmpty())
             return FakeResponse::failure(422, problem);
+        if (const QString clash = flashSaleOverlap(*store, sale); !clash.isEmpty())
+            return FakeResponse::failure(409, clash);
         const QDateTime start = QDateTime::fromString(sale.value(QStringLiteral("start_at")).toString(), Qt::ISODateWithMs);
         sale.insert(QStringLiteral("status"), start.isValid() && start <= created ? QStringLiteral("active")
                                                                                   : QStringLiteral("scheduled"));
@@ -553,6 +579,8 @@ void installPromotionRoutes(zv::testing::FakeService &service)
         QJsonObject merged = *it;
         if (const QString problem = flashSaleApplyBody(merged, r.jsonObject()); !problem.isEmpty())
             return FakeResponse::failure(422, problem);
+        if (const QString clash = flashSaleOverlap(*store, merged); !clash.isEmpty())
+            return FakeResponse::failure(409, clash);
         merged.insert(QStringLiteral("updated_at"), promoUtcText(QDateTime::currentDateTimeUtc()));
         *it = merged;
         return FakeResponse::ok(merged);
@@ -579,8 +607,14 @@ void installPromotionRoutes(zv::testing::FakeService &service)
         const int priority = body.value(QStringLiteral("priority")).toInt();
         if (days < 1 || days > 30 || priority < 1)
             return FakeResponse::failure(422, QStringLiteral("days must be 1 to 30 and priority above 0"));
+        if (it->value(QStringLiteral("status")).toString() != u"active")
+            return FakeResponse::failure(422, QStringLiteral("Only a running flash sale can be boosted"));
+        // A boost ends with its sale at the latest.
+        QDateTime until = QDateTime::currentDateTimeUtc().addDays(days);
+        if (const std::optional<QDateTime> end = promoParsedTime(it->value(QStringLiteral("end_at"))); end && *end < until)
+            until = end->toUTC();
         it->insert(QStringLiteral("boost_priority"), priority);
-        it->insert(QStringLiteral("boosted_until"), promoUtcText(QDateTime::currentDateTimeUtc().addDays(days)));
+        it->insert(QStringLiteral("boosted_until"), promoUtcText(until));
         return FakeResponse::ok(*it);
     });
     service.onHandler(del, QStringLiteral("flash-sales/*"), [store, findSale](const FakeRequest &r) {

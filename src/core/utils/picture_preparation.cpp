@@ -24,12 +24,27 @@ namespace {
     throw ValidationException(ExceptionInfo{t(key, {{"name", QFileInfo(fileName).fileName()}})});
 }
 
-QString preparedName(const QString &fileName)
+QString preparedName(const QString &fileName, const QString &suffix)
 {
     QString base = QFileInfo(fileName).completeBaseName();
     if (base.isEmpty())
         base = QStringLiteral("picture");
-    return base + QStringLiteral(".jpg");
+    return base + u'.' + suffix;
+}
+
+// Whether any pixel lets what is under it show through.
+bool seeThrough(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) < 255)
+                return true;
+    }
+    return false;
 }
 
 // A new file in `directory`: the name itself, or the name with a number when it is taken, so
@@ -39,7 +54,8 @@ QString writeNewFile(const QString &directory, const QString &fileName, const QB
     const QDir dir(directory);
     const QString base = QFileInfo(fileName).completeBaseName();
     for (int n = 1; n < 1000; ++n) {
-        const QString path = dir.filePath(n == 1 ? fileName : QStringLiteral("%1-%2.jpg").arg(base).arg(n));
+        const QString path = dir.filePath(n == 1 ? fileName
+                                                 : QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(QFileInfo(fileName).suffix()));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
@@ -82,6 +98,18 @@ PreparedPicture preparePicture(const QByteArray &data, const QString &fileName, 
         refuse("media.not_a_picture", fileName);
     if (image.width() > maxWidth)
         image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    PreparedPicture out;
+    if (rules.keepTransparency && seeThrough(image)) {
+        QBuffer encoded(&out.bytes);
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, "png");
+        if (!writer.write(image))
+            throw ValidationException(ExceptionInfo{t("media.picture_not_written")});
+        out.fileName = preparedName(fileName, QStringLiteral("png"));
+        out.contentType = QByteArrayLiteral("image/png");
+        out.image = std::move(image);
+        return out;
+    }
     // A JPEG has no transparency: what is transparent becomes white, not black.
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -91,14 +119,13 @@ PreparedPicture preparePicture(const QByteArray &data, const QString &fileName, 
         painter.end();
         image = std::move(flat);
     }
-    PreparedPicture out;
     QBuffer encoded(&out.bytes);
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "jpeg");
     writer.setQuality(std::clamp(rules.quality, 0, 100));
     if (!writer.write(image))
         throw ValidationException(ExceptionInfo{t("media.picture_not_written")});
-    out.fileName = preparedName(fileName);
+    out.fileName = preparedName(fileName, QStringLiteral("jpg"));
     out.image = std::move(image);
     return out;
 }

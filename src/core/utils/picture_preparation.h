@@ -10,17 +10,20 @@
 // The one preparation of a picture for upload: it decodes the picture first (what does not
 // decode is refused with a translated message), applies its orientation tag, flattens
 // transparency on white, keeps it at most `maxWidth` wide (a JPEG is decoded straight at the
-// reduced size) and encodes it as a JPEG of `quality`, named and typed as the JPEG it is.
+// reduced size) and encodes it as a JPEG of `quality`, named and typed as the JPEG it is. Where
+// the picture is shown over other colours, a picture with transparent parts may keep them: it
+// is then encoded as a PNG, named and typed as one.
 namespace zv {
 
 struct PictureRules {
     int maxWidth = 2048; // 0 keeps the picture's own width
     int quality = 85;
+    bool keepTransparency = false;
 };
 
 struct PreparedPicture {
-    QByteArray bytes;     // the JPEG
-    QString fileName;     // the picked file's base name with ".jpg"
+    QByteArray bytes;     // the JPEG (or the PNG of a picture that kept its transparency)
+    QString fileName;     // the picked file's base name with ".jpg" (or ".png")
     QByteArray contentType = QByteArrayLiteral("image/jpeg");
     QImage image;         // the prepared picture, to show at once
     QString path;         // the file written, for a preparation into a folder

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zv {
 
 std::optional<StaffFieldError> staffRequiredError(const QString &text)
@@ -40,6 +42,18 @@ std::optional<StaffFieldError> staffPasswordError(const QString &text)
         return StaffFieldError{QStringLiteral("common.required"), {}};
     if (text.size() < 8)
         return StaffFieldError{QStringLiteral("store_users.create.min_chars"), QStringLiteral("8")};
+    return std::nullopt;
+}
+
+std::optional<StaffFieldError> staffPhoneError(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9 ().\\-]+$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const qsizetype digits = std::count_if(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!pattern.match(trimmed).hasMatch() || digits < 6 || digits > 15)
+        return StaffFieldError{QStringLiteral("store_users.create.invalid_phone"), {}};
     return std::nullopt;
 }
 

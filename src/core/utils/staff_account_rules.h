@@ -18,6 +18,9 @@ std::optional<StaffFieldError> staffEmailError(const QString &text);
 std::optional<StaffFieldError> staffUserNameError(const QString &text);
 // Counted as typed: blanks are characters of a password.
 std::optional<StaffFieldError> staffPasswordError(const QString &text);
+// A phone is optional; one given holds digits (6 to 15 of them) and only the marks written
+// between them: blanks, "-", ".", brackets and one leading "+".
+std::optional<StaffFieldError> staffPhoneError(const QString &text);
 // The error's text, its count filled in.
 QString staffFieldMessage(const StaffFieldError &error);
 

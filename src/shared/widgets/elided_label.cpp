@@ -54,6 +54,12 @@ void ElidedLabel::setFullText(const QString &text)
     elide();
 }
 
+void ElidedLabel::setSteadyToolTip(const QString &text)
+{
+    m_steadyTip = text;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     return QSize(20, QLabel::minimumSizeHint().height());
@@ -78,7 +84,10 @@ void ElidedLabel::elide()
     const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
     if (shown != text())
         setText(shown);
-    setToolTip(shown != m_full ? plainToolTip(m_full) : QString());
+    if (!m_steadyTip.isEmpty())
+        setToolTip(plainToolTip(m_steadyTip));
+    else
+        setToolTip(shown != m_full ? plainToolTip(m_full) : QString());
 }
 
 } // namespace zv

@@ -23,6 +23,9 @@ public:
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }
+    // A tooltip shown whether or not the line is cut (a longer original of a shortened text);
+    // empty, the whole text shows while the line is cut.
+    void setSteadyToolTip(const QString &text);
     QSize minimumSizeHint() const override;
 
 protected:
@@ -32,6 +35,7 @@ protected:
 private:
     void elide();
     QString m_full;
+    QString m_steadyTip;
 };
 
 } // namespace zv

@@ -166,6 +166,30 @@ TEST_F(PicturePreparation, TransparencyIsFlattenedOnWhiteAndTheNameAndTypeAreThe
     EXPECT_EQ(prepared.contentType, media::contentTypeOf(prepared.fileName));
 }
 
+// Where the picture is shown over colours, its transparent parts may stay: it goes as a PNG then,
+// and an opaque picture still goes as a JPEG.
+TEST_F(PicturePreparation, APictureThatKeepsItsTransparencyGoesAsAPng)
+{
+    QImage prize(400, 200, QImage::Format_ARGB32);
+    prize.fill(Qt::transparent);
+    QPainter painter(&prize);
+    painter.fillRect(QRect(0, 0, 100, 100), Qt::red);
+    painter.end();
+    const PreparedPicture kept = preparePicture(encoded(prize, "png"), QStringLiteral("/picked/transparent-item.png"), {200, 90, true});
+    EXPECT_EQ(kept.fileName, u"transparent-item.png");
+    EXPECT_EQ(kept.contentType, media::contentTypeOf(kept.fileName));
+    const QImage out = QImage::fromData(kept.bytes, "png");
+    ASSERT_EQ(out.size(), QSize(200, 100));
+    EXPECT_EQ(qAlpha(out.pixel(150, 80)), 0);
+    EXPECT_EQ(out.pixelColor(20, 20), QColor(Qt::red));
+
+    QImage opaque(40, 40, QImage::Format_ARGB32);
+    opaque.fill(Qt::blue);
+    const PreparedPicture flat = preparePicture(encoded(opaque, "png"), QStringLiteral("solid.png"), {0, 90, true});
+    EXPECT_EQ(flat.fileName, u"solid.jpg");
+    EXPECT_TRUE(flat.bytes.startsWith("\xFF\xD8"));
+}
+
 // What does not decode is refused with the translated text that names the file, whatever its name says.
 TEST_F(PicturePreparation, WhatDoesNotDecodeIsRefusedWithAMessage)
 {

@@ -219,7 +219,19 @@ UpdatePromptDialog::UpdatePromptDialog(QWidget *context, UpdateCheckResult resul
         content->addWidget(later);
         content->addWidget(skip);
     }
-    column()->addWidget(cardFrame);
+    // A short window (a small screen, a large text scale) scrolls the card instead of pushing
+    // its buttons past the window's foot.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("updateScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#updateScroll, QScrollArea#updateScroll > QWidget > QWidget"
+                                         " { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(cardFrame);
+    column()->addWidget(scroll);
+    m_scroll = scroll;
 
     // Not modal: a modal dialog would keep the window system's close request from the window.
     setModal(false);
@@ -302,17 +314,31 @@ bool UpdatePromptDialog::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::WindowActivate && watched == parentWidget() && isVisible())
         activateWindow();
+    if (event->type() == QEvent::Resize && watched == parentWidget() && isVisible())
+        fitToHost();
     return BottomSheet::eventFilter(watched, event);
+}
+
+void UpdatePromptDialog::fitToHost()
+{
+    QWidget *host = parentWidget();
+    QWidget *body = card();
+    if (!host || !body || !m_scroll || !m_scroll->widget())
+        return;
+    body->setFixedWidth(std::min(520, host->width()));
+    // The card's own height while it fits; otherwise what the window leaves around the body's
+    // handle and margins, and the card scrolls.
+    const int around = body->sizeHint().height() - m_scroll->sizeHint().height();
+    const int room = std::max(80, host->height() - around - 8);
+    m_scroll->setFixedHeight(std::min(m_scroll->widget()->sizeHint().height(), room));
+    setMinimumSize(0, 0);
+    setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
 }
 
 void UpdatePromptDialog::showEvent(QShowEvent *event)
 {
     BottomSheet::showEvent(event);
-    if (QWidget *host = parentWidget()) {
-        setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
-        if (QWidget *body = card())
-            body->setFixedWidth(std::min(520, host->width()));
-    }
+    fitToHost();
 }
 
 void UpdatePromptDialog::paintEvent(QPaintEvent *event)

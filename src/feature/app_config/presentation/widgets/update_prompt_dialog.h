@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QScrollArea;
+
 namespace zv {
 
 // The update prompt on the shared bottom sheet. An optional prompt closes by a tap outside
@@ -35,10 +37,12 @@ private:
     Job<> updateNow();
     Job<> skipThisVersion();
     QWidget *card() const;
+    void fitToHost();
 
     UpdateCheckResult m_result;
     std::shared_ptr<AppUpdateService> m_service;
     std::optional<QPointF> m_dragStart;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace zv

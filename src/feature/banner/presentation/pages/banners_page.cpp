@@ -1,5 +1,6 @@
 #include "feature/banner/presentation/pages/banners_page.h"
 
+#include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
@@ -342,6 +343,7 @@ BannersPage::BannersPage(BannerPageServices services, QWidget *parent) : QWidget
             nav->pop();
     });
     toolbarRow->addWidget(back);
+    bindEscapeToBack(back);
     m_d->collapsedTitle = plainLabel(t("banner.title"), toolbar);
     m_d->collapsedTitle->setObjectName(QStringLiteral("bannersCollapsedTitle"));
     m_d->collapsedTitle->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 18px;").arg(s.onPrimary.name()));

@@ -1,5 +1,6 @@
 #include "feature/category/presentation/pages/platform_category_page.h"
 
+#include "core/routing/back_navigation.h"
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
@@ -176,6 +177,18 @@ void PlatformCategoryPage::Parts::build()
                               .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     auto *barRow = new QHBoxLayout(appBar);
     barRow->setContentsMargins(12, 8, 8, 8);
+    // Back arrows in both headers (one shows at a time); Esc presses the one that shows.
+    const auto backArrow = [this, &scheme](const char *name, QWidget *parent) {
+        auto *back = new QToolButton(parent);
+        back->setObjectName(QLatin1String(name));
+        back->setAutoRaise(true);
+        back->setCursor(Qt::PointingHandCursor);
+        back->setIcon(SvgIcon::icon(QStringLiteral("arrow_back"), scheme.onSurface, 22));
+        QObject::connect(back, &QToolButton::clicked, page, [this] { goBack(page); });
+        bindEscapeToBack(back);
+        return back;
+    };
+    barRow->addWidget(backArrow("platformBack", appBar));
     barRow->addWidget(platformPageAdminBadge(appBar));
     auto *barTitle = plainLabel(QStringLiteral("Platform Categories"), appBar);
     barTitle->setObjectName(QStringLiteral("platformAppBarTitle"));
@@ -198,6 +211,7 @@ void PlatformCategoryPage::Parts::build()
     desktopHeader->setObjectName(QStringLiteral("platformDesktopHeader"));
     auto *headerRow = new QHBoxLayout(desktopHeader);
     headerRow->setContentsMargins(24, 16, 24, 8);
+    headerRow->addWidget(backArrow("platformDesktopBack", desktopHeader));
     headerRow->addWidget(platformPageAdminBadge(desktopHeader));
     auto *headerTitle = plainLabel(QStringLiteral("Platform Categories"), desktopHeader);
     QFont large = theme.font(TextRole::headlineSmall);

@@ -1,5 +1,7 @@
 #include "feature/category/presentation/widgets/platform_category_form.h"
 
+#include "shared/widgets/form_problems.h"
+
 #include "core/errors/error_message.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/color_scheme.h"
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -155,6 +158,15 @@ std::optional<QString> platformCategoryNameProblem(const QString &name)
     return std::nullopt;
 }
 
+std::optional<QString> platformCategoryColorProblem(const QString &color)
+{
+    static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    const QString trimmed = color.trimmed();
+    if (trimmed.isEmpty() || hex.match(trimmed).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("Use a hex colour such as #FF5722");
+}
+
 PlatformCategoryFields platformCategoryFieldMap(const PlatformCategoryFormInput &in)
 {
     bool whole = false;
@@ -169,8 +181,9 @@ PlatformCategoryFields platformCategoryFieldMap(const PlatformCategoryFormInput 
         {QStringLiteral("return_window_days"), in.returnDays}};
     if (in.parentId)
         fields.append({QStringLiteral("parent_category_id"), *in.parentId});
-    if (!in.color.trimmed().isEmpty())
-        fields.append({QStringLiteral("color"), in.color.trimmed()});
+    // Sent in the one form the lists read: a leading "#" and the digits as typed.
+    if (const QString color = in.color.trimmed(); !color.isEmpty())
+        fields.append({QStringLiteral("color"), color.startsWith(u'#') ? color : u'#' + color});
     const QString commission = in.commission.trimmed();
     if (!commission.isEmpty()) {
         bool number = false;
@@ -334,7 +347,14 @@ PlatformCategoryForm::PlatformCategoryForm(PlatformCategoryCubit *cubit, std::op
     sortColumn->addWidget(m_sort);
     m_sortCheck = new NumberFieldCheck(m_sort, NumberRule{0, 1e6, true, false});
     display->addWidget(sortBox, 1, Qt::AlignTop);
-    display->addWidget(m_color, 1, Qt::AlignTop);
+    auto *colorBox = new QWidget(body);
+    auto *colorColumn = new QVBoxLayout(colorBox);
+    colorColumn->setContentsMargins(0, 0, 0, 0);
+    colorColumn->setSpacing(4);
+    colorColumn->addWidget(m_color);
+    m_colorError = formMessageLine(colorBox, QStringLiteral("platformFormColorError"));
+    colorColumn->addWidget(m_colorError);
+    display->addWidget(colorBox, 1, Qt::AlignTop);
     column->addLayout(display);
 
     column->addWidget(platformFormSection(QStringLiteral("Visibility"), body));
@@ -548,6 +568,11 @@ void PlatformCategoryForm::submit()
     if (m_submitting || !m_cubit)
         return;
     readFields();
+    const std::optional<QString> colorProblem = platformCategoryColorProblem(m_input.color);
+    if (colorProblem)
+        m_colorError->setText(*colorProblem);
+    else
+        clearFormMessage(m_colorError);
     if (const auto problem = platformCategoryNameProblem(m_input.name)) {
         m_nameError->setText(*problem);
         m_nameError->show();
@@ -558,6 +583,10 @@ void PlatformCategoryForm::submit()
     m_nameError->hide();
     if (!checkNumberFields({m_sortCheck, m_commissionCheck}))
         return;
+    if (colorProblem) {
+        focusFormProblem(m_color);
+        return;
+    }
     (void)send(platformCategoryFieldMap(m_input));
 }
 

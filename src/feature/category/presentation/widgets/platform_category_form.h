@@ -73,6 +73,8 @@ struct PlatformCategoryFormInput {
 PlatformCategoryFormInput platformCategoryFormInput(const std::optional<CategoryModel> &edited);
 // "Min 2 characters" when the trimmed name is shorter than two characters.
 std::optional<QString> platformCategoryNameProblem(const QString &name);
+// A colour field takes colours: empty, or 3, 6 or 8 hex digits with or without a leading "#".
+std::optional<QString> platformCategoryColorProblem(const QString &color);
 // The map the holder sends, in the form's key order.
 PlatformCategoryFields platformCategoryFieldMap(const PlatformCategoryFormInput &input);
 // Every loaded category but the edited one and those below it, by level, then by name in
@@ -137,6 +139,7 @@ private:
     NumberFieldCheck *m_sortCheck = nullptr;
     NumberFieldCheck *m_commissionCheck = nullptr;
     QLineEdit *m_color = nullptr;
+    QLabel *m_colorError = nullptr;
     QLineEdit *m_commission = nullptr;
     QComboBox *m_returnDays = nullptr;
     QPushButton *m_submit = nullptr;

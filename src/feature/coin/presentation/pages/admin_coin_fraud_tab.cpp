@@ -218,9 +218,10 @@ void AdminCoinFraudTab::render(const AdminCoinState &state, int windowWidth)
                                            .arg(colour.green())
                                            .arg(colour.blue())
                                            .arg(colour.name())
-                                     : QStringLiteral("QPushButton { font-weight: 500; border: 1px solid %1; border-radius: 14px;"
-                                                      " padding: 4px 12px; }")
-                                           .arg(s.outlineVariant.name()));
+                                     // Only the selected chip is filled: the others lie on the page's own colour.
+                                     : QStringLiteral("QPushButton { background: transparent; color: %2; font-weight: 500;"
+                                                      " border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }")
+                                           .arg(s.outlineVariant.name(), s.onSurface.name()));
         AdminCoinCubit *holder = m_cubit;
         const std::optional<QString> chosen = band;
         connect(chip, &QPushButton::clicked, this, [holder, chosen] { (void)holder->loadFraud(chosen); });

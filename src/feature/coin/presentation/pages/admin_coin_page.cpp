@@ -424,7 +424,10 @@ QWidget *AdminCoinPage::Parts::cashoutCard(const CoinCashout &cashout)
         if (QLatin1String(action) == u"paid")
             button->setProperty("variant", QStringLiteral("filled"));
         else if (QLatin1String(action) == u"reject")
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(s.error.name()));
+            // Red on the page's colour, outlined: red on the button's orange cannot be read.
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                                 " border-radius: 8px; padding: 6px 12px; }")
+                                      .arg(s.error.name()));
         const QString a = QLatin1String(action);
         QObject::connect(button, &QPushButton::clicked, page, [this, cashout, a] { (void)process(cashout, a); });
         actions->add(button);

@@ -321,7 +321,9 @@ QList<DeliveryRuleChip> deliveryRuleChips(const AreaRule &rule)
         chips.append(*rule.codEnabled ? DeliveryRuleChip{QStringLiteral("check"), QStringLiteral("COD ON"), kDeliveryGreen}
                                       : DeliveryRuleChip{QStringLiteral("cancel"), QStringLiteral("COD OFF"), scheme.error});
     if (rule.estimatedDays && !rule.estimatedDays->isEmpty())
-        chips.append({QStringLiteral("schedule"), *rule.estimatedDays + QStringLiteral(" days"), scheme.onSurfaceVariant});
+        chips.append({QStringLiteral("schedule"),
+                      *rule.estimatedDays + (rule.estimatedDays->trimmed() == u"1" ? QStringLiteral(" day") : QStringLiteral(" days")),
+                      scheme.onSurfaceVariant});
     return chips;
 }
 

@@ -140,8 +140,10 @@ QString confirmText(const ComposeChoices &choices, const std::optional<AudienceE
         return QStringLiteral("Test send to %1 user(s).").arg(parseUserIds(choices.userIds).size());
     const QString verb = choices.scheduleAt ? QStringLiteral("Will be sent") : QStringLiteral("Sending");
     const QString count = estimate ? QString::number(estimate->total) : QStringLiteral("—");
-    return QStringLiteral("%1 to ≈ %2 recipients (%3). This cannot be undone.")
-        .arg(verb, count, notification::label(choices.target));
+    // A scheduled send waits in History, where it can still be cancelled until it goes out.
+    const QString after = choices.scheduleAt ? QStringLiteral("Until then it can be cancelled from History.")
+                                             : QStringLiteral("This cannot be undone.");
+    return QStringLiteral("%1 to ≈ %2 recipients (%3). %4").arg(verb, count, notification::label(choices.target), after);
 }
 
 } // namespace zv::compose

@@ -111,6 +111,8 @@ struct CouponWizardPage::Parts {
 
     CustomTextField *field(const char *name, const char *hint, QWidget *parent);
     void setError(const QString &text);
+    // Fields showing a refusal check again as they change, so a mended value loses its message.
+    void recheckShown();
     void applyType();
     void applyDates();
     void applyOptional();
@@ -223,6 +225,7 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
         connect(segment, &QPushButton::clicked, this, [this, type] {
             m_d->discountType = type;
             m_d->applyType();
+            m_d->recheckShown();
         });
     }
     discount->addLayout(segments);
@@ -387,7 +390,10 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
         b->setChecked(b->objectName() == QStringLiteral("couponWizardType_") + m_d->discountType);
 
     for (CustomTextField *f : {m_d->name, m_d->code, m_d->amount})
-        connect(f, &CustomTextField::textChanged, this, [this] { m_d->setError(QString()); });
+        connect(f, &CustomTextField::textChanged, this, [this] {
+            m_d->setError(QString());
+            m_d->recheckShown();
+        });
     connect(generate, &QToolButton::clicked, this, [this] {
         const CouponRandomIndex source = m_d->services.randomIndex ? CouponRandomIndex(m_d->services.randomIndex) : couponSystemRandom();
         m_d->code->setText(couponGenerateCode(source));
@@ -472,6 +478,14 @@ void CouponWizardPage::Parts::setError(const QString &text)
     banner->setVisible(!text.isEmpty());
 }
 
+void CouponWizardPage::Parts::recheckShown()
+{
+    errors = couponWizardErrors(name->text(), code->text(), amount->text(), discountType);
+    for (CustomTextField *f : {name, code, amount})
+        if (!f->errorText().isEmpty())
+            f->validate();
+}
+
 void CouponWizardPage::Parts::applyType()
 {
     const bool percent = discountType == u"percent";
@@ -486,6 +500,9 @@ void CouponWizardPage::Parts::applyDates()
     endField->setText(endAt ? promotionDay(*endAt) : t("promotion.common.not_set"));
     startClear->setVisible(startAt.has_value());
     endClear->setVisible(endAt.has_value());
+    // The end-before-start message goes once the dates are in order again.
+    if (errorText == t("promotion.coupon.wizard.validation.end_after_start") && !(startAt && endAt && *endAt < *startAt))
+        setError(QString());
 }
 
 void CouponWizardPage::Parts::applyOptional()

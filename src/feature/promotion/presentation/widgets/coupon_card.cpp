@@ -382,7 +382,7 @@ CouponCard::CouponCard(QWidget *parent) : QFrame(parent)
     connect(m_resume, &QPushButton::clicked, this, run(&CouponCardActions::onResume));
     connect(m_delete, &QPushButton::clicked, this, run(&CouponCardActions::onDelete));
     // The coupon's texts in a new interface language.
-    onLanguageChange(this, [this] { setCoupon(m_coupon, m_actions); });
+    onLanguageChange(this, [this] { setCoupon(m_coupon, m_actions, m_now); });
 }
 
 QList<QRectF> CouponCard::dashRects(double width)
@@ -394,19 +394,24 @@ QList<QRectF> CouponCard::dashRects(double width)
     return out;
 }
 
-void CouponCard::setCoupon(const Coupon &coupon, CouponCardActions actions)
+void CouponCard::setCoupon(const Coupon &coupon, CouponCardActions actions, const QDateTime &now)
 {
+    m_now = now;
     const bool recolour = coupon.discountType != m_coupon.discountType || !m_accent.isValid();
     m_coupon = coupon;
     m_actions = std::move(actions);
     m_accent = couponAccent(coupon);
     const bool active = coupon.status == CouponStatus::active;
+    // An active coupon whose start lies ahead cannot be used yet: it is scheduled, not active.
+    const bool scheduled = active && coupon.startAt && *coupon.startAt > (now.isValid() ? now : QDateTime::currentDateTime());
     static_cast<CouponCardPill *>(m_badge)->setLook(couponDiscountBadge(coupon), couponCardAlpha(m_accent, 0.10),
                                                     couponCardAlpha(m_accent, 0.40), m_accent, true);
-    const QColor tint = active ? QColor(0xFF4CAF50) : QColor(0xFFFF9800);
-    static_cast<CouponCardPill *>(m_status)->setLook(t(active ? "common.status.active" : "common.status.inactive"),
-                                                     couponCardAlpha(tint, 0.12), couponCardAlpha(tint, 0.40),
-                                                     active ? kCouponCardGreen : kCouponCardOrange, false);
+    const QColor tint = scheduled ? QColor(0xFF1976D2) : active ? QColor(0xFF4CAF50) : QColor(0xFFFF9800);
+    const QColor ink = scheduled ? QColor(0xFF1565C0) : active ? kCouponCardGreen : kCouponCardOrange;
+    static_cast<CouponCardPill *>(m_status)->setLook(
+        t(scheduled ? "promotion.coupon.card.scheduled" : active ? "common.status.active" : "common.status.inactive"),
+        couponCardAlpha(tint, 0.12), couponCardAlpha(tint, 0.40), ink, false);
+    m_status->setProperty("scheduled", scheduled);
     elideName();
     m_minOrder->setVisible(coupon.minOrderTotal.has_value());
     if (coupon.minOrderTotal)

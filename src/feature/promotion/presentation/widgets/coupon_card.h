@@ -3,6 +3,7 @@
 #include "feature/promotion/domain/entities/promotion.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFrame>
 #include <QList>
 #include <QRectF>
@@ -32,7 +33,9 @@ class CouponCard final : public QFrame {
 public:
     explicit CouponCard(QWidget *parent = nullptr);
 
-    void setCoupon(const Coupon &coupon, CouponCardActions actions);
+    // `now` tells a coupon that has not started yet (scheduled) from an active one; the current
+    // time when not given.
+    void setCoupon(const Coupon &coupon, CouponCardActions actions, const QDateTime &now = {});
     const Coupon &coupon() const { return m_coupon; }
 
     // Where the 30 dashes of a divider `width` wide fall: the even ones of 60 equal segments.
@@ -46,6 +49,7 @@ protected:
 
 private:
     void copyCode();
+    QDateTime m_now;
     void elideName();
 
     Coupon m_coupon;

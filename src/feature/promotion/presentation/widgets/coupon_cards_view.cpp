@@ -77,6 +77,11 @@ void CouponCardsView::appendToTabs(const QList<Coupon> &active, const QList<Coup
     rowsAppended(rowCount(currentTab()));
 }
 
+void CouponCardsView::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
 QWidget *CouponCardsView::makeCard(QWidget *parent)
 {
     return new CouponCard(parent);
@@ -85,7 +90,8 @@ QWidget *CouponCardsView::makeCard(QWidget *parent)
 void CouponCardsView::bindCard(QWidget *card, int index)
 {
     const Coupon &coupon = m_tabs[currentTab()].at(index);
-    static_cast<CouponCard *>(card)->setCoupon(coupon, m_actionsFor ? m_actionsFor(coupon) : CouponCardActions{});
+    static_cast<CouponCard *>(card)->setCoupon(coupon, m_actionsFor ? m_actionsFor(coupon) : CouponCardActions{},
+                                               m_clock ? m_clock() : QDateTime());
 }
 
 int CouponCardsView::columnsFor(int width, int windowWidth) const

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <QDateTime>
+
 #include <functional>
 
 class QLabel;
@@ -26,6 +28,8 @@ public:
     // Coupons added after the end of each tab; the cards in view stay as they are.
     void appendToTabs(const QList<Coupon> &active, const QList<Coupon> &inactive);
     void setActionsFor(ActionsFor actionsFor);
+    // The time the cards tell a scheduled coupon by.
+    void setClock(std::function<QDateTime()> clock);
 
     const QList<Coupon> &coupons() const { return m_tabs[currentTab()]; }
     // The cards on screen, in list order.
@@ -42,6 +46,7 @@ protected:
 private:
     QList<Coupon> m_tabs[2];
     ActionsFor m_actionsFor;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace zv

@@ -495,6 +495,7 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, PromotionPageServices s
 
     connect(m_d->tabs, &QTabBar::currentChanged, this, [this](int index) { m_d->cards->setCurrentTab(index); });
     m_d->cards->setActionsFor([this](const Coupon &coupon) { return m_d->actionsFor(coupon); });
+    m_d->cards->setClock([this] { return m_d->services.now ? m_d->services.now() : QDateTime::currentDateTime(); });
     m_d->refresher->setOnRefresh([this] { (void)m_d->refresh(); });
     m_d->refresher->setOnLoadMore([this] { (void)m_d->loadMore(); });
     connect(m_d->cubit.get(), &StateHolder::stateChanged, this, [this] {

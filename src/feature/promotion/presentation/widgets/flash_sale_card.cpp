@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/promotion/presentation/widgets/promotion_card_paint.h"
 #include "feature/promotion/presentation/widgets/promotion_format.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "core/utils/display_format.h"
@@ -223,7 +224,9 @@ FlashSaleCard::FlashSaleCard(QWidget *parent) : QFrame(parent)
     applyTexts(title, [title] { title->setText(t("promotion.flash_sale.card.title")); });
     flashCardText(title, QColor(255, 255, 255, 204), 11, QFont::Normal);
     titles->addWidget(title);
-    m_product = plainLabel(QString(), header);
+    auto *product = new ElidedLabel(header);
+    applyPlainLook(product, {});
+    m_product = product;
     m_product->setObjectName(QStringLiteral("flashSaleProduct"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -331,8 +334,9 @@ void FlashSaleCard::setSale(const FlashSale &sale, FlashSaleCardActions actions,
     m_now = now;
     const FlashSaleColours colours = flashSaleColours(sale.status);
     static_cast<FlashCardHeader *>(m_header)->setColours(colours);
-    m_product->setText(flashSaleTruncateId(sale.productName));
-    m_product->setToolTip(plainToolTip(sale.productName));
+    // Shortened by its rule, then cut with an ellipsis where the header leaves less room.
+    m_product->setFullText(flashSaleTruncateId(sale.productName));
+    m_product->setSteadyToolTip(sale.productName);
     const bool boosted = sale.boostedUntil && *sale.boostedUntil > now;
     m_boost->setVisible(boosted);
     if (boosted)

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace zv {
 
+class ElidedLabel;
+
 // What a flash sale card's buttons run; a button whose action is not given is disabled.
 struct FlashSaleCardActions {
     std::function<void()> onEdit;
@@ -40,7 +42,7 @@ private:
     FlashSaleCardActions m_actions;
     QDateTime m_now;
     QWidget *m_header;
-    QLabel *m_product;
+    ElidedLabel *m_product;
     QWidget *m_boost;
     QLabel *m_status;
     QLabel *m_price;

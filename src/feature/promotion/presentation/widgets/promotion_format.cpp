@@ -1,5 +1,7 @@
 #include "feature/promotion/presentation/widgets/promotion_format.h"
 
+#include "core/utils/text_shortening.h"
+
 #include "core/utils/money.h"
 #include "core/services/translator.h"
 #include "core/utils/display_format.h"
@@ -144,9 +146,7 @@ PromotionHeaderOpacity promotionHeaderOpacity(double t)
 
 QString flashSaleTruncateId(const QString &text)
 {
-    if (text.size() <= 16)
-        return text;
-    return text.left(8) + QChar(0x2026) + text.right(6);
+    return keepEnds(text, 16, 8, 6);
 }
 
 QString flashSaleDuration(qint64 seconds)

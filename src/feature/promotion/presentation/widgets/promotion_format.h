@@ -71,7 +71,7 @@ struct PromotionHeaderOpacity {
 PromotionHeaderOpacity promotionHeaderOpacity(double t);
 
 // A flash sale card's product line: 16 characters whole, a longer text as its first 8,
-// "…" and its last 6.
+// "…" and its last 6, counted as a reader sees them (a Khmer cluster is one).
 QString flashSaleTruncateId(const QString &text);
 // "2d 5h", "3h 7m" or "0m 42s" of a span in seconds.
 QString flashSaleDuration(qint64 seconds);

@@ -147,8 +147,8 @@ QCoro::Task<SpinStats> SpinAdminRepositoryImpl::getStats(std::optional<QString> 
 QCoro::Task<SpinUploadedImage> SpinAdminRepositoryImpl::uploadItemImage(QString filePath)
 {
     const RequestOptions options = deviceIdOptions(m_deviceId);
-    // A prize's picture is shown small on the wheel; a transparent one reaches the service on white.
-    const PreparedPicture picture = co_await preparePictureOffThread(filePath, PictureRules{1024, 85});
+    // A prize's picture is shown small on the wheel's coloured segment: its transparent parts stay.
+    const PreparedPicture picture = co_await preparePictureOffThread(filePath, PictureRules{1024, 85, true});
     MultipartForm form;
     form.fields.append({QStringLiteral("directory"), QStringLiteral("spin")});
     form.files.append({QStringLiteral("file"), picture.fileName, picture.contentType, picture.bytes});

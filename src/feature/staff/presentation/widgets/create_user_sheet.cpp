@@ -350,6 +350,7 @@ private:
         valid = check(m_firstName, staffRequiredError(m_firstName.input->text())) && valid;
         valid = check(m_lastName, staffRequiredError(m_lastName.input->text())) && valid;
         valid = check(m_email, staffEmailError(m_email.input->text())) && valid;
+        valid = check(m_phone, staffPhoneError(m_phone.input->text())) && valid;
         valid = check(m_userName, staffUserNameError(m_userName.input->text())) && valid;
         valid = check(m_password, staffPasswordError(m_password.input->text())) && valid;
         const int index = m_role->currentIndex();

@@ -2,7 +2,9 @@
 
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/staff_account_rules.h"
 #include "feature/staff/domain/entities/staff_entities.h"
+#include "shared/widgets/form_problems.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QCheckBox>
@@ -47,9 +49,18 @@ public:
         phone = new QLineEdit(user.phoneNumber.value_or(QString()), this);
         phone->setObjectName(QStringLiteral("staffEditPhone"));
         phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        form->addRow(t("store_users.fields.first_name"), first);
-        form->addRow(t("store_users.fields.last_name"), last);
-        form->addRow(t("store_users.fields.phone"), phone);
+        // Each field with its reserved message line: the rules of a new staff account.
+        const auto row = [this, form](const char *label, QLineEdit *input, QLabel *&line, const char *lineName) {
+            auto *cell = new QVBoxLayout;
+            cell->setSpacing(2);
+            cell->addWidget(input);
+            line = formMessageLine(this, QLatin1String(lineName));
+            cell->addWidget(line);
+            form->addRow(t(label), cell);
+        };
+        row("store_users.fields.first_name", first, firstLine, "staffEditFirstNameError");
+        row("store_users.fields.last_name", last, lastLine, "staffEditLastNameError");
+        row("store_users.fields.phone", phone, phoneLine, "staffEditPhoneError");
         column->addLayout(form);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
@@ -60,7 +71,10 @@ public:
         save->setProperty("variant", QStringLiteral("filled"));
         save->setDefault(true);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save, &QPushButton::clicked, this, &QDialog::accept);
+        connect(save, &QPushButton::clicked, this, [this] {
+            if (problemsShown())
+                accept();
+        });
         buttons->addWidget(cancel);
         buttons->addWidget(save);
         column->addLayout(buttons);
@@ -73,6 +87,24 @@ public:
     QLineEdit *first;
     QLineEdit *last;
     QLineEdit *phone;
+
+private:
+    // True when nothing is refused; otherwise every problem shows under its field.
+    bool problemsShown()
+    {
+        QList<FormProblem> problems;
+        const auto add = [&problems](QLineEdit *input, QLabel *line, const std::optional<StaffFieldError> &error) {
+            if (error)
+                problems.append({input, line, staffFieldMessage(*error)});
+        };
+        add(first, firstLine, staffRequiredError(first->text()));
+        add(last, lastLine, staffRequiredError(last->text()));
+        add(phone, phoneLine, staffPhoneError(phone->text()));
+        return showFormProblems({firstLine, lastLine, phoneLine}, problems);
+    }
+    QLabel *firstLine = nullptr;
+    QLabel *lastLine = nullptr;
+    QLabel *phoneLine = nullptr;
 };
 
 struct StaffStatusAnswer {
@@ -155,6 +187,8 @@ public:
         password->setEchoMode(QLineEdit::Password);
         password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
         column->addWidget(password);
+        passwordLine = formMessageLine(this, QStringLiteral("staffResetPasswordError"));
+        column->addWidget(passwordLine);
         mustChange = new QCheckBox(t("store_users.detail.reset_password.must_change_on_login"), this);
         mustChange->setObjectName(QStringLiteral("staffResetMustChange"));
         mustChange->setChecked(true);
@@ -169,8 +203,16 @@ public:
         reset->setDefault(true);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(reset, &QPushButton::clicked, this, [this] {
-            // Blanks alone are no password; anything else goes as typed.
-            if (!password->text().trimmed().isEmpty())
+            // Blanks alone are no password; a short one would only come back refused, with the
+            // typed text gone: the dialog says why and keeps it. The rule of a new account.
+            const QString typed = password->text();
+            std::optional<StaffFieldError> error = staffRequiredError(typed);
+            if (!error)
+                error = staffPasswordError(typed);
+            QList<FormProblem> problems;
+            if (error)
+                problems.append({password, passwordLine, staffFieldMessage(*error)});
+            if (showFormProblems({passwordLine}, problems))
                 accept();
         });
         buttons->addWidget(cancel);
@@ -180,6 +222,9 @@ public:
     StaffResetAnswer answer() const { return {password->text(), mustChange->isChecked()}; }
     QLineEdit *password;
     QCheckBox *mustChange;
+
+private:
+    QLabel *passwordLine = nullptr;
 };
 
 class StaffDeleteDialog final : public QDialog {

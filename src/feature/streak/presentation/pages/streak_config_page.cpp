@@ -270,8 +270,7 @@ StreakConfigPage::StreakConfigPage(std::shared_ptr<StreakAdminRepository> reposi
     statsColumn->addLayout(tiles);
     m_statsCard = statsCard;
     column->addWidget(statsCard);
-    // Room for the last card to scroll clear of the save bar.
-    column->addSpacing(100);
+    column->addSpacing(16);
     column->addStretch();
     m_scroll->setWidget(list);
 
@@ -326,9 +325,10 @@ void StreakConfigPage::resizeEvent(QResizeEvent *event)
 void StreakConfigPage::placeOverlays()
 {
     if (m_content) {
-        m_scroll->setGeometry(m_content->rect());
+        // The bar keeps a strip of its own under the list, so that it never lies over a day row.
         const int height = m_save->minimumHeight();
-        m_saveBar->setGeometry(16, m_content->height() - 16 - height, std::max(0, m_content->width() - 32), height);
+        m_scroll->setGeometry(0, 0, m_content->width(), std::max(0, m_content->height() - height - 24));
+        m_saveBar->setGeometry(16, m_content->height() - 12 - height, std::max(0, m_content->width() - 32), height);
         m_saveBar->raise();
     }
     if (m_snack->isVisible()) {

@@ -21,6 +21,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/unsaved_input.h"
 
 #include <QCheckBox>
@@ -604,9 +605,24 @@ void PlanFormPage::save()
     const json::OrderedObject body = planFormBody(in, d->isNew());
     const std::optional<QString> id = d->plan ? std::optional<QString>(d->plan->id) : std::nullopt;
     const QString done = d->isNew() ? QStringLiteral("Plan created") : QStringLiteral("Plan updated");
+    // Lowered limits bind the plan's stores at once: the count is said before it is saved.
+    std::optional<ConfirmRequest> ask;
+    if (d->plan) {
+        if (const std::optional<QString> lowering = planLimitLowering(*d->plan, in)) {
+            ask = ConfirmRequest{};
+            ask->title = QStringLiteral("Lower the plan's limits?");
+            ask->message = *lowering;
+            ask->confirmText = QStringLiteral("Save changes");
+        }
+    }
     // Bound to the editor's holder: the form may go first, and is looked at only if still there.
     auto run = [](AdminPlanEditorCubit *holder, QPointer<PlanFormPage> form, json::OrderedObject planBody,
-                  std::optional<QString> planId, QString message) -> Job<> {
+                  std::optional<QString> planId, QString message, std::optional<ConfirmRequest> question) -> Job<> {
+        if (question) {
+            const ConfirmAnswer answer = co_await confirmAction(form, *question);
+            if (!answer.confirmed || !form)
+                co_return;
+        }
         const bool saved = co_await holder->savePlan(planBody, planId);
         if (!saved || !form)
             co_return;
@@ -617,7 +633,7 @@ void PlanFormPage::save()
         if (below)
             SnackBar::show(below, message);
     };
-    (void)run(d->cubit, this, body, id, done);
+    (void)run(d->cubit, this, body, id, done, std::move(ask));
 }
 
 } // namespace zv

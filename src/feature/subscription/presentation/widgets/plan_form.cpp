@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace zv {
 
@@ -129,6 +130,36 @@ json::OrderedObject planFormBody(const PlanFormInput &in, bool isNew)
     body.insert(QStringLiteral("sort_order"), QJsonValue(planFormWhole(in.sortOrder).value_or(99)));
     body.insert(QStringLiteral("is_active"), in.active);
     return body;
+}
+
+std::optional<QString> planLimitLowering(const AdminPlanConfig &plan, const PlanFormInput &input)
+{
+    if (plan.subscriberCount <= 0)
+        return std::nullopt;
+    // None is unlimited: a number below the old one, or any number where there was none, lowers.
+    const auto lowered = [](const std::optional<qint64> &before, bool unlimited, const QString &typed) {
+        if (unlimited)
+            return false;
+        const qint64 now = planFormWhole(typed).value_or(0);
+        return !before || now < *before;
+    };
+    QStringList what;
+    if (lowered(plan.limits.productLimit, input.unlimitedProducts, input.productLimit))
+        what.append(QStringLiteral("products"));
+    if (lowered(plan.limits.followerNotificationsPerMonth, input.unlimitedNotifications, input.notificationLimit))
+        what.append(QStringLiteral("follower notifications"));
+    if (planFormWhole(input.bannerLimit).value_or(0) < plan.limits.bannerLimit)
+        what.append(QStringLiteral("banners"));
+    if (plan.limits.analyticsExport && !input.analyticsExport)
+        what.append(QStringLiteral("analytics export"));
+    if (plan.limits.featuredStore && !input.featuredStore)
+        what.append(QStringLiteral("featured placement"));
+    if (what.isEmpty())
+        return std::nullopt;
+    const QString stores = plan.subscriberCount == 1 ? QStringLiteral("1 subscribed store")
+                                                     : QStringLiteral("%1 subscribed stores").arg(plan.subscriberCount);
+    return QStringLiteral("Lowering the limits on %1 applies at once to the %2 on %3.")
+        .arg(what.join(QStringLiteral(", ")), stores, plan.name);
 }
 
 } // namespace zv

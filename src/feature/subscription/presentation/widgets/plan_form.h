@@ -58,4 +58,9 @@ PlanFormErrors validatePlanForm(const PlanFormInput &input, bool isNew);
 // The body in the service's key order; "tier" only for a new plan. Call only when valid.
 json::OrderedObject planFormBody(const PlanFormInput &input, bool isNew);
 
+// What saving `input` over `plan` does at once to the stores subscribed to it, when it lowers a
+// limit they hold (a smaller number, unlimited made limited, a feature taken away): the sentence
+// naming how many stores; none when nothing is lowered or no store is subscribed.
+std::optional<QString> planLimitLowering(const AdminPlanConfig &plan, const PlanFormInput &input);
+
 } // namespace zv

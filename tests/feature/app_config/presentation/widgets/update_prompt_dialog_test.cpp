@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,6 +113,35 @@ TEST_F(UpdatePromptDialogTest, AForcedPromptShowsItsTextsAndCannotBeClosed)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(completed);
+}
+
+// A window shorter than the card (a small screen or a large text scale) keeps the prompt inside
+// it: the card scrolls, and its buttons can be brought into view.
+TEST_F(UpdatePromptDialogTest, APromptTallerThanTheWindowScrollsInsideIt)
+{
+    host.resize(900, 420);
+    UpdateCheckResult result = optionalResult;
+    result.releaseNotes = QStringLiteral("Faster receipts\nKhmer fixes\nNew labels\nSafer refunds\nOffline till\nMore");
+    QPointer<UpdatePromptDialog> sheet = prompt(result);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->height() == host.height(); }));
+    auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("updateScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *body = sheet->findChild<QWidget *>(QStringLiteral("sheetBody"));
+    EXPECT_GE(body->geometry().top(), 0);
+    EXPECT_LE(body->geometry().bottom(), sheet->height());
+    for (const char *name : {"updateNowButton", "skipVersionButton"}) {
+        auto *button = sheet->findChild<QPushButton *>(QString::fromLatin1(name));
+        scroll->ensureWidgetVisible(button);
+        const QRect shown(button->mapTo(sheet.data(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(sheet->rect().contains(shown)) << name;
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size())))
+            << name;
+    }
+    // Tall enough again, the whole card shows without scrolling.
+    host.resize(1000, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->height() == 900; }));
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(UpdatePromptDialogTest, TheWindowUnderThePromptTakesNoInputButStillCloses)

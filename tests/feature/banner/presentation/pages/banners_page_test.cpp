@@ -174,6 +174,17 @@ TEST_F(BannersPageTest, ClosingThePageWhileARequestIsInFlightDropsItsAnswer)
     }
 }
 
+TEST_F(BannersPageTest, EscLeavesThePageAsTheBackArrowDoes)
+{
+    open();
+    QPointer<BannersPage> going(page);
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == &host; }));
+    QTest::keyClick(&host, Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([&] { return going.isNull() || navigator->currentPage() != going.data(); }));
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
 TEST_F(BannersPageTest, WithoutTheManagePairThereAreNoAddButtonsAndNoMenus)
 {
     open(false);

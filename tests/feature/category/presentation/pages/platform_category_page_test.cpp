@@ -1,3 +1,4 @@
+#include "core/routing/navigator.h"
 #include "feature/category/presentation/pages/platform_category_page.h"
 #include "feature/category/presentation/widgets/platform_category_tree.h"
 #include "core/theme/app_theme.h"
@@ -10,6 +11,7 @@
 #include "support/toast_texts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +196,31 @@ protected:
 
     std::unique_ptr<PlatformCategoryPage> page;
 };
+
+// Opened over another page, the page has a back arrow in either layout, and Esc leaves it as the
+// arrow does.
+TEST_F(PlatformCategoryPageTest, TheBackArrowAndEscLeaveThePage)
+{
+    for (const int width : {1366, 800}) {
+        SCOPED_TRACE(width);
+        QStackedWidget host;
+        host.resize(width, 700);
+        Navigator navigator(&host, [](const RouteSettings &) -> QWidget * { return new QWidget; }, QStringLiteral("/"));
+        auto root = navigator.push(QStringLiteral("/"));
+        host.show();
+        QPointer<PlatformCategoryPage> shown = new PlatformCategoryPage(repository);
+        auto pushed = navigator.pushPage(shown, RouteSettings{QStringLiteral("/platform-categories"), {}});
+        ASSERT_TRUE(testing::waitUntil([&] { return navigator.currentPage() == shown.data(); }));
+        auto *arrow = shown->findChild<QToolButton *>(width >= 950 ? QStringLiteral("platformDesktopBack") : QStringLiteral("platformBack"));
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] { return arrow->isVisible(); }));
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == &host; }));
+        QTest::keyClick(&host, Qt::Key_Escape);
+        ASSERT_TRUE(testing::waitUntil([&] { return shown.isNull() || navigator.currentPage() != shown.data(); }));
+        EXPECT_EQ(navigator.depth(), 1);
+    }
+}
 
 TEST_F(PlatformCategoryPageTest, TheFirstFrameShowsTheShimmerAndEachWidthItsLayout)
 {

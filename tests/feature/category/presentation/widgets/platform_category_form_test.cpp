@@ -67,6 +67,8 @@ TEST(PlatformCategoryFieldMap, TypedTextBecomesTheMapTheServiceReads)
         {"no parent", [](auto &in) { in.parentId.reset(); }, "parent_category_id", false, QVariant()},
         {"a parent", [](auto &in) { in.parentId = QStringLiteral("p1"); }, "parent_category_id", true, QStringLiteral("p1")},
         {"blank colour", [](auto &in) { in.color = QStringLiteral("  "); }, "color", false, QVariant()},
+        {"colour without its mark", [](auto &in) { in.color = QStringLiteral(" ff5722 "); }, "color", true, QStringLiteral("#ff5722")},
+        {"colour as typed", [](auto &in) { in.color = QStringLiteral("#FF5722"); }, "color", true, QStringLiteral("#FF5722")},
         {"pending status", [](auto &in) { in.status = Status::pending; }, "status", true, QStringLiteral("inactive")},
     };
     for (const Case &c : cases) {
@@ -241,6 +243,25 @@ TEST_F(PlatformCategoryFormTest, ACommissionThatIsNoPercentageIsRefusedUnderItsF
     }
     testing::spinFor(50);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("super-admin/categories")), 0);
+}
+
+// A colour field takes colours: what is none is refused under it, and nothing is sent.
+TEST_F(PlatformCategoryFormTest, AColourThatIsNoColourIsRefusedUnderItsFieldAndNothingIsSent)
+{
+    makeForm(std::nullopt);
+    find<QLineEdit>("platformFormName")->setText(QStringLiteral("Drinks"));
+    for (const char *typed : {"zzz", "#12345", "red", "#GGGGGG"}) {
+        find<QLineEdit>("platformFormColor")->setText(QString::fromLatin1(typed));
+        QTest::mouseClick(find<QPushButton>("platformFormSubmit"), Qt::LeftButton);
+        EXPECT_EQ(find<QLabel>("platformFormColorError")->text(), QStringLiteral("Use a hex colour such as #FF5722")) << typed;
+        EXPECT_EQ(find<QLineEdit>("platformFormColor")->text(), QString::fromLatin1(typed));
+    }
+    testing::spinFor(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("super-admin/categories")), 0);
+    find<QLineEdit>("platformFormColor")->setText(QStringLiteral("#0F9D58"));
+    QTest::mouseClick(find<QPushButton>("platformFormSubmit"), Qt::LeftButton);
+    EXPECT_TRUE(find<QLabel>("platformFormColorError")->text().isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("super-admin/categories")) == 1; }));
 }
 
 TEST_F(PlatformCategoryFormTest, APickedIconReplacingTheOldOneIsSentAsJpegWithTheOldAddress)

@@ -1,4 +1,5 @@
 #include "../../coin_page_fixture.h"
+#include "core/theme/app_theme.h"
 #include "core/errors/error_message.h"
 #include "feature/coin/presentation/cubit/admin_coin_cubit.h"
 #include "feature/coin/presentation/pages/admin_coin_page.h"
@@ -6,11 +7,13 @@
 #include "feature/coin/presentation/widgets/coin_cell_grid.h"
 #include "feature/coin/presentation/widgets/coin_icon.h"
 #include "shared/widgets/admin_only_page.h"
+#include "support/applied_theme.h"
 #include "support/readability.h"
 #include "support/toast_texts.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QTabBar>
 #include <QSignalSpy>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -224,6 +228,8 @@ TEST_F(AdminCoinPageTest, MintAndBurnCheckConfirmSendOnceAndClearTheAmount)
 
 TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRequest)
 {
+    // The console's own style: a button it does not colour is filled with the primary colour.
+    testing::AppliedTheme theme;
     fake->cashouts = {adminCashout(QStringLiteral("c1"), QStringLiteral("bakong"), QStringLiteral("pending"), 5, QStringLiteral("dara@aclb")),
                       adminCashout(QStringLiteral("c2"), QStringLiteral("Bakong"), QStringLiteral("approved"), 0),
                       adminCashout(QStringLiteral("c3"), QStringLiteral("bank"), QStringLiteral("x"), 12.5)};
@@ -242,6 +248,14 @@ TEST_F(AdminCoinPageTest, CashoutCardsShowTheirMethodStatusAndOnePressSendsOneRe
               t("coin.admin.cashouts.summary", {{"coins", QStringLiteral("500")}, {"cash", QStringLiteral("$5.00")}, {"fee", QStringLiteral("35")}}));
     EXPECT_TRUE(label(cards[0], "coinCashoutTo"));
     EXPECT_FALSE(label(cards[1], "coinCashoutTo"));
+    // Each action's label can be read on what is painted under it (Reject was red on orange).
+    for (const char *name : {"coinCashoutReject", "coinCashoutApprove", "coinCashoutPaid"}) {
+        QPushButton *button = cards[0]->findChild<QPushButton *>(QLatin1String(name));
+        const testing::ReadabilityFinding painted =
+            testing::paintedContrast(button, button->rect().adjusted(4, 4, -4, -4), QLatin1String(name));
+        EXPECT_GE(painted.ratio, 4.5) << name << " " << painted.foreground.name().toStdString() << " on "
+                                      << painted.background.name().toStdString();
+    }
 
     testing::ToastRecorder toasts(page);
     auto confirmation = [this] { return page->findChild<QDialog *>(QStringLiteral("confirmAction")); };
@@ -285,6 +299,8 @@ CoinRiskEvent adminRiskEvent(const QString &id, qint64 score, const QString &ban
 
 TEST_F(AdminCoinPageTest, RiskEventsLoadOnFirstSightFilterByBandAndResolve)
 {
+    // The console's own style: a button it does not colour is filled with the primary colour.
+    testing::AppliedTheme theme;
     fake->dashboard.bandReview = 3;
     fake->dashboard.topRiskyUsers = {TopRiskyUser{QStringLiteral("65b000000000000000000011"), 2, 72}};
     CoinRiskEvent open = adminRiskEvent(QStringLiteral("e1"), 71, QStringLiteral("odd"), QStringLiteral("open"));
@@ -310,6 +326,16 @@ TEST_F(AdminCoinPageTest, RiskEventsLoadOnFirstSightFilterByBandAndResolve)
     EXPECT_FALSE(cards[1]->findChild<QPushButton *>(QStringLiteral("coinRiskReview")));
     ASSERT_TRUE(page->findChild<QWidget *>(QStringLiteral("coinTopRisky")));
 
+    // Only the selected chip is filled, and not solid: the others show the page under them.
+    const QColor primary = AppTheme::current().scheme().primary;
+    for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("coinBandChip"))) {
+        const QImage picture = chip->grab().toImage();
+        const QColor fill = picture.pixelColor(8 * picture.devicePixelRatio(), picture.height() / 2);
+        const int distance = std::abs(fill.red() - primary.red()) + std::abs(fill.green() - primary.green())
+            + std::abs(fill.blue() - primary.blue());
+        const bool solidPrimary = fill.alpha() > 200 && distance < 60;
+        EXPECT_FALSE(solidPrimary) << chip->text().toStdString() << " " << fill.name(QColor::HexArgb).toStdString();
+    }
     // A band chip reloads that band; a top risky row goes back to all.
     for (QPushButton *chip : page->findChildren<QPushButton *>(QStringLiteral("coinBandChip")))
         if (chip->property("band") == QStringLiteral("block")) {

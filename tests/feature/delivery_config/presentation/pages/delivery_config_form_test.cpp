@@ -220,7 +220,8 @@ TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheirChips)
         QJsonObject{{QStringLiteral("area_id"), QStringLiteral("12")}, {QStringLiteral("fee"), 1},
                     {QStringLiteral("cod_enabled"), false}},
         QJsonObject{{QStringLiteral("area_type"), QStringLiteral("district")}, {QStringLiteral("area_id"), QStringLiteral("0801")},
-                    {QStringLiteral("area_name"), QStringLiteral("Kandal Stueng")}, {QStringLiteral("fee"), 1.5}},
+                    {QStringLiteral("area_name"), QStringLiteral("Kandal Stueng")}, {QStringLiteral("fee"), 1.5},
+                    {QStringLiteral("estimated_days"), QStringLiteral("1")}},
         QJsonObject{{QStringLiteral("area_id"), QStringLiteral("08")}, {QStringLiteral("fee"), 3}}};
     open(QJsonObject{{QStringLiteral("delivery_mode"), QStringLiteral("area")},
                      {QStringLiteral("cod_available_provinces"), QJsonArray{QStringLiteral("01"), QStringLiteral("12")}},
@@ -238,7 +239,7 @@ TEST_F(DeliveryConfigPageTest, ASaveKeepsTheCodProvincesAndTilesShowTheirChips)
     EXPECT_EQ(chips[0], (QStringList{QStringLiteral("$2.00"), QStringLiteral("18 km"), QStringLiteral("COD ON"),
                                      QStringLiteral("2-3 days")}));
     EXPECT_EQ(chips[1], (QStringList{QStringLiteral("$1.00"), QStringLiteral("COD OFF")})) << "Phnom Penh is 0 km away";
-    EXPECT_EQ(chips[2], (QStringList{QStringLiteral("$1.50")})) << "a district shows no distance";
+    EXPECT_EQ(chips[2], (QStringList{QStringLiteral("$1.50"), QStringLiteral("1 day")})) << "a district shows no distance";
     EXPECT_EQ(badges, (QStringList{QStringLiteral("Province"), QStringLiteral("Province"), QStringLiteral("District"),
                                    QStringLiteral("Province")}));
     EXPECT_EQ(deliveryRuleColor(page->form()->rules()[2]), QColor(0x21, 0x96, 0xF3));

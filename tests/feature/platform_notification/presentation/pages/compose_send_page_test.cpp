@@ -295,6 +295,11 @@ TEST_F(ComposeSendPageTest, AScheduleIsPickedAheadAndSentInUtc)
     pressSend();
     ASSERT_TRUE(testing::waitUntil([&] { return confirmDialog() != nullptr; }));
     EXPECT_EQ(confirmDialog()->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), u"Schedule notification?");
+    // A scheduled send can still be cancelled from History: the question does not say otherwise.
+    const QString asked = confirmDialog()->findChild<QLabel *>(QStringLiteral("confirmText"))->text();
+    EXPECT_TRUE(asked.startsWith(u"Will be sent to ≈ ")) << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(u"Until then it can be cancelled from History.")) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(u"cannot be undone"));
     QTest::mouseClick(confirmDialog()->findChild<QPushButton *>(QStringLiteral("confirmAccept")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return answer->has_value(); }));
     EXPECT_EQ(repo->sends[0].scheduleAt, QDateTime(now.date(), QTime(14, 30)));

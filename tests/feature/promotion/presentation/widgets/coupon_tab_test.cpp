@@ -198,6 +198,27 @@ TEST_F(CouponTabTest, TheTabsSplitTheListAndAnEmptyTabSaysSo)
     EXPECT_EQ(tab->cardsView()->emptyLabel()->text(), t("promotion.coupon.empty"));
 }
 
+// An active coupon that starts next week is scheduled, not active; its chip says so by the
+// page's clock.
+TEST_F(CouponTabTest, ACouponThatStartsLaterShowsAsScheduled)
+{
+    repo->onCoupons = [this](int) {
+        QList<Coupon> coupons = promotionCoupons(3, 0);
+        coupons[0].startAt = now.addDays(7);
+        coupons[1].startAt = now.addDays(-1);
+        return coupons;
+    };
+    open();
+    load();
+    QStringList chips;
+    for (CouponCard *card : tab->cardsView()->cards())
+        chips.append(card->findChild<QWidget *>(QStringLiteral("couponStatusChip"))->property("text").toString());
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0], t("promotion.coupon.card.scheduled"));
+    EXPECT_EQ(chips[1], t("common.status.active"));
+    EXPECT_EQ(chips[2], t("common.status.active"));
+}
+
 TEST_F(CouponTabTest, ACouponNamedWithTagsShowsAsTyped)
 {
     repo->onCoupons = [](int) {

@@ -8,7 +8,9 @@
 #include "../../promotion_page_fixture.h"
 #include "feature/inventory/presentation/widgets/product_picker_widget.h"
 #include "support/confirm_answer.h"
+#include "shared/widgets/elided_label.h"
 #include "support/toast_texts.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -112,6 +114,26 @@ TEST_F(FlashSaleFormatTest, TheCardShowsItsStatusAndOnlyTheGivenActions)
     EXPECT_TRUE(card.findChild<QPushButton *>(QStringLiteral("flashSaleStop"))->isHidden());
     EXPECT_FALSE(card.findChild<QPushButton *>(QStringLiteral("flashSaleDelete"))->isHidden());
     EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("flashSaleCardHeader"))->property("from").value<QColor>(), QColor(0xFF2563EB));
+}
+
+// The product line keeps its rule (8, "…", 6) in characters as read, so a Khmer name is never
+// split inside a cluster, and a line the header cannot hold ends in an ellipsis.
+TEST_F(FlashSaleFormatTest, TheCardShortensAKhmerNameWithoutBreakingIt)
+{
+    FlashSaleCard card;
+    FlashSale s = sale(FlashSaleStatus::active, -60, 7200);
+    s.productName = QStringLiteral("ប្រហុកខ្មែរ Prahok Jar 1kg");
+    card.setSale(s, {}, now);
+    auto *line = card.findChild<ElidedLabel *>(QStringLiteral("flashSaleProduct"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->fullText(), QStringLiteral("ប្រហុកខ្មែរ Pr\u2026ar 1kg"));
+    EXPECT_EQ(line->toolTip(), s.productName);
+    card.show();
+    // Less room than the line needs, as beside both badges on a narrow card.
+    line->resize(line->fontMetrics().horizontalAdvance(line->fullText()) / 2, line->height());
+    ASSERT_NE(line->text(), line->fullText());
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_EQ(line->toolTip(), s.productName) << "the whole name, not the shortened line";
 }
 
 QDialog *flashSaleTopDialog(const QString &name)

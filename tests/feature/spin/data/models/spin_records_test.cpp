@@ -222,6 +222,19 @@ TEST_F(SpinRepositoryTest, EveryRequestCarriesTheStoredDeviceId)
     EXPECT_EQ(sent[12].parts[1].fileName, QStringLiteral("wheel.jpg"));
     EXPECT_EQ(sent[12].parts[1].contentType, QByteArray("image/jpeg"));
     EXPECT_TRUE(sent[12].parts[1].data.startsWith("\xFF\xD8")) << "re-encoded as JPEG";
+
+    // A prize with transparent parts keeps them for the wheel's coloured segment.
+    QImage item(16, 16, QImage::Format_ARGB32);
+    item.fill(Qt::transparent);
+    item.setPixelColor(4, 4, Qt::yellow);
+    const QString transparent = pictures.path() + QStringLiteral("/transparent-item.png");
+    item.save(transparent);
+    testing::await(stored->uploadItemImage(transparent));
+    const testing::FakeRequest upload = service.requests().last();
+    ASSERT_EQ(upload.parts.size(), 2);
+    EXPECT_EQ(upload.parts[1].fileName, QStringLiteral("transparent-item.png"));
+    EXPECT_EQ(upload.parts[1].contentType, QByteArray("image/png"));
+    EXPECT_EQ(qAlpha(QImage::fromData(upload.parts[1].data).pixel(0, 0)), 0);
 }
 
 TEST_F(SpinRepositoryTest, WithoutADeviceIdOrAnIdNothingIsSent)

@@ -99,6 +99,14 @@ TEST(StaffFormChecksTest, EachFieldRuleAndItsMessage)
         SCOPED_TRACE(text);
         EXPECT_EQ(staffEmailError(QString::fromLatin1(text)), error);
     }
+    const StaffFieldError badPhone{QStringLiteral("store_users.create.invalid_phone"), {}};
+    const std::pair<const char *, E> phones[] = {{"", E{}},          {"  ", E{}},           {"012 345 678", E{}},
+                                                 {"+855 (12) 345-678", E{}}, {"abc<b>", E{badPhone}}, {"012 345 67x", E{badPhone}},
+                                                 {"12345", E{badPhone}},     {"1234567890123456", E{badPhone}}, {"85+512345678", E{badPhone}}};
+    for (const auto &[text, error] : phones) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(staffPhoneError(QString::fromLatin1(text)), error);
+    }
 }
 
 TEST(StaffDetailRulesTest, HeaderLookRoleListsPlansAndTexts)
@@ -398,10 +406,13 @@ TEST_F(CreateStaffFormTest, NarrowWindowsGetTheSheetAndASuccessClosesItAfterTheR
     fill();
     // Checked on submit only: a bad e-mail stops it with its message.
     staffFind<QLineEdit>(QStringLiteral("createStaffEmail"))->setText(QStringLiteral("a@b"));
+    staffFind<QLineEdit>(QStringLiteral("createStaffPhone"))->setText(QStringLiteral("abc<b>"));
     QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("createStaffSubmit")), Qt::LeftButton);
     ASSERT_TRUE(staffFind<QLabel>(QStringLiteral("createStaffEmailError")));
     EXPECT_EQ(staffFind<QLabel>(QStringLiteral("createStaffEmailError"))->text(), t("store_users.create.invalid_email"));
+    EXPECT_EQ(staffFind<QLabel>(QStringLiteral("createStaffPhoneError"))->text(), t("store_users.create.invalid_phone"));
     EXPECT_EQ(fake->count(QStringLiteral("create")), 0);
+    staffFind<QLineEdit>(QStringLiteral("createStaffPhone"))->clear();
 
     staffFind<QLineEdit>(QStringLiteral("createStaffEmail"))->setText(QStringLiteral("sokha@zv.local"));
     staffFind<QComboBox>(QStringLiteral("createStaffRole"))->setCurrentIndex(0);
@@ -596,22 +607,55 @@ TEST_F(StaffDetailPageTest, AnInvitedAccountsStatusDialogPicksNothingAndAppliesI
     EXPECT_EQ(fake->calls.filter(QStringLiteral("status:")).first(), QStringLiteral("status:u1|invited|<none>"));
 }
 
-TEST_F(StaffDetailPageTest, ResetWithBlanksStaysOpenAndOtherwiseSendsThePasswordAsTyped)
+TEST_F(StaffDetailPageTest, ResetKeepsARefusedPasswordAndSaysWhyAndOtherwiseSendsItAsTyped)
 {
     open(staffManager());
     chooseFromMenu("staffMenuReset");
     QLineEdit *password = nullptr;
     ASSERT_TRUE(testing::waitUntil([&] { return (password = staffFind<QLineEdit>(QStringLiteral("staffResetPassword"))); }));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    password->setText(QStringLiteral("   "));
-    QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("staffResetConfirm")), Qt::LeftButton);
-    testing::spinFor(30);
-    EXPECT_TRUE(staffFind<QDialog>(QStringLiteral("staffResetDialog")));
+    const struct {
+        QString typed, message;
+    } refused[] = {{QString(), t("common.required")},
+                   {QStringLiteral("   "), t("common.required")},
+                   {QStringLiteral("12"), t("store_users.create.min_chars", {{"count", QStringLiteral("8")}})}};
+    for (const auto &c : refused) {
+        password->setText(c.typed);
+        QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("staffResetConfirm")), Qt::LeftButton);
+        testing::spinFor(30);
+        ASSERT_TRUE(staffFind<QDialog>(QStringLiteral("staffResetDialog"))) << c.typed.toStdString();
+        EXPECT_EQ(password->text(), c.typed);
+        EXPECT_EQ(staffFind<QLabel>(QStringLiteral("staffResetPasswordError"))->text(), c.message);
+    }
     EXPECT_EQ(fake->count(QStringLiteral("reset")), 0);
     password->setText(QStringLiteral(" pass word "));
     QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("staffResetConfirm")), Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("reset")) == 1; }));
     EXPECT_EQ(fake->calls.filter(QStringLiteral("reset:")).first(), QStringLiteral("reset:u1| pass word |1"));
+}
+
+// Edit details keeps the rules of a new account: names required, a phone of digits.
+TEST_F(StaffDetailPageTest, EditRefusesWhatAddStaffRefusesAndShowsEveryProblem)
+{
+    open(staffManager());
+    chooseFromMenu("staffMenuEdit");
+    QLineEdit *first = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (first = staffFind<QLineEdit>(QStringLiteral("staffEditFirstName"))); }));
+    auto *phone = staffFind<QLineEdit>(QStringLiteral("staffEditPhone"));
+    first->setText(QStringLiteral("  "));
+    phone->setText(QStringLiteral("abc<b>"));
+    QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("staffEditSave")), Qt::LeftButton);
+    testing::spinFor(30);
+    ASSERT_TRUE(staffFind<QDialog>(QStringLiteral("staffEditDialog")));
+    EXPECT_EQ(staffFind<QLabel>(QStringLiteral("staffEditFirstNameError"))->text(), t("common.required"));
+    EXPECT_EQ(staffFind<QLabel>(QStringLiteral("staffEditPhoneError"))->text(), t("store_users.create.invalid_phone"));
+    EXPECT_TRUE(first->hasFocus() || QApplication::focusWidget() == first) << "the first problem takes the focus";
+    EXPECT_EQ(fake->count(QStringLiteral("update")), 0);
+    first->setText(QStringLiteral(" Sokha "));
+    phone->setText(QStringLiteral("+855 12 345 678"));
+    QTest::mouseClick(staffFind<QPushButton>(QStringLiteral("staffEditSave")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return fake->count(QStringLiteral("update")) == 1; }));
+    EXPECT_FALSE(staffFind<QDialog>(QStringLiteral("staffEditDialog")));
 }
 
 TEST_F(StaffDetailPageTest, ClearAllRevokesAtOnceAndTheBusyLayerCoversOtherChanges)

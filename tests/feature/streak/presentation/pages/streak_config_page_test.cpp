@@ -194,6 +194,11 @@ TEST_F(StreakConfigPageTest, LoadsTheConfigurationThenItsStatistics)
     EXPECT_TRUE(find("streakStatsCard")->isVisibleTo(page.get()));
     testing::saveScreenshot(page.get(), QStringLiteral("streak_loaded_1366x768"));
 
+    // The save bar lies over no part of the list at any scroll: the viewport ends above it, so the
+    // Sunday row seen at the foot of the window is never covered.
+    const QWidget *viewport = page->scroll()->viewport();
+    EXPECT_LE(viewport->mapTo(page.get(), QPoint(0, viewport->height())).y(),
+              find("streakSaveBar")->mapTo(page.get(), QPoint(0, 0)).y());
     // The last card scrolls clear of the save bar.
     QScrollBar *bar = page->scroll()->verticalScrollBar();
     bar->setValue(bar->maximum());

@@ -164,6 +164,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QList<QWidget *> cards() const { return page->findChildren<QWidget *>(QStringLiteral("adminPlanCard")); }
+    // The one confirmation, over the window or inside it.
+    QDialog *confirmDialog()
+    {
+        if (auto *d = host.findChild<QDialog *>(QStringLiteral("confirmAction")); d && d->isVisible())
+            return d;
+        return editorTop<QDialog>("confirmAction");
+    }
     QWidget *card(const char *tier) const
     {
         for (QWidget *c : cards())
@@ -299,6 +306,55 @@ TEST_F(AdminPlanEditorTest, ANewTierIsCreatedOnceAndTheFormCloses)
     EXPECT_TRUE(fake->planWrites[0].second.startsWith(R"({"tier":"growth","name":"Growth","name_km":"","tagline":"","monthly_price":49,)"));
 }
 
+// Lowering a limit of a plan stores are on says how many stores it binds at once, and a decline
+// sends nothing; raising one, or a plan no store is on, saves without asking.
+TEST(PlanForm, LoweringALimitNamesTheStoresItBindsAtOnce)
+{
+    AdminPlanConfig pro = editorPlan("p2", "pro", "Pro", 2900, 19, true);
+    pro.limits.productLimit = 500;
+    pro.limits.bannerLimit = 3;
+    pro.limits.featuredStore = true;
+    const PlanFormInput same = PlanFormInput::of(&pro);
+    EXPECT_EQ(planLimitLowering(pro, same), std::nullopt);
+    PlanFormInput raised = same;
+    raised.productLimit = QStringLiteral("800");
+    raised.unlimitedNotifications = true;
+    EXPECT_EQ(planLimitLowering(pro, raised), std::nullopt);
+    PlanFormInput lowered = same;
+    lowered.productLimit = QStringLiteral("100");
+    lowered.bannerLimit = QStringLiteral("1");
+    lowered.featuredStore = false;
+    EXPECT_EQ(planLimitLowering(pro, lowered),
+              QStringLiteral("Lowering the limits on products, banners, featured placement applies at once to the 19 subscribed stores on Pro."));
+    pro.subscriberCount = 1;
+    EXPECT_EQ(planLimitLowering(pro, lowered),
+              QStringLiteral("Lowering the limits on products, banners, featured placement applies at once to the 1 subscribed store on Pro."));
+    pro.subscriberCount = 0;
+    EXPECT_EQ(planLimitLowering(pro, lowered), std::nullopt);
+}
+
+TEST_F(AdminPlanEditorTest, LoweringALimitAsksWithTheStoreCountAndADeclineSendsNothing)
+{
+    PlanFormPage *form = openForm(card("pro")->findChild<QPushButton *>(QStringLiteral("adminPlanEdit")));
+    ASSERT_TRUE(form);
+    form->findChild<QCheckBox *>(QStringLiteral("adminPlanProductLimitUnlimited"))->setChecked(false);
+    form->findChild<QLineEdit *>(QStringLiteral("adminPlanProductLimit"))->setText(QStringLiteral("20"));
+    form->save();
+    QDialog *ask = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (ask = confirmDialog()); }));
+    EXPECT_EQ(ask->findChild<QLabel *>(QStringLiteral("confirmActionMessage"))->text(),
+              u"Lowering the limits on products applies at once to the 15 subscribed stores on Pro.");
+    ask->findChild<QPushButton *>(QStringLiteral("confirmActionCancel"))->click();
+    testing::spinFor(30);
+    EXPECT_TRUE(fake->planWrites.isEmpty());
+    EXPECT_EQ(navigator->currentPage(), static_cast<QWidget *>(form));
+    form->save();
+    ASSERT_TRUE(testing::waitUntil([&] { return (ask = confirmDialog()); }));
+    ask->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->planWrites.size() == 1; }));
+    EXPECT_EQ(fake->planWrites[0].first, u"update p2");
+}
+
 TEST_F(AdminPlanEditorTest, AnEditSendsNoTierAndASavedChangeIsReportedEvenWhenTheReloadFails)
 {
     PlanFormPage *form = openForm(card("pro")->findChild<QPushButton *>(QStringLiteral("adminPlanEdit")));
@@ -313,6 +369,11 @@ TEST_F(AdminPlanEditorTest, AnEditSendsNoTierAndASavedChangeIsReportedEvenWhenTh
     EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("adminPlanProductLimit"))->isEnabled());
     fake->failPlanList = true;
     form->save();
+    // Unlimited products made 50 binds Pro's 15 stores at once: that is asked first.
+    QDialog *ask = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (ask = confirmDialog()); }));
+    ask->findChild<QPushButton *>(QStringLiteral("confirmActionConfirm"))->click();
+    ASSERT_TRUE(testing::waitUntil([this] { return !fake->planWrites.isEmpty(); }));
     ASSERT_TRUE(testing::waitUntil([this] { return snackOn(page) == u"Plan updated" || !page->cubit()->state().error; }));
     ASSERT_TRUE(testing::waitUntil([this] { return !page->cubit()->state().isSubmitting; }));
     ASSERT_EQ(fake->planWrites.size(), 1);

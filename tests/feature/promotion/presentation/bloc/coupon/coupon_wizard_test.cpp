@@ -56,6 +56,12 @@ TEST_F(CouponWizardTest, FieldsRefuseWhatTheRulesRefuseAndNothingIsSent)
     submit();
     EXPECT_EQ(field("couponWizardAmount")->errorText(), t("promotion.coupon.wizard.validation.amount_max_percent"));
     EXPECT_TRUE(repo->saved.isEmpty());
+    // A mended value loses its message at once; one still refused keeps it.
+    edit("couponWizardAmount")->setText(QStringLiteral("200"));
+    EXPECT_EQ(field("couponWizardAmount")->errorText(), t("promotion.coupon.wizard.validation.amount_max_percent"));
+    edit("couponWizardAmount")->setText(QStringLiteral("50"));
+    EXPECT_TRUE(field("couponWizardAmount")->errorText().isEmpty());
+    EXPECT_TRUE(repo->saved.isEmpty()) << "mending sends nothing";
 
 }
 
@@ -139,6 +145,9 @@ TEST_F(CouponWizardTest, DatesMoveTheEndOrRefuseAnEndBeforeTheStart)
     EXPECT_EQ(page->errorText(), t("promotion.coupon.wizard.validation.end_after_start"));
     EXPECT_TRUE(repo->saved.isEmpty());
     EXPECT_TRUE(repo->calls.isEmpty()) << repo->calls.join(u", ").toStdString();
+    // Dates put back in order take the message away.
+    pick("couponWizardEnd", QDate(2026, 7, 20));
+    EXPECT_TRUE(page->errorText().isEmpty());
     // The calendar of a stored day before yesterday opens on yesterday; the day stays.
     pick("couponWizardEnd", QDate(2026, 1, 1));
     dates->answer.reset();

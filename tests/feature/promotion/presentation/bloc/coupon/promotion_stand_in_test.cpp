@@ -85,7 +85,7 @@ TEST_F(PromotionStandIn, FlashSalesEmbedTheirProductAndFollowTheirWrites)
         EXPECT_FALSE(group.second.isEmpty()) << group.first.toStdString();
 
     json::OrderedObject body;
-    body.insert(QStringLiteral("product_id"), QStringLiteral("p-iced-coffee"));
+    body.insert(QStringLiteral("product_id"), QStringLiteral("p-tissue"));
     body.insertDecimal(QStringLiteral("sale_price"), 1.0);
     body.insertDecimal(QStringLiteral("discount_percentage"), 33);
     body.insert(QStringLiteral("start_at"), QStringLiteral("2026-01-01T00:00:00.000Z"));
@@ -93,7 +93,7 @@ TEST_F(PromotionStandIn, FlashSalesEmbedTheirProductAndFollowTheirWrites)
     body.insert(QStringLiteral("quantity_limit"), 10);
     const FlashSale created = testing::await(repo->createFlashSale(body));
     EXPECT_EQ(created.status, FlashSaleStatus::active);
-    EXPECT_EQ(created.productName, u"Iced Coffee · កាហ្វេទឹកកក");
+    EXPECT_EQ(created.productName, u"Tissue Box · ក្រដាសជូតមាត់");
 
     const FlashSale boosted = testing::await(repo->boostFlashSale(created.id, 3, 100));
     EXPECT_EQ(boosted.boostPriority, 100);
@@ -130,6 +130,34 @@ TEST_F(PromotionStandIn, FlashSaleWritesRefuseAnEndBeforeTheStartAndDeletingASta
     testing::await(sales.deleteFlashSale(scheduled.id));
     ASSERT_TRUE(std::holds_alternative<flash_sale_state::Loaded>(sales.state())) << toString(sales.state()).toStdString();
     EXPECT_TRUE(std::none_of(sales.sales().begin(), sales.sales().end(), [&](const FlashSale &s) { return s.id == scheduled.id; }));
+
+    // A product runs one flash sale at a time: the demo keeps to it, and a second sale over any
+    // part of a running one's period is refused, created or moved there.
+    const auto live = [](const FlashSale &s) { return s.status == FlashSaleStatus::active || s.status == FlashSaleStatus::scheduled; };
+    for (const FlashSale &a : sales.sales())
+        for (const FlashSale &b : sales.sales())
+            if (a.id < b.id && live(a) && live(b) && a.productId == b.productId)
+                EXPECT_FALSE(a.startAt < b.endAt && b.startAt < a.endAt) << a.id.toStdString() << " " << b.id.toStdString();
+    json::OrderedObject twin;
+    twin.insert(QStringLiteral("product_id"), active.productId);
+    twin.insertDecimal(QStringLiteral("sale_price"), active.salePrice);
+    twin.insert(QStringLiteral("start_at"), active.endAt.addSecs(-60).toUTC().toString(Qt::ISODateWithMs));
+    twin.insert(QStringLiteral("end_at"), active.endAt.addDays(1).toUTC().toString(Qt::ISODateWithMs));
+    testing::await(sales.createFlashSale(twin));
+    EXPECT_TRUE(std::holds_alternative<flash_sale_state::Error>(sales.state())) << toString(sales.state()).toStdString();
+    twin.insert(QStringLiteral("start_at"), active.endAt.toUTC().toString(Qt::ISODateWithMs));
+    testing::await(sales.createFlashSale(twin));
+    ASSERT_TRUE(std::holds_alternative<flash_sale_state::Loaded>(sales.state())) << "one that starts when it ends";
+    const FlashSale after = sales.sales().first();
+    json::OrderedObject moved;
+    moved.insert(QStringLiteral("start_at"), active.startAt.toUTC().toString(Qt::ISODateWithMs));
+    testing::await(sales.updateFlashSale(after.id, moved));
+    EXPECT_TRUE(std::holds_alternative<flash_sale_state::Error>(sales.state()));
+
+    // A boost ends with its sale at the latest.
+    const FlashSale boosted = testing::await(repo->boostFlashSale(active.id, 30, 5));
+    ASSERT_TRUE(boosted.boostedUntil.has_value());
+    EXPECT_LE(*boosted.boostedUntil, active.endAt);
 
     const FlashSaleAnalytics figures = testing::await(repo->getFlashSaleAnalytics(active.id));
     EXPECT_NEAR(figures.revenueEstimate, double(active.quantitySold) * active.salePrice, 0.005);
