@@ -121,7 +121,7 @@ Job<> RoleDetailCubit::deleteRole(QString id)
     co_await runAction(work, QStringLiteral("roles.detail.delete.success"));
 }
 
-QCoro::Task<std::optional<QStringList>> RoleDetailCubit::holdersOf(QString id)
+Job<std::optional<QStringList>> RoleDetailCubit::holdersOf(QString id)
 {
     std::shared_ptr<RoleSource> repository = m_repository;
     try {

@@ -71,7 +71,7 @@ public:
     Job<> updateRole(QString id, RoleUpdateInput input);
     Job<> deleteRole(QString id);
     // Who holds the role, read when its deletion is asked; nothing when it cannot be told.
-    QCoro::Task<std::optional<QStringList>> holdersOf(QString id);
+    Job<std::optional<QStringList>> holdersOf(QString id);
     // Sends only the trimmed ids of 24 hexadecimal digits.
     Job<> assignPermissions(QString id, QStringList ids);
 
