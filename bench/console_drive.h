@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -104,16 +105,28 @@ inline int shownProducts()
     return view ? int(view->products().size()) : 0;
 }
 
+// A click as the window system gives it: from inside the running event loop, so that what the
+// click lets go of (deleteLater) is freed as in the console, not kept for a loop that never runs.
 inline bool tap(QWidget *widget)
 {
     if (!widget)
         return false;
-    const QPointF at = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
+    QPointer<QWidget> target(widget);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        if (target) {
+            const QPointF at = QRectF(target->rect()).center();
+            const QPointF global = target->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            if (target) {
+                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &release);
+            }
+        }
+        loop.quit();
+    });
+    loop.exec();
     return true;
 }
 

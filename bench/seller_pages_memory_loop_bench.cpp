@@ -3,8 +3,8 @@
 // the seller's pages opened from the rail in a loop (products, stock, orders, reports,
 // promotions, staff, settings, point of sale), each left to load before the next. Private
 // memory (anonymous pages plus file pages the process wrote to) is printed after every 20
-// openings; the figure is its growth from the end of the first loop to the end, which stays
-// under 5 MB when every page gives back what it took.
+// openings; the figure is the most it grows past the first reading after a whole loop (20
+// openings), which stays under 5 MB when every page gives back what it took.
 //
 // Run it in a release build under a real X server (xvfb-run -s "-screen 0 1366x768x24"), or
 // offscreen; `--openings=N` (default 200) and `--settle-ms=N` (default 900, the wait on each page).
@@ -16,8 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -65,7 +67,8 @@ int main(int argc, char **argv)
         spin(settleMs);
         const MemoryReading start = readMemory();
         std::printf("openings    private MB   resident MB\n%8d %12.1f %13.1f\n", 0, start.privateMb, start.rssMb);
-        double afterFirstLoop = 0;
+        std::optional<double> afterFirstLoop;
+        double highest = 0;
         MemoryReading last = start;
         for (int n = 1; n <= openings; ++n) {
             const int entry = kLoop[(n - 1) % kLoopLength];
@@ -77,18 +80,20 @@ int main(int argc, char **argv)
             }
             tap(rail);
             spin(settleMs);
-            if (n == kLoopLength)
-                afterFirstLoop = readMemory().privateMb;
             if (n % 20 == 0 || n == openings) {
                 last = readMemory();
                 std::printf("%8d %12.1f %13.1f\n", n, last.privateMb, last.rssMb);
                 std::fflush(stdout);
+                if (!afterFirstLoop && n >= kLoopLength)
+                    afterFirstLoop = last.privateMb;
+                highest = std::max(highest, last.privateMb);
             }
         }
-        if (code == 0) {
-            const double growth = last.privateMb - afterFirstLoop;
-            std::printf("after the first loop %.1f MB, at the end %.1f MB: growth %.1f MB (limit 5 MB): %s\n",
-                        afterFirstLoop, last.privateMb, growth, growth < 5.0 ? "ok" : "OVER");
+        if (code == 0 && afterFirstLoop) {
+            const double growth = highest - *afterFirstLoop;
+            std::printf("after the first loop %.1f MB, highest later %.1f MB, at the end %.1f MB: growth %.1f MB "
+                        "(limit 5 MB): %s\n",
+                        *afterFirstLoop, highest, last.privateMb, growth, growth < 5.0 ? "ok" : "OVER");
             code = growth < 5.0 ? 0 : 1;
         }
         zv::shutDownConsole(root);
