@@ -13,27 +13,15 @@
 // reports what is held at rest as not freed.
 #include "app/console_startup.h"
 #include "core/theme/app_theme.h"
-#include "feature/pos/presentation/widgets/product_masonry_view.h"
+#include "console_drive.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScrollBar>
 #include <QTemporaryDir>
-#include <QMouseEvent>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <malloc.h>
 
 namespace {
@@ -42,163 +30,7 @@ int g_idleSeconds = 10;
 double g_limitMb = 70.0;
 QProcess *g_standIn = nullptr;
 
-struct MemoryReading {
-    double rssMb = 0, anonMb = 0, fileMb = 0, privateMb = 0;
-};
-
-// /proc/self/smaps_rollup, in MB.
-MemoryReading readMemory()
-{
-    MemoryReading out;
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromLatin1(file.readAll());
-    auto field = [&](const char *name) {
-        const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(name)),
-                                    QRegularExpression::MultilineOption);
-        const auto m = re.match(text);
-        return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0.0;
-    };
-    out.rssMb = field("Rss");
-    out.anonMb = field("Anonymous");
-    out.fileMb = out.rssMb - out.anonMb;
-    // Anonymous pages are private and dirty; what Private_Dirty holds beyond them is file pages
-    // written by this process (relocated data), which no other process shares either.
-    out.privateMb = out.anonMb + std::max(0.0, field("Private_Dirty") - out.anonMb);
-    return out;
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Lets the event loop sleep between events, as the console's own does.
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class T = QWidget> T *shown(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        if (top->objectName() == name)
-            if (auto *self = qobject_cast<T *>(top))
-                return self;
-        for (T *child : top->findChildren<T *>(name))
-            if (child->isVisible())
-                return child;
-    }
-    return nullptr;
-}
-
-zv::ProductMasonryView *productView()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            for (auto *view : top->findChildren<zv::ProductMasonryView *>())
-                if (view->isVisible())
-                    return view;
-    return nullptr;
-}
-
-// The products the selling screen's grid holds (its cards exist only for those in view).
-int shownProducts()
-{
-    auto *view = productView();
-    return view ? int(view->products().size()) : 0;
-}
-
-bool tap(QWidget *widget)
-{
-    if (!widget)
-        return false;
-    const QPointF at = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-    return true;
-}
-
-void step(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "console memory bench: %s did not happen\n", what);
-        std::exit(2);
-    }
-}
-
-// From the first start to the selling screen with its products shown.
-void driveToSellingScreen()
-{
-    step(waitFor([] { return shown(QStringLiteral("onboardingPage")) || shown(QStringLiteral("loginPage")); }, 30000),
-         "the first page");
-    for (int i = 0; i < 8 && !shown(QStringLiteral("loginPage")); ++i) {
-        tap(shown(QStringLiteral("onboardingAction")));
-        waitFor([] { return shown(QStringLiteral("loginPage")) != nullptr; }, 1500);
-    }
-    step(waitFor([] { return shown(QStringLiteral("loginPage")) != nullptr; }, 20000), "the sign-in page");
-    auto *identifier = shown<QLineEdit>(QStringLiteral("loginIdentifierInput"));
-    step(identifier, "the identifier field");
-    identifier->setText(QStringLiteral("demo@zv.local"));
-    step(waitFor([] {
-        auto *stores = shown<QComboBox>(QStringLiteral("storeDropdown"));
-        return stores && stores->count() >= 1 && stores->currentIndex() >= 0;
-    }, 20000), "the store lookup");
-    auto *password = shown<QLineEdit>(QStringLiteral("loginPasswordInput"));
-    step(password, "the password field");
-    password->setText(qEnvironmentVariable("ZV_STAND_IN_DEMO_PASSWORD", QStringLiteral("Demo1234!")));
-    tap(shown(QStringLiteral("loginButton")));
-    step(waitFor([] { return shown(QStringLiteral("sellerRailEntry_1")) || shown(QStringLiteral("homeCard:/pos")); },
-                 30000),
-         "the seller page");
-    spin(500);
-    QWidget *entry = shown(QStringLiteral("sellerRailEntry_1"));
-    tap(entry ? entry : shown(QStringLiteral("homeCard:/pos")));
-    step(waitFor([] { return shown(QStringLiteral("shiftSetupTile0")) != nullptr; }, 30000), "the counters");
-    spin(300);
-    tap(shown(QStringLiteral("shiftSetupTile0")));
-    step(waitFor([] { return shown(QStringLiteral("shiftSetupAction")) != nullptr; }, 30000), "the shift form");
-    spin(300);
-    tap(shown(QStringLiteral("shiftSetupAction")));
-    step(waitFor([] { return shownProducts() >= 20; }, 60000), "the first page of products");
-    // The grid's footer loads no further page until the list has been refreshed once (the
-    // cashier's refresh chip); then scrolling to the end brings the second page.
-    tap(shown(QStringLiteral("refresherChip")));
-    spin(1500);
-    // The grid loads the next page as the cashier scrolls to its end.
-    step(waitFor([] {
-        if (auto *view = productView()) {
-            QScrollBar *bar = view->verticalScrollBar();
-            for (int y = bar->value(); y <= bar->maximum(); y += 40) {
-                bar->setValue(y);
-                spin(16);
-            }
-            bar->setValue(bar->maximum());
-        }
-        spin(300);
-        return shownProducts() >= 40;
-    }, 60000) || (std::fprintf(stderr, "grid: %d products, scroll max %d, window %dx%d\n", shownProducts(),
-                                 productView() ? productView()->verticalScrollBar()->maximum() : -1,
-                                 productView() ? productView()->window()->width() : 0,
-                                 productView() ? productView()->window()->height() : 0), false),
-         "40 products in the grid");
-    productView()->verticalScrollBar()->setValue(0);
-}
+using namespace zv::bench;
 
 MemoryReading restingSellingScreen()
 {
@@ -237,12 +69,8 @@ int main(int argc, char **argv)
         else if (std::strncmp(argv[i], "--limit-mb=", 11) == 0)
             g_limitMb = std::atof(argv[i] + 11);
     }
-    // Boxes, settings and the first-start pages of a new machine.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("ZV_PRINTER_DEFAULT_ADDRESS", "127.0.0.1");
+    useNewHome(home.path());
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zv"));
@@ -250,19 +78,7 @@ int main(int argc, char **argv)
 
     QProcess standIn;
     g_standIn = &standIn;
-    standIn.setProcessChannelMode(QProcess::MergedChannels);
-    standIn.start(QStringLiteral(ZV_STAND_IN_BINARY), {QStringLiteral("--port"), QStringLiteral("0"),
-                                                       QStringLiteral("--printer-port"), QStringLiteral("0")});
-    QString log;
-    QString baseUrl;
-    step(waitFor([&] {
-        log += QString::fromUtf8(standIn.readAll());
-        const auto m = QRegularExpression(QStringLiteral("\\[StandIn\\] serving (\\S+)")).match(log);
-        if (m.hasMatch())
-            baseUrl = m.captured(1);
-        return !baseUrl.isEmpty() || standIn.state() == QProcess::NotRunning;
-    }, 30000) && !baseUrl.isEmpty(), "the stand-in service's start");
-    qputenv("ZV_API_BASE_URL", baseUrl.toUtf8());
+    startStandIn(standIn);
 
     zv::AppTheme::apply(app, zv::AppTheme::light());
     int code = 0;
