@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
+#include "core/utils/display_format.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/services/translator.h"
@@ -89,9 +90,9 @@ public:
             const char *name;
         } metrics[] = {
             {QString::number(game.enabledItemCount) + u'/' + QString::number(game.itemCount), "spin_admin.items", "grid_view", "spinMetricItems"},
-            {QString::number(game.totalSpins), "spin_admin.spins", "home_casino", "spinMetricSpins"},
+            {fmt::count(game.totalSpins), "spin_admin.spins", "home_casino", "spinMetricSpins"},
             {spinWinRateText(game.winRate), "spin_admin.win_rate", "spin_trophy", "spinMetricWinRate"},
-            {QString::number(game.costPerSpin), "spin_admin.cost", "home_monetization", "spinMetricCost"}};
+            {fmt::count(game.costPerSpin), "spin_admin.cost", "home_monetization", "spinMetricCost"}};
         for (const auto &metric : metrics) {
             auto *cell = new QWidget(this);
             auto *column = new QVBoxLayout(cell);
@@ -408,13 +409,13 @@ void SpinGamesListPage::renderStats()
     if (!stats)
         return;
     const QColor primary = spinPrimary();
-    m_statTiles = {new SpinStatTile(t("spin_admin.total_spins"), QString::number(stats->totalSpins), QStringLiteral("home_casino"),
+    m_statTiles = {new SpinStatTile(t("spin_admin.total_spins"), fmt::count(stats->totalSpins), QStringLiteral("home_casino"),
                                     primary, m_statsBox),
-                   new SpinStatTile(t("spin_admin.spins_today"), QString::number(stats->spinsToday),
+                   new SpinStatTile(t("spin_admin.spins_today"), fmt::count(stats->spinsToday),
                                     QStringLiteral("home_calendar_week"), primary, m_statsBox),
-                   new SpinStatTile(t("spin_admin.coins_spent"), QString::number(stats->coinsSpent), QStringLiteral("arrow_down"),
+                   new SpinStatTile(t("spin_admin.coins_spent"), fmt::count(stats->coinsSpent), QStringLiteral("arrow_down"),
                                     kSpinListRed, m_statsBox),
-                   new SpinStatTile(t("spin_admin.net_coins"), QString::number(stats->netCoins), QStringLiteral("home_wallet"),
+                   new SpinStatTile(t("spin_admin.net_coins"), fmt::count(stats->netCoins), QStringLiteral("home_wallet"),
                                     spinNetCoinsColour(stats->netCoins), m_statsBox)};
     const char *names[] = {"spinStatTotalSpins", "spinStatSpinsToday", "spinStatCoinsSpent", "spinStatNetCoins"};
     for (int i = 0; i < m_statTiles.size(); ++i)

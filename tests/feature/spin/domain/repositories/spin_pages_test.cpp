@@ -320,8 +320,11 @@ TEST_F(SpinPagesTest, TheListShowsStatusesStatisticsAndAScreenshotPerClass)
             EXPECT_GT(cards[1]->geometry().top(), cards[0]->geometry().bottom()) << "one column";
         testing::saveScreenshot(page.get(), QStringLiteral("spin_list_%1x%2").arg(size.width()).arg(size.height()));
     }
+    // Statistics are counts, grouped as every other count.
+    repo->stats.totalSpins = 29699;
     repo->stats.netCoins = 0;
     auto page = openList();
+    EXPECT_EQ(find<SpinStatTile>(page.get(), QStringLiteral("spinStatTotalSpins"))->valueLabel()->text(), QStringLiteral("29,699"));
     EXPECT_EQ(find<SpinStatTile>(page.get(), QStringLiteral("spinStatNetCoins"))->accent().rgba(), 0xFF2E9E5B);
 }
 
