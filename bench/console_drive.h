@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/theme/app_theme.h"
 #include "feature/pos/presentation/widgets/product_masonry_view.h"
 
 #include <algorithm>
@@ -222,6 +223,15 @@ inline void useNewHome(const QString &home)
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("ZV_PRINTER_DEFAULT_ADDRESS", "127.0.0.1");
+}
+
+// The console's names (its settings and boxes), its look, and the stand-in service it talks to.
+inline void prepareConsole(QApplication &app, QProcess &standIn)
+{
+    QApplication::setOrganizationName(QStringLiteral("zv"));
+    QApplication::setApplicationName(QStringLiteral("zv-console"));
+    startStandIn(standIn);
+    zv::AppTheme::apply(app, zv::AppTheme::light());
 }
 
 } // namespace zv::bench

@@ -73,14 +73,9 @@ int main(int argc, char **argv)
     useNewHome(home.path());
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zv"));
-    QApplication::setApplicationName(QStringLiteral("zv-console"));
-
     QProcess standIn;
     g_standIn = &standIn;
-    startStandIn(standIn);
-
-    zv::AppTheme::apply(app, zv::AppTheme::light());
+    prepareConsole(app, standIn);
     int code = 0;
     {
         zv::ConsoleRoot root;

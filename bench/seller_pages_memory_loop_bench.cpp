@@ -45,11 +45,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useNewHome(home.path());
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zv"));
-    QApplication::setApplicationName(QStringLiteral("zv-console"));
     QProcess standIn;
-    startStandIn(standIn);
-    zv::AppTheme::apply(app, zv::AppTheme::light());
+    prepareConsole(app, standIn);
     int code = 0;
     {
         zv::ConsoleRoot root;

@@ -1,5 +1,6 @@
 #include "feature/analytics/presentation/widgets/overview_figure_text.h"
 
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/font_size.h"
 
 #include <QFontMetricsF>
@@ -48,21 +49,7 @@ OverviewFigureText::Fit OverviewFigureText::fit(int width) const
         out.lines = {m_text};
         return out;
     }
-    QTextLayout layout(m_text, out.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (out.lines.size() == m_maxLines - 1) {
-            const QString rest = m_text.mid(line.textStart());
-            out.lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        out.lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
+    out.lines = elidedLines(m_text, out.font, width, m_maxLines);
     if (out.lines.isEmpty())
         out.lines = {m_text};
     return out;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/number_field_check.h"
 #include "shared/widgets/amount_label.h"
 #include "shared/widgets/plain_label.h"
@@ -145,23 +146,7 @@ QString cartItemNameLines(const QString &name, const QFont &font, int width)
 {
     if (width <= 0 || name.isEmpty())
         return name;
-    QTextLayout layout(name, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (first.isValid())
-        first.setLineWidth(width);
-    QTextLine second = layout.createLine();
-    if (second.isValid())
-        second.setLineWidth(width);
-    layout.endLayout();
-    if (!first.isValid() || !second.isValid())
-        return name;
-    const QString top = name.mid(first.textStart(), first.textLength()).trimmed();
-    const QString rest = name.mid(second.textStart()).trimmed();
-    return top + u'\n' + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return elidedLines(name, font, width, 2).join(u'\n');
 }
 
 // The line's name: it takes the width the row leaves it (never widening the row) and asks
