@@ -1,5 +1,6 @@
 #include "feature/location/presentation/widgets/map_location_picker_page.h"
 
+#include "core/routing/back_navigation.h"
 #include "core/routing/navigator.h"
 #include "core/services/geocoding_service.h"
 #include "core/services/location_permission_service.h"
@@ -400,6 +401,7 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     back->setFixedSize(44, 44);
     back->setStyleSheet(QStringLiteral("QToolButton { background: white; border-radius: 22px; }"));
     connect(back, &QToolButton::clicked, this, [this] { m_d->finish(QVariant()); });
+    bindEscapeToBack(back);
     topRow->addWidget(back);
 
     auto *box = new QFrame(m_d->top);

@@ -8,6 +8,7 @@
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -50,6 +51,19 @@ struct MapLocationPickerTest : testing::LocationMapFixture {
         return result;
     }
 };
+
+// Esc leaves the picker as its back arrow does: closed without a place.
+TEST_F(MapLocationPickerTest, EscLeavesWithoutAPlace)
+{
+    auto page = open(11.55, 104.92);
+    std::optional<QVariant> result;
+    QObject::connect(page.get(), &MapLocationPickerPage::closed, [&](const QVariant &r) { result = r; });
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->isValid());
+}
 
 TEST_F(MapLocationPickerTest, WithoutBothCoordinatesThePinStartsAtTheDefaultAndItsAddressIsLookedUpOnce)
 {
