@@ -204,6 +204,15 @@ void markInputSaved(QWidget *page)
         }
 }
 
+void markInputEdited(QWidget *page)
+{
+    for (QWidget *w = page; w; w = w->parentWidget())
+        if (UnsavedInputWatcher *watcher = watcherOf(w)) {
+            watcher->dirty = true;
+            return;
+        }
+}
+
 bool hasUnsavedInput(const QWidget *page)
 {
     const UnsavedInputWatcher *watcher = watcherOf(page);

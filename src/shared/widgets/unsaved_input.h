@@ -15,6 +15,9 @@ void guardUnsavedInput(QWidget *page, QWidget *form = nullptr);
 // The input was saved (or is to be dropped): leaving asks nothing until the next edit. A form
 // inside the page may say so for it.
 void markInputSaved(QWidget *page);
+// The user changed what the page will save without typing in a field (a rule added through a
+// dialog, a list cleared): leaving asks, as after an edit.
+void markInputEdited(QWidget *page);
 bool hasUnsavedInput(const QWidget *page);
 
 // The same for a sheet or dialog: once the user types in it or chooses in one of its drop-downs,

@@ -338,6 +338,7 @@ void DeliveryConfigForm::addRule(const AreaRule &rule)
     m_rules = next;
     renderRules();
     refresh();
+    markInputEdited(this);
 }
 
 void DeliveryConfigForm::updateRule(int index, const AreaRule &rule)
@@ -349,6 +350,7 @@ void DeliveryConfigForm::updateRule(int index, const AreaRule &rule)
     m_rules = next;
     renderRules();
     refresh();
+    markInputEdited(this);
 }
 
 void DeliveryConfigForm::removeRule(int index)
@@ -360,6 +362,7 @@ void DeliveryConfigForm::removeRule(int index)
     m_rules = next;
     renderRules();
     refresh();
+    markInputEdited(this);
 }
 
 void DeliveryConfigForm::fillAll()
@@ -367,6 +370,7 @@ void DeliveryConfigForm::fillAll()
     m_rules = fillAllProvinces(m_rules, m_baseFee->text());
     renderRules();
     refresh();
+    markInputEdited(this);
 }
 
 void DeliveryConfigForm::clearAll()
@@ -374,6 +378,7 @@ void DeliveryConfigForm::clearAll()
     m_rules.clear();
     renderRules();
     refresh();
+    markInputEdited(this);
 }
 
 QPointer<QDialog> DeliveryConfigForm::openRuleDialog(int index)

@@ -1,4 +1,5 @@
 #include "../../delivery_fixture_test.h"
+#include "shared/widgets/unsaved_input.h"
 #include "feature/delivery_config/presentation/cubit/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_form.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_page.h"
@@ -169,7 +170,10 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     EXPECT_EQ(fill->text(), QStringLiteral("Add missing"));
     EXPECT_EQ(count->text(), QStringLiteral("1 / 25 provinces configured"));
     field("deliveryBaseFee")->setText(QStringLiteral("2"));
+    EXPECT_FALSE(hasUnsavedInput(page.get()));
+    // Rules filled, added or cleared are input to keep, as typed values are.
     fill->click();
+    EXPECT_TRUE(hasUnsavedInput(page.get()));
     field("deliveryBaseFee")->setText(QStringLiteral("9"));
     EXPECT_EQ(count->text(), QStringLiteral("25 / 25 provinces configured"));
     EXPECT_EQ(page->form()->rules().size(), 25);
@@ -182,6 +186,7 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     testing::spinFor(50);
     testing::saveScreenshot(page.get(), QStringLiteral("delivery_form_base"));
     save();
+    EXPECT_FALSE(hasUnsavedInput(page.get()));
     const QJsonObject sent = lastSaved();
     EXPECT_EQ(sent.value(QStringLiteral("delivery_mode")), QStringLiteral("base"));
     EXPECT_EQ(sent.value(QStringLiteral("area_price_rules")).toArray().size(), 25);
@@ -191,6 +196,7 @@ TEST_F(DeliveryConfigPageTest, RulesAreFilledKeptAndSentInEitherMode)
     page->findChild<QWidget *>(QStringLiteral("deliveryClearAll"))->setFocus();
     QMetaObject::invokeMethod(page->findChild<QObject *>(QStringLiteral("deliveryClearAll")), "click");
     EXPECT_TRUE(page->form()->rules().isEmpty());
+    EXPECT_TRUE(hasUnsavedInput(page.get()));
     EXPECT_EQ(fill->text(), QStringLiteral("Fill all provinces"));
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("deliveryNoRules")), nullptr);
 }
