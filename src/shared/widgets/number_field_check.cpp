@@ -161,6 +161,19 @@ NumberReading readNumber(const QString &typed, const NumberRule &rule)
     }
     bool ok = false;
     const double value = text.toDouble(&ok);
+    // Digits past what a double holds are still a number: too large (or too small), not unreadable.
+    if (!ok || !std::isfinite(value)) {
+        QString digits = text.section(u'.', 0, 0);
+        const bool negative = digits.startsWith(u'-');
+        digits.remove(u'-').remove(u'+');
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        if (digits.size() > 15)
+            return negative ? NumberReading{std::nullopt, numberText("shared_widgets.number.below", "Enter {min} or more",
+                                                                     {{"min", shown(rule.minimum)}})}
+                            : NumberReading{std::nullopt, numberText("shared_widgets.number.above", "Enter {max} or less",
+                                                                     {{"max", shown(rule.maximum)}})};
+    }
     if (!ok || !std::isfinite(value))
         return {std::nullopt, numberText("shared_widgets.number.unreadable", "Enter a number, digits only")};
     if (rule.decimals >= 0) {

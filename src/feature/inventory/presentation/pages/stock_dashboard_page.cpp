@@ -43,6 +43,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -243,6 +244,9 @@ QWidget *InventoryDashboardPage::historyPanel()
 void InventoryDashboardPage::showEvent(QShowEvent *event)
 {
     m_back->setVisible(canGoBack(this));
+    // A page the rail opens shows before its navigator holds it: ask again once it does, so that
+    // the arrow is the same on the first visit as on coming back.
+    QTimer::singleShot(0, m_back, [this] { m_back->setVisible(canGoBack(this)); });
     QWidget::showEvent(event);
 }
 

@@ -29,6 +29,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
 
 namespace zv {
 
@@ -97,6 +100,22 @@ QStringList stockTileChips(const InventoryItem &item)
     return chips;
 }
 
+} // namespace
+
+// Sized from the fractional advance: the rounded one can fall short of the text by a fraction,
+// and the chip then elides the very text it was made for ("Size..." for "Size: L").
+int stockTileChipWidth(const QFont &font, const QString &chip)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(chip))) + 2 + 16;
+}
+
+QString stockTileChipText(const QFont &font, const QString &chip, int chipWidth)
+{
+    return QFontMetricsF(font).elidedText(chip, Qt::ElideRight, chipWidth - 16);
+}
+
+namespace {
+
 // Everything a tile shows but its spoken text, which the painter has no use for.
 StockTileView stockTileFigures(const InventoryItem &item, const QDateTime &now, const QColor &muted)
 {
@@ -161,7 +180,7 @@ StockTileGeometry stockTileLayout(const InventoryItem &item, const QRect &row, c
     const int chipsRight = g.card.right() - stockTilePad;
     bool anyChip = false;
     for (const QString &chip : stockTileChips(item)) {
-        const int w = std::min(smallMetrics.horizontalAdvance(chip) + 16, chipsRight - textLeft);
+        const int w = std::min(stockTileChipWidth(small, chip), chipsRight - textLeft);
         if (anyChip && x + w > chipsRight) {
             x = textLeft;
             y += stockTileChip + 4;
@@ -250,7 +269,7 @@ public:
             painter->drawRoundedRect(QRectF(g.chips[i]).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
             painter->setPen(palette.color(QPalette::Text));
             painter->drawText(g.chips[i].adjusted(8, 0, -8, 0), Qt::AlignVCenter,
-                              QFontMetrics(small).elidedText(chips[i], Qt::ElideRight, g.chips[i].width() - 16));
+                              stockTileChipText(small, chips[i], g.chips[i].width()));
         }
 
         QColor tint = view.statusColor;
@@ -537,6 +556,13 @@ void showStockActionSheet(QWidget *anchor, const InventoryItem &item, const Stoc
         auto *sku = plainLabel(*item.variantSku, header);
         sku->setForegroundRole(QPalette::PlaceholderText);
         texts->addWidget(sku);
+    }
+    // The row is one warehouse's stock: the sheet says which, as its tile does.
+    if (item.warehouseName && !item.warehouseName->isEmpty()) {
+        auto *warehouse = plainLabel(*item.warehouseName, header);
+        warehouse->setObjectName(QStringLiteral("stockActionSheetWarehouse"));
+        warehouse->setForegroundRole(QPalette::Highlight);
+        texts->addWidget(warehouse);
     }
     const QStringList chips = stockTileChips(item);
     if (!chips.isEmpty()) {

@@ -35,6 +35,11 @@ StockTileView stockTileView(const InventoryItem &item, const QDateTime &now, con
 // The title of a row: the product's name unless it is blank, else the product id.
 QString stockTileTitle(const InventoryItem &item);
 
+// A variant chip's width for `chip` in `font`, and the text it shows at `chipWidth` (elided
+// only where the tile is narrower than the chip would be).
+int stockTileChipWidth(const QFont &font, const QString &chip);
+QString stockTileChipText(const QFont &font, const QString &chip, int chipWidth);
+
 // The stock list: one painted tile per row on the shared card list, so that a further page
 // costs its own rows, not the rows held.
 class StockTileList final : public CardListView {

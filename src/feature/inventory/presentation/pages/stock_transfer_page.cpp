@@ -460,8 +460,16 @@ QString StockTransferPage::lineSubtitle(const StockTransferItem &item) const
     const QString sku = m_skus.value(item.productId);
     if (!sku.trimmed().isEmpty())
         parts << QStringLiteral("SKU: ") + sku;
-    if (item.productVariantId && !item.productVariantId->trimmed().isEmpty())
+    // The row's own variant reads by its options ("Size: L"), never by its internal id; a variant
+    // typed in the editor reads as it was typed.
+    const bool rowVariant = m_row && m_row->productId == item.productId && m_row->variantId
+                            && item.productVariantId == m_row->variantId;
+    if (rowVariant && m_row->variantOptions && !m_row->variantOptions->isEmpty()) {
+        for (auto it = m_row->variantOptions->cbegin(); it != m_row->variantOptions->cend(); ++it)
+            parts << it.key() + QStringLiteral(": ") + it.value();
+    } else if (!rowVariant && item.productVariantId && !item.productVariantId->trimmed().isEmpty()) {
         parts << QStringLiteral("Variant: ") + *item.productVariantId;
+    }
     return parts.join(QStringLiteral(" \u2022 "));
 }
 

@@ -249,7 +249,7 @@ public:
         if (tx.variantSku)
             info(*tx.variantSku, muted, false);
         if (tx.remarks && !tx.remarks->isEmpty())
-            info(*tx.remarks, muted, true);
+            info(transactionRemarksText(tx), muted, true);
 
         const QRect side(right - sideWidth, card.top() + 8, sideWidth, card.height() - 16);
         painter->setFont(small);
@@ -446,14 +446,34 @@ QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction 
     if (tx.expiryDate)
         add("expiry_date", system.toString(tx.expiryDate->toLocalTime(), QStringLiteral("yyyy-MM-dd")));
     if (tx.unitCost)
-        add("unit_cost", QString::number(*tx.unitCost, 'f', 2));
+        add("unit_cost", fmt::usd(qRound64(*tx.unitCost * 100.0)));
     if (tx.performedByName)
         add("performed_by", *tx.performedByName);
     if (tx.remarks && !tx.remarks->isEmpty())
-        add("remarks", *tx.remarks);
+        add("remarks", transactionRemarksText(tx));
     if (tx.createdAt)
         add("date", system.toString(tx.createdAt->toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return rows;
+}
+
+QString transactionRemarksText(const InventoryTransaction &tx)
+{
+    const QString remarks = tx.remarks.value_or(QString());
+    // The service writes a stock-out's or an adjustment's remarks after its reason's key
+    // ("damaged: cracked lid"); the key reads as the form labelled it.
+    const qsizetype colon = remarks.indexOf(u':');
+    const QStringView key = colon < 0 ? QStringView(remarks) : QStringView(remarks).left(colon);
+    QString label;
+    if (tx.transactionType == u"OUT") {
+        if (const auto reason = fromWire<StockOutReason>(key))
+            label = stockOutReasonLabel(*reason);
+    } else if (tx.transactionType == u"ADJUST") {
+        if (const auto type = fromWire<AdjustmentType>(key))
+            label = key.toString().toUpper();
+    }
+    if (label.isEmpty())
+        return remarks;
+    return colon < 0 ? label : label + remarks.mid(colon);
 }
 
 TransactionListQuery transactionHistoryQuery(const std::optional<QString> &warehouseId,

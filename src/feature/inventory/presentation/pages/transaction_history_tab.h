@@ -32,6 +32,8 @@ struct TransactionTypeLook {
 TransactionTypeLook transactionTypeLook(const QString &type, int quantity);
 QString transactionTitle(const InventoryTransaction &transaction);
 // The detail sheet's lines in order: label (translated) and value, only those with a value.
+// A movement's remarks as shown: a leading reason key reads as its label ("Damaged: cracked lid").
+QString transactionRemarksText(const InventoryTransaction &transaction);
 QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction &transaction);
 // The tab's request: whole local days, both bounds inclusive, written in UTC.
 TransactionListQuery transactionHistoryQuery(const std::optional<QString> &warehouseId,

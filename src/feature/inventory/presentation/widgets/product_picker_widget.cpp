@@ -323,7 +323,7 @@ QWidget *ProductPickerWidget::buildSeedCard(const InventoryItem &item)
     auto *texts = new QVBoxLayout;
     texts->addWidget(productPickerName(item.productName.value_or(QStringLiteral("Loading product\u2026")), card));
     if (item.variantSku)
-        texts->addWidget(productPickerChip(QStringLiteral("</> ") + *item.variantSku, s.onSurfaceVariant, card,
+        texts->addWidget(productPickerChip(QStringLiteral("SKU: ") + *item.variantSku, s.onSurfaceVariant, card,
                                            QStringLiteral("seedSkuChip")));
     texts->addWidget(productPickerChip(QStringLiteral("Stock: %1 units").arg(item.quantity),
                                        item.quantity < 1 ? s.error : s.tertiary, card,

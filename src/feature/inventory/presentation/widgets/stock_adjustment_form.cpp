@@ -120,6 +120,15 @@ StockAdjustmentForm::StockAdjustmentForm(InventoryItem inventoryItem, QString us
     m_d->reason->setTabChangesFocus(true);
     m_d->reason->setFixedHeight(m_d->reason->fontMetrics().lineSpacing() * 2 + 20);
     m_d->reasonError = stockAdjustmentErrorLabel(QStringLiteral("stockAdjustmentReasonError"), this);
+    // A message shown follows the field as it is corrected, and goes once the field is right.
+    connect(m_d->quantity, &QLineEdit::textEdited, m_d->quantityError, [label = m_d->quantityError](const QString &text) {
+        if (!label->isHidden())
+            stockAdjustmentShowError(label, stockAdjustmentQuantityError(text));
+    });
+    connect(m_d->reason, &QPlainTextEdit::textChanged, m_d->reasonError, [this] {
+        if (!m_d->reasonError->isHidden())
+            stockAdjustmentShowError(m_d->reasonError, stockAdjustmentReasonError(m_d->reason->toPlainText()));
+    });
     m_d->reference = new QLineEdit(this);
     m_d->reference->setObjectName(QStringLiteral("stockAdjustmentReference"));
     m_d->reference->setMinimumHeight(40);

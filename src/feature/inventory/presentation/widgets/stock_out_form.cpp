@@ -115,6 +115,15 @@ StockOutForm::StockOutForm(StockOutCubit *cubit, InventoryItem inventoryItem, st
     m_d->remarks->setTabChangesFocus(true);
     m_d->remarks->setFixedHeight(m_d->remarks->fontMetrics().lineSpacing() * 2 + 20);
     m_d->remarksError = stockOutErrorLabel(QStringLiteral("stockOutRemarksError"), this);
+    // A message shown follows the field as it is corrected, and goes once the field is right.
+    connect(m_d->quantity, &QLineEdit::textEdited, m_d->quantityError, [label = m_d->quantityError](const QString &text) {
+        if (!label->isHidden())
+            stockOutShowError(label, stockInQuantityError(text));
+    });
+    connect(m_d->remarks, &QPlainTextEdit::textChanged, m_d->remarksError, [this] {
+        if (!m_d->remarksError->isHidden())
+            stockOutShowError(m_d->remarksError, stockOutRemarksError(m_d->remarks->toPlainText()));
+    });
 
     m_d->submit = new QPushButton(QStringLiteral("Record Stock Out"), this);
     m_d->submit->setObjectName(QStringLiteral("stockOutSubmit"));

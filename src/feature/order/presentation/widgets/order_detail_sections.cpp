@@ -396,8 +396,12 @@ QWidget *buildOrderLineItemsSection(const QList<OrderLineItem> &lines)
     column->addWidget(divider());
     column->addSpacing(10);
     const OrderItemsSummary summary = orderItemsSummary(lines);
-    column->addWidget(detailText(t("order.detail.items_summary", {{"items", detailNumber(summary.items)},
-                                                                  {"units", detailNumber(summary.units)}}),
+    // Each count takes its language's plural form ("1 item · 3 units").
+    const QString items = tPlural(QStringLiteral("order.detail.items_count"), summary.items,
+                                  {{"n", detailNumber(summary.items)}});
+    const QString units = tPlural(QStringLiteral("order.detail.units_count"), summary.units,
+                                  {{"n", detailNumber(summary.units)}});
+    column->addWidget(detailText(t("order.detail.items_summary", {{"items", items}, {"units", units}}),
                                  12, QFont::DemiBold, muted, QStringLiteral("orderItemsSummary")));
     return card;
 }

@@ -1,4 +1,5 @@
 #include "../stock_form_fixture_test.h"
+#include "shared/widgets/number_field_check.h"
 
 #include "feature/inventory/presentation/bloc/inventory_cubit.h"
 #include "feature/inventory/presentation/pages/stock_adjustment_page.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace zv {
@@ -104,6 +106,23 @@ TEST_F(StockAdjustmentPageTest, AnInvalidFormSendsNothing)
     EXPECT_TRUE(posts().isEmpty());
     EXPECT_EQ(find<QLabel>(QStringLiteral("stockAdjustmentQuantityError"))->text(), QStringLiteral("Cannot be 0"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("stockAdjustmentReasonError"))->text(), QStringLiteral("Min 10 chars required"));
+
+    // A huge change says what is wrong; corrected, each message goes as the field is typed.
+    auto *quantity = find<QLineEdit>(QStringLiteral("stockAdjustmentQuantity"));
+    auto *quantityError = find<QLabel>(QStringLiteral("stockAdjustmentQuantityError"));
+    const QString tooLarge = readNumber(QStringLiteral("2000000"), numberRule(NumberKind::quantity)).problem;
+    ASSERT_TRUE(tooLarge.contains(u"or less")) << tooLarge.toStdString();
+    quantity->setText(QStringLiteral("2000000"));
+    press();
+    EXPECT_EQ(quantityError->text(), tooLarge);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("-4"));
+    EXPECT_FALSE(quantityError->isVisibleTo(page)) << quantityError->text().toStdString();
+    auto *reasonError = find<QLabel>(QStringLiteral("stockAdjustmentReasonError"));
+    ASSERT_TRUE(reasonError->isVisibleTo(page));
+    QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("stockAdjustmentReason")), QStringLiteral(" today"));
+    EXPECT_FALSE(reasonError->isVisibleTo(page)) << reasonError->text().toStdString();
+    EXPECT_TRUE(posts().isEmpty());
 }
 
 } // namespace

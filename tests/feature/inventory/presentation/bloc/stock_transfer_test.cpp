@@ -74,6 +74,7 @@ protected:
         row.productName = QStringLiteral("  Iced Coffee  ");
         row.variantId = QStringLiteral("v-l");
         row.variantSku = QStringLiteral(" IC-L ");
+        row.variantOptions = QMap<QString, QString>{{QStringLiteral("Size"), QStringLiteral("L")}};
     }
     void TearDown() override
     {
@@ -176,7 +177,7 @@ TEST_F(StockTransferTest, ARowWithABinSendsOneTransferOfItsLineFromThatBinAndClo
     EXPECT_FALSE(combo("stockTransferSource")->isEnabled());
     EXPECT_EQ(combo("stockTransferSource")->currentText(), QStringLiteral("Riverside"));
     EXPECT_FALSE(visible("stockTransferLocationBox")) << "the row's bin is the source location";
-    EXPECT_EQ(lineTexts(), (QStringList{QStringLiteral("Iced Coffee | Qty: 1 \u2022 SKU: IC-L \u2022 Variant: v-l")}));
+    EXPECT_EQ(lineTexts(), (QStringList{QStringLiteral("Iced Coffee | Qty: 1 \u2022 SKU: IC-L \u2022 Size: L")}));
 
     choose("stockTransferDestination", QStringLiteral("w2"));
     page->findChild<QPlainTextEdit *>(QStringLiteral("stockTransferRemarks"))->setPlainText(QStringLiteral("   "));

@@ -511,6 +511,9 @@ TEST_F(StockDashboardTest, TheSheetShowsOnlyPermittedActionsAndATruePageResultRe
             shown << guard->child()->objectName();
     EXPECT_EQ(shown, QStringList{QStringLiteral("stockActionTransfer")});
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("stockActionSheetTitle"))->text(), QStringLiteral("Iced Coffee"));
+    auto *warehouse = sheet->findChild<QLabel *>(QStringLiteral("stockActionSheetWarehouse"));
+    ASSERT_NE(warehouse, nullptr) << "the sheet names the row's warehouse";
+    EXPECT_EQ(warehouse->text(), QStringLiteral("Main"));
     saveScreenshot(sheet, QStringLiteral("stock_dashboard_action_sheet"));
 
     service.clearRequests();
@@ -726,6 +729,57 @@ TEST_F(StockDashboardTest, StockAndMovementTilesAreLightCardsWithReadableNames)
         EXPECT_GT(painted.background.lightness(), 200) << painted.background.name().toStdString();
         EXPECT_GE(painted.ratio, 4.5) << painted.foreground.name().toStdString();
     }
+}
+
+// A variant chip shows its whole option wherever the tile has room for it, at both widths.
+TEST_F(StockDashboardTest, AVariantChipShowsItsWholeOption)
+{
+    open(1024);
+    auto *list = page->findChild<StockTileList *>();
+    ASSERT_TRUE(waitUntil([&] { return stockLoaded() && !list->items().isEmpty(); }));
+    for (const qreal scale : {0.85, 1.0, 1.3}) {
+        const QFont small = scaledFont(list->font(), scale);
+        for (const char *chip : {"Size: L", "Size: XL", "Colour: Navy Blue", "Size: M"}) {
+            const QString text = QString::fromUtf8(chip);
+            EXPECT_EQ(stockTileChipText(small, text, stockTileChipWidth(small, text)), text) << chip << " " << scale;
+        }
+    }
+}
+
+// The Stock page the rail opens over the overview has its back arrow on the first visit as on
+// coming back from a stock page.
+TEST_F(StockDashboardTest, TheBackArrowIsTheSameOnTheFirstVisitAsOnComingBack)
+{
+    host->resize(1366, 768);
+    stack = new QStackedWidget(host.get());
+    stack->resize(1366, 768);
+    stack->show();
+    navigator = std::make_unique<Navigator>(stack, [this](const RouteSettings &route) -> QWidget * {
+        if (route.name == u"/stock")
+            return page = new InventoryDashboardPage(dash, std::nullopt, 0);
+        return new QWidget;
+    }, QString());
+    const auto overview = [](Navigator *n) -> QCoro::Task<> { co_await n->push(QStringLiteral("/overview")); };
+    // As the rail opens a page: over the overview, in place of the page above it.
+    const auto rail = [](Navigator *n) -> QCoro::Task<> {
+        co_await n->pushAndRemoveUntil(QStringLiteral("/stock"), [n](const RouteSettings &) { return n->depth() == 1; });
+    };
+    detach(overview(navigator.get()), QStringLiteral("overview"));
+    detach(rail(navigator.get()), QStringLiteral("rail"));
+    ASSERT_TRUE(waitUntil([&] { return page && navigator->currentPage() == page && stockLoaded(); }));
+    auto *back = page->findChild<QToolButton *>(QStringLiteral("inventoryDashboardBack"));
+    ASSERT_TRUE(waitUntil([&] { return back->isVisibleTo(page); })) << "first visit";
+    auto *list = page->findChild<StockTileList *>();
+    givePermissions({QStringLiteral("stock-in")});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->tileRect(0).center());
+    QDialog *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = findTopLevel<QDialog>(QStringLiteral("stockActionSheet"))); }));
+    sheet->findChild<QPushButton *>(QStringLiteral("stockActionIn"))->click();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() && navigator->currentPage()->objectName() == u"fakeActionPage"; }));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
+    spinFor(20);
+    EXPECT_TRUE(back->isVisibleTo(page)) << "coming back";
 }
 
 // The window-wide loader of a search still out when the page goes leaves with that search, and

@@ -1,4 +1,5 @@
 #include "../stock_form_fixture_test.h"
+#include "shared/widgets/number_field_check.h"
 
 #include "feature/inventory/presentation/bloc/stock_out/stock_out_cubit.h"
 #include "feature/inventory/presentation/pages/stock_out_page.h"
@@ -116,6 +117,38 @@ TEST_F(StockOutFormTest, ARefusalIsToastedAndTheFormStaysFilled)
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("stockOutSubmit"))->isEnabled());
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("stockOutQuantity"))->text(), QStringLiteral("99"));
     EXPECT_EQ(recorded, 0);
+}
+
+// A message shown follows the field as it is corrected, says what is wrong with a huge
+// quantity, and the product card names the row's code as a SKU.
+TEST_F(StockOutFormTest, AShownMessageFollowsTheCorrectedFieldAndTheCardNamesTheSku)
+{
+    row.variantSku = QStringLiteral("TSHIRT-L");
+    open();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("seedSkuChip"))->text(), QStringLiteral("SKU: TSHIRT-L"));
+    auto *quantity = find<QLineEdit>(QStringLiteral("stockOutQuantity"));
+    const QString huge(400, u'9');
+    // The one number rule's words for a quantity past its bound.
+    const QString tooLarge = readNumber(QStringLiteral("2000000"), numberRule(NumberKind::quantity)).problem;
+    ASSERT_TRUE(tooLarge.contains(u"or less")) << tooLarge.toStdString();
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("2000000"), tooLarge},
+        {huge, tooLarge},
+        {QStringLiteral("-3"), QStringLiteral("Must be a positive number")},
+    };
+    for (const auto &[typed, shown] : cases) {
+        fill(typed, QString());
+        press();
+        EXPECT_EQ(message("stockOutQuantityError"), shown) << typed.left(12).toStdString();
+    }
+    ASSERT_EQ(message("stockOutRemarksError"), QStringLiteral("Remarks is required"));
+    // Corrected, each field's message goes as it is typed, before any press.
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("3"));
+    EXPECT_EQ(message("stockOutQuantityError"), QString());
+    QTest::keyClicks(find<QPlainTextEdit>(QStringLiteral("stockOutRemarks")), QStringLiteral("cracked"));
+    EXPECT_EQ(message("stockOutRemarksError"), QString());
+    EXPECT_TRUE(sent("POST", "inventory/stock-out").isEmpty());
 }
 
 } // namespace

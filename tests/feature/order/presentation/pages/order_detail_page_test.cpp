@@ -291,6 +291,30 @@ TEST(OrderDetailSectionsTest, DerivedTextsAndRows)
         lines[i].quantity = i + 1;
     EXPECT_EQ(orderItemsSummary(lines).items, 3);
     EXPECT_EQ(orderItemsSummary(lines).units, 6);
+    // The summary line takes each count's plural form, in every language.
+    Translator::instance().load();
+    const struct {
+        const char *language;
+        int lines;
+        int quantity;
+        const char *summary;
+    } summaries[] = {
+        {"en", 1, 1, "1 item · 1 unit"},
+        {"en", 2, 3, "2 items · 6 units"},
+        {"km", 1, 1, "1 មុខ · 1 ឯកតា"},
+        {"ar", 2, 1, "عنصران · وحدتان"},
+    };
+    for (const auto &c : summaries) {
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        QList<OrderLineItem> some(c.lines);
+        for (OrderLineItem &line : some)
+            line.quantity = c.quantity;
+        std::unique_ptr<QWidget> section(buildOrderLineItemsSection(some));
+        auto *summary = section->findChild<QLabel *>(QStringLiteral("orderItemsSummary"));
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(summary->text(), QString::fromUtf8(c.summary)) << c.language << c.lines;
+    }
+    Translator::instance().setLanguage(QStringLiteral("en"));
 
     // No method nor proof: no payment section; a proof of 0 has no paid row.
     EXPECT_EQ(buildOrderPaymentCard(o), nullptr);

@@ -210,10 +210,37 @@ TEST(TransactionDetail, RowsInOrderWithTheirFormatsAndEmptyRemarksHidden)
         {label("transaction_id"), QStringLiteral("tx-9")},
         {label("warehouse"), QStringLiteral("Main (WH-1)")},
         {label("expiry_date"), QStringLiteral("2026-07-09")},
-        {label("unit_cost"), QStringLiteral("2.50")},
+        {label("unit_cost"), QStringLiteral("$2.50")},
         {label("date"), QStringLiteral("2026-05-02 08:05:09")},
     };
     EXPECT_EQ(rows, expected);
+}
+
+TEST(TransactionDetail, ARemarksReasonKeyReadsAsItsLabel)
+{
+    Translator::instance().load();
+    const struct {
+        const char *type;
+        const char *remarks;
+        const char *shown;
+    } cases[] = {
+        {"OUT", "damaged: cracked lid", "Damaged: cracked lid"},
+        {"OUT", "count_adjustment", "Count Adjustment"},
+        {"ADJUST", "damage: dropped in the store", "DAMAGE: dropped in the store"},
+        {"IN", "damaged: kept as typed", "damaged: kept as typed"},
+        {"OUT", "Note: not a reason", "Note: not a reason"},
+    };
+    for (const auto &c : cases) {
+        InventoryTransaction tx;
+        tx.id = QStringLiteral("tx-1");
+        tx.transactionType = QString::fromLatin1(c.type);
+        tx.remarks = QString::fromLatin1(c.remarks);
+        tx.unitCost = 1.85;
+        EXPECT_EQ(transactionRemarksText(tx), QString::fromLatin1(c.shown)) << c.remarks;
+        const auto rows = transactionDetailRows(tx);
+        EXPECT_TRUE(rows.contains({t("inventory_page.history.detail.remarks"), QString::fromLatin1(c.shown)})) << c.remarks;
+        EXPECT_TRUE(rows.contains({t("inventory_page.history.detail.unit_cost"), QStringLiteral("$1.85")}));
+    }
 }
 
 TEST(TransactionHistoryQuery, WholeLocalDaysInUtcWithoutAZoneAndTheSummarySuffix)
