@@ -249,6 +249,13 @@ TEST_F(StaffListPageTest, NarrowWindowsListAndWideOnesShowACappedGrid)
         left = std::min(left, card->geometry().left());
     }
     EXPECT_LE(right - left + 1, 960);
+    // As tall as a list row (the fullest content a card has), with nothing cut.
+    for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("staffGridCard"))) {
+        if (!card->isVisible())
+            continue;
+        EXPECT_LE(card->height(), 100);
+        EXPECT_GE(card->height(), card->minimumSizeHint().height());
+    }
     testing::saveScreenshot(page.get(), QStringLiteral("staff_grid_949"));
     // Only the cards in view are made, though 20 accounts are loaded.
     EXPECT_LT(staffVisible(page.get(), "staffGridCard"), 20);
