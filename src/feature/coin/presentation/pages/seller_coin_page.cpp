@@ -439,8 +439,8 @@ void SellerCoinPage::Parts::renderPromotions(const SellerCoinState &state)
         for (const CoinPromotion &p : state.promotions)
             list->addWidget(promotionCard(p));
     } else {
-        const double ratio = CoinResponsive::layoutClass(ww) == CoinLayoutClass::desktop ? 0.72 : 0.78;
-        auto *grid = new CoinCellGrid(columns, [ratio](double) { return ratio; }, 12);
+        // Cards as tall as what they show: a fixed shape left most of a short card empty.
+        auto *grid = CoinCellGrid::fittingContent(columns, 12);
         grid->setObjectName(QStringLiteral("coinPromotionGrid"));
         for (const CoinPromotion &p : state.promotions)
             grid->addCell(promotionCard(p));

@@ -17,10 +17,19 @@ CoinCellGrid::CoinCellGrid(int columns, Ratio ratio, int gap, QWidget *parent)
     setSizePolicy(policy);
 }
 
+CoinCellGrid *CoinCellGrid::fittingContent(int columns, int gap, QWidget *parent)
+{
+    auto *grid = new CoinCellGrid(columns, {}, gap, parent);
+    grid->m_fitContent = true;
+    return grid;
+}
+
 void CoinCellGrid::addCell(QWidget *cell)
 {
     cell->setParent(this);
     m_cells.append(cell);
+    if (m_fitContent)
+        cell->installEventFilter(this);
     cell->show();
     updateGeometry();
     place();
@@ -37,10 +46,41 @@ double CoinCellGrid::ratioFor(int width) const
     return r > 0 ? r : 1.0;
 }
 
+QList<int> CoinCellGrid::rowHeights(int width) const
+{
+    QList<int> rows;
+    const int w = int(std::lround(std::max(0.0, cellWidthFor(width))));
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const QWidget *cell = m_cells[i];
+        const int h = cell->hasHeightForWidth() ? cell->heightForWidth(w) : cell->sizeHint().height();
+        if (i % m_columns == 0)
+            rows.append(0);
+        rows.last() = std::max({rows.last(), h, cell->minimumSizeHint().height()});
+    }
+    return rows;
+}
+
+bool CoinCellGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A cell whose content changed (a language switch, a longer title) takes its new height.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 int CoinCellGrid::heightForWidth(int width) const
 {
     if (m_cells.isEmpty())
         return 0;
+    if (m_fitContent) {
+        const QList<int> rows = rowHeights(width);
+        int total = int(rows.size() - 1) * m_gap;
+        for (int h : rows)
+            total += h;
+        return total;
+    }
     const int rows = int((m_cells.size() + m_columns - 1) / m_columns);
     const int cell = int(std::lround(std::max(0.0, cellWidthFor(width)) / ratioFor(width)));
     return rows * cell + (rows - 1) * m_gap;
@@ -66,6 +106,18 @@ void CoinCellGrid::resizeEvent(QResizeEvent *event)
 void CoinCellGrid::place()
 {
     const double w = std::max(0.0, cellWidthFor(width()));
+    if (m_fitContent) {
+        const QList<int> rows = rowHeights(width());
+        int y = 0;
+        for (int i = 0; i < m_cells.size(); ++i) {
+            const int row = i / m_columns;
+            const int col = i % m_columns;
+            if (col == 0 && row > 0)
+                y += rows[row - 1] + m_gap;
+            m_cells[i]->setGeometry(int(std::lround(col * (w + m_gap))), y, int(std::lround(w)), rows[row]);
+        }
+        return;
+    }
     const int h = int(std::lround(w / ratioFor(width())));
     for (int i = 0; i < m_cells.size(); ++i) {
         const int row = i / m_columns;

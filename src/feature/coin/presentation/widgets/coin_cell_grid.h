@@ -15,6 +15,8 @@ public:
     using Ratio = std::function<double(double cellWidth)>;
 
     CoinCellGrid(int columns, Ratio ratio, int gap = 12, QWidget *parent = nullptr);
+    // Cells as tall as their content: each row takes the height of its tallest cell.
+    static CoinCellGrid *fittingContent(int columns, int gap = 12, QWidget *parent = nullptr);
 
     void addCell(QWidget *cell);
     int columns() const { return m_columns; }
@@ -31,14 +33,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
+    QList<int> rowHeights(int width) const;
 
     int m_columns;
     Ratio m_ratio;
     int m_gap;
     QList<QWidget *> m_cells;
+    bool m_fitContent = false;
 };
 
 // Small widgets in a row that wraps onto further rows when the room runs out.

@@ -13,6 +13,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/app_message.h"
 #include "shared/widgets/collapsing_header.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
@@ -151,7 +152,8 @@ QWidget *staffInfoRow(const QString &icon, const QString &label, const QString &
 
 PillBadge *staffDetailPill(const QString &text, QWidget *parent)
 {
-    return new PillBadge(text, {QColor(255, 255, 255, 56), Qt::white}, true, parent);
+    // The header's own text colour: white on the amber header is not legible.
+    return new PillBadge(text, {QColor(255, 255, 255, 56), AppTheme::current().scheme().onPrimary}, true, parent);
 }
 
 } // namespace
@@ -170,7 +172,8 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
     headerContent->setProperty("badges", look.badges);
 
     QWidget *avatar = staffAvatar(user, look.avatarRadius, QColor(255, 255, 255, 60), scheme.onPrimary, headerContent);
-    auto *name = plainLabel(user.fullName(), headerContent);
+    // A name longer than the header ends in an ellipsis; the tooltip shows it whole.
+    auto *name = new ElidedLabel(user.fullName(), headerContent);
     name->setObjectName(QStringLiteral("staffDetailName"));
     name->setFont(theme.font(look.smallest ? TextRole::titleSmall
                                            : (look.avatarRadius < 44 ? TextRole::titleMedium : TextRole::headlineSmall)));
@@ -195,7 +198,7 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
             lock->setObjectName(QStringLiteral("staffDetailLockPill"));
             lock->setFixedSize(30, 20);
             lock->setAlignment(Qt::AlignCenter);
-            lock->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), Qt::white, 14));
+            lock->setPixmap(SvgIcon::pixmap(QStringLiteral("warning"), scheme.onPrimary, 14));
             lock->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,56); border-radius: 10px; }"));
             lock->setToolTip(t("store_users.detail.contact.must_change_password"));
             flow->addWidget(lock);
@@ -215,12 +218,13 @@ void StoreUserDetailPage::Parts::renderHeader(const StoreUser &user)
             texts->addWidget(badges);
         row->addWidget(avatar, 0, Qt::AlignVCenter);
         row->addLayout(texts, 1);
-        auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), scheme.primary, 18),
+        const QColor editText = readableOn(scheme.primary, Qt::white);
+        auto *edit = new QPushButton(SvgIcon::icon(QStringLiteral("edit"), editText, 18),
                                      t("store_users.detail.menu.edit_info"));
         edit->setObjectName(QStringLiteral("staffDetailEdit"));
         edit->setEnabled(!busy);
         edit->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border-radius: 10px; padding: 8px 14px; font-weight: 600; }")
-                                .arg(scheme.primary.name()));
+                                .arg(editText.name()));
         QObject::connect(edit, &QPushButton::clicked, page, [this] { (void)showEditDialog(); });
         auto *guard = new PermissionGuard(edit, PermissionGuardMode::hide, QStringLiteral("user"), QStringLiteral("manage"),
                                           permissions, headerContent);

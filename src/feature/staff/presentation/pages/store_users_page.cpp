@@ -263,8 +263,9 @@ public:
             arrangement.columns = shape.columns;
             arrangement.rowGap = kStaffGridSpacing;
             arrangement.columnGap = kStaffGridSpacing;
-            const int cellWidth = std::max(1, (contentWidth - kStaffGridSpacing * (shape.columns - 1)) / shape.columns);
-            arrangement.tileHeight = std::max(1, int(cellWidth / shape.aspect));
+            // A grid card shows what a list row shows: as tall as that, not a fixed shape of
+            // its width (which left half of every card empty).
+            arrangement.tileHeight = kStaffRowHeight;
             arrangement.margins.setTop(kStaffListMargin);
             arrangement.margins.setBottom(kStaffGridSpacing + kStaffListBottom);
         }

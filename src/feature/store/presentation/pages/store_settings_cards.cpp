@@ -7,6 +7,7 @@
 #include "core/utils/job.h"
 #include "core/utils/picture_preparation.h"
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
+#include "core/storage/preferences.h"
 #include "feature/store/presentation/cubit/bakong_accounts_cubit.h"
 #include "feature/store/presentation/cubit/store_cubit.h"
 #include "feature/store/presentation/pages/telegram_store_page.h"
@@ -263,6 +264,25 @@ QWidget *StoreSettingsPage::Parts::buildInfoFields()
     return box;
 }
 
+void StoreSettingsPage::Parts::drawLabelPreview()
+{
+    if (!form || !form->labelPreview)
+        return;
+    QLabel *picture = form->labelPreview;
+    const qreal ratio = picture->devicePixelRatioF();
+    // Drawn at real size, then scaled into the box through a rendered picture.
+    ProductLabelWidget label(storeSettingsSampleLabel(form->store.name), storeSettingsPreviewConfig(Preferences::shared()));
+    label.setObjectName(QStringLiteral("storeLabelPreview"));
+    label.adjustSize();
+    const QSize natural = label.sizeHint().isValid() ? label.sizeHint() : label.size();
+    QPixmap shot(natural * ratio);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(Qt::transparent);
+    label.resize(natural);
+    label.render(&shot);
+    picture->setPixmap(shot.scaled(picture->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QWidget *StoreSettingsPage::Parts::buildPosCard()
 {
     Form &f = *form;
@@ -281,22 +301,11 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     previewBox->setObjectName(QStringLiteral("storeLabelPreviewBox"));
     previewBox->setFixedSize(140, 90);
     previewBox->setStyleSheet(QStringLiteral("#storeLabelPreviewBox { background: %1; border-radius: 8px; }").arg(scheme.surfaceContainerLow.name()));
-    auto *label = new ProductLabelWidget(storeSettingsSampleLabel(f.store.name), storeSettingsPreviewConfig(), previewBox);
-    label->setObjectName(QStringLiteral("storeLabelPreview"));
-    // Drawn at real size, then scaled into the box through a rendered picture.
-    label->adjustSize();
-    const QSize natural = label->sizeHint().isValid() ? label->sizeHint() : label->size();
-    QPixmap shot(natural * previewBox->devicePixelRatioF());
-    shot.setDevicePixelRatio(previewBox->devicePixelRatioF());
-    shot.fill(Qt::transparent);
-    label->resize(natural);
-    label->render(&shot);
-    label->hide();
-    auto *picture = plainLabel(previewBox);
-    picture->setObjectName(QStringLiteral("storeLabelPreviewPicture"));
-    picture->setGeometry(4, 4, 132, 82);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(shot.scaled(QSize(132, 82) * previewBox->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    f.labelPreview = plainLabel(previewBox);
+    f.labelPreview->setObjectName(QStringLiteral("storeLabelPreviewPicture"));
+    f.labelPreview->setGeometry(4, 4, 132, 82);
+    f.labelPreview->setAlignment(Qt::AlignCenter);
+    drawLabelPreview();
     auto *texts = new QVBoxLayout;
     auto *title = plainLabel(t("store.label_preview"), card);
     title->setFont(AppTheme::current().font(TextRole::titleSmall));
@@ -305,7 +314,7 @@ QWidget *StoreSettingsPage::Parts::buildPosCard()
     note->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
     auto *open = new QPushButton(t("store.label_designer"), card);
     open->setObjectName(QStringLiteral("storeLabelDesigner"));
-    QObject::connect(open, &QPushButton::clicked, page, [this] { openLabelSettings(); });
+    QObject::connect(open, &QPushButton::clicked, page, [this] { (void)openLabelSettings(); });
     texts->addWidget(title);
     texts->addWidget(note);
     texts->addWidget(open, 0, Qt::AlignLeft);

@@ -56,6 +56,7 @@ struct StoreSettingsForm {
     QCheckBox *statusSwitch = nullptr;
     QLabel *statusSubtitle = nullptr;
     QProgressBar *posBusy = nullptr;
+    QLabel *labelPreview = nullptr;
     PrimaryElevatedButton *save = nullptr;
     Status chosenStatus = Status::active;
     QString terminalId;
@@ -114,7 +115,8 @@ struct StoreSettingsPage::Parts {
     QWidget *buildPosCard();
     void openPrinterSettings();
     void openCurrencySettings();
-    void openLabelSettings();
+    Job<> openLabelSettings();
+    void drawLabelPreview();
     void openSubscription();
     Job<> openTelegram();
     void pushPage(QWidget *widget, const QString &route);

@@ -19,7 +19,9 @@
 #include "feature/printing/presentation/cubit/printer_cubit.h"
 #include "feature/printing/presentation/cubit/printer_profile_cubit.h"
 #include "feature/printing/presentation/pages/printer_settings_page.h"
+#include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/product/presentation/pages/label/product_label_page.h"
+#include "core/storage/preferences.h"
 #include "feature/product/presentation/widgets/label/product_label_widget.h"
 #include "feature/store/domain/repositories/store_bakong_repository.h"
 #include "feature/store/domain/repositories/store_repository.h"
@@ -44,6 +46,8 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,6 +156,17 @@ ProductLabelConfig storeSettingsPreviewConfig()
     config.manualHorizontalOffsetMm = 0.0;
     config.manualVerticalOffsetMm = 0.0;
     return config;
+}
+
+ProductLabelConfig storeSettingsPreviewConfig(const Preferences &saved)
+{
+    if (!saved.contains(ProductLabelCubit::configKey))
+        return storeSettingsPreviewConfig();
+    const QJsonDocument document = QJsonDocument::fromJson(saved.string(ProductLabelCubit::configKey).toUtf8());
+    // An unreadable saved design is the designer's to mend; the sample stands in for it.
+    if (!document.isObject())
+        return storeSettingsPreviewConfig();
+    return ProductLabelConfig::fromJson(document.object());
 }
 
 StoreSettingsPage::StoreSettingsPage(Navigator *navigator, PermissionCubit *permissions, StoreSettingsServices services,
@@ -555,10 +570,14 @@ void StoreSettingsPage::Parts::openCurrencySettings()
     pushPage(new CurrencySettingsPage(navigator), QStringLiteral("/settings/currency"));
 }
 
-void StoreSettingsPage::Parts::openLabelSettings()
+Job<> StoreSettingsPage::Parts::openLabelSettings()
 {
     const QString name = form ? form->store.name : QString();
-    (void)ProductLabelPage::showData(page, storeSettingsSampleLabel(name));
+    QPointer<QWidget> alive = page;
+    co_await ProductLabelPage::showData(page, storeSettingsSampleLabel(name));
+    // The preview shows the design as the designer left it.
+    if (alive)
+        drawLabelPreview();
 }
 
 Job<> StoreSettingsPage::Parts::openTelegram()

@@ -21,6 +21,7 @@ class BakongAccountsCubit;
 class ImagePicker;
 class Navigator;
 class PermissionCubit;
+class Preferences;
 class StoreBakongRepository;
 class StoreCubit;
 class StoreRepository;
@@ -42,6 +43,8 @@ struct StoreSettingsServices {
 // The sample the label preview and the label designer open with.
 ProductLabelData storeSettingsSampleLabel(const QString &storeName);
 ProductLabelConfig storeSettingsPreviewConfig();
+// The design the label designer saved in `saved`, else the fixed sample design above.
+ProductLabelConfig storeSettingsPreviewConfig(const Preferences &saved);
 
 // "/settings": the store's banner, logo and profile, the point-of-sale settings, the Bakong
 // accounts and the subscription, on one scrolling page. It needs the session's store id; the

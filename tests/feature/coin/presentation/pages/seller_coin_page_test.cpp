@@ -175,8 +175,16 @@ TEST_F(SellerCoinPageTest, PromotionsTakeOneTwoOrThreeColumnsByWindowWidth)
             auto *grid = page->findChild<CoinCellGrid *>(QStringLiteral("coinPromotionGrid"));
             return grid && grid->columns() == columns;
         })) << width;
-        auto *grid = page->findChild<CoinCellGrid *>(QStringLiteral("coinPromotionGrid"));
-        EXPECT_DOUBLE_EQ(grid->ratio(), width == 800 ? 0.78 : 0.72);
+        testing::spinFor(30);
+        // As tall as their content: no band of empty card between the facts and the actions.
+        for (QWidget *card : cards()) {
+            const QWidget *facts = card->findChild<QWidget *>(QStringLiteral("coinPromoFacts"));
+            const QWidget *actions = card->findChild<QWidget *>(QStringLiteral("coinPromoActionsGuard"));
+            ASSERT_TRUE(facts && actions);
+            EXPECT_LE(actions->y() - (facts->y() + facts->height()), 40) << width;
+            EXPECT_LE(card->height(), 260) << width;
+            EXPECT_GE(actions->y() + actions->height(), card->height() - 16) << width << " the actions show whole";
+        }
     }
 }
 

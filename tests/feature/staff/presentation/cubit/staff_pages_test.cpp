@@ -9,6 +9,8 @@
 #include "feature/staff/presentation/pages/store_users_page.h"
 #include "feature/staff/presentation/widgets/create_user_sheet.h"
 #include "shared/widgets/elided_label.h"
+#include "support/applied_theme.h"
+#include "support/readability.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 
@@ -247,6 +249,13 @@ TEST_F(StaffListPageTest, NarrowWindowsListAndWideOnesShowACappedGrid)
         left = std::min(left, card->geometry().left());
     }
     EXPECT_LE(right - left + 1, 960);
+    // As tall as a list row (the fullest content a card has), with nothing cut.
+    for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("staffGridCard"))) {
+        if (!card->isVisible())
+            continue;
+        EXPECT_LE(card->height(), 100);
+        EXPECT_GE(card->height(), card->minimumSizeHint().height());
+    }
     testing::saveScreenshot(page.get(), QStringLiteral("staff_grid_949"));
     // Only the cards in view are made, though 20 accounts are loaded.
     EXPECT_LT(staffVisible(page.get(), "staffGridCard"), 20);
@@ -580,6 +589,29 @@ TEST_F(StaffDetailPageTest, TheHeaderCardsAndGroupsShowTheAccount)
     EXPECT_EQ(find<QLabel>("staffPermissionGroupTitle")->text(), QStringLiteral("Stock"));
     EXPECT_TRUE(find<QWidget>("staffDetailEditGuard")->isVisible());
     EXPECT_TRUE(find<QWidget>("staffRolesGuard")->isVisible());
+}
+
+TEST_F(StaffDetailPageTest, TheHeaderIsLegibleOnItsAmberAndALongNameEndsInAnEllipsis)
+{
+    const testing::AppliedTheme theme;
+    fake->detail.user.firstName = QStringLiteral("Sovannarith Chanthavong Phirum");
+    fake->detail.user.lastName = QStringLiteral("Sokhavatey Rathanakvisal Monyroth");
+    host->resize(1024, 700);
+    open(staffManager());
+    for (const char *name : {"staffDetailRolePill", "staffDetailLockPill", "staffDetailEdit"}) {
+        QWidget *w = find<QWidget>(name);
+        ASSERT_TRUE(w) << name;
+        const QRect inHost(w->mapTo(host.get(), QPoint(0, 0)), w->size());
+        const testing::ReadabilityFinding painted =
+            testing::paintedContrast(host.get(), inHost.adjusted(3, 3, -3, -3), QLatin1String(name));
+        EXPECT_GE(painted.ratio, 4.5) << name << " " << painted.foreground.name().toStdString() << " on "
+                                      << painted.background.name().toStdString();
+    }
+    auto *name = find<ElidedLabel>("staffDetailName");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->fullText(), fake->detail.user.fullName());
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
 }
 
 TEST_F(StaffDetailPageTest, GuardedControlsAreAbsentWithoutThePermissions)

@@ -1,6 +1,8 @@
 #include "core/storage/preferences.h"
 #include "shared/widgets/permission_guard.h"
 #include "feature/store/data/services/pos_terminal_settings.h"
+#include "feature/store/presentation/pages/store_settings_page.h"
+#include "feature/product/presentation/bloc/label/product_label_cubit.h"
 #include "feature/store/presentation/widgets/bakong_accounts_card.h"
 #include "feature/store/presentation/widgets/telegram_nav_tile.h"
 #include "shared/widgets/custom_buttons.h"
@@ -252,6 +254,35 @@ TEST_F(StoreSettingsPageTest, ThePointOfSaleRowsAreLegible)
         const testing::ReadabilityFinding painted = testing::paintedContrast(page, area, QString::fromLatin1(name));
         EXPECT_GE(painted.ratio, 4.5) << ::testing::PrintToString(painted);
     }
+}
+
+// The thumbnail shows the label design the designer saved, not the sample's QR code after the
+// design was changed to EAN-13.
+TEST_F(StoreSettingsPageTest, TheLabelPreviewShowsTheSavedDesign)
+{
+    signIn();
+    const auto preview = [this] {
+        auto *picture = find<QLabel>("storeLabelPreviewPicture");
+        return picture ? picture->pixmap().toImage() : QImage();
+    };
+    open();
+    ASSERT_TRUE(formShown());
+    const QImage sample = preview();
+    ASSERT_FALSE(sample.isNull());
+
+    ProductLabelConfig design = storeSettingsPreviewConfig();
+    design.barcodeType = BarcodeLabelType::ean13;
+    EXPECT_EQ(storeSettingsPreviewConfig(Preferences::shared()), storeSettingsPreviewConfig()) << "nothing saved yet";
+    Preferences::shared().setValue(ProductLabelCubit::configKey, QString::fromUtf8(design.toJson().toJsonText()));
+    EXPECT_EQ(storeSettingsPreviewConfig(Preferences::shared()), design);
+    open();
+    ASSERT_TRUE(formShown());
+    const QImage saved = preview();
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_NE(saved, sample) << "the EAN-13 design draws another label than the QR sample";
+
+    Preferences::shared().setValue(ProductLabelCubit::configKey, QStringLiteral("{not json"));
+    EXPECT_EQ(storeSettingsPreviewConfig(Preferences::shared()), storeSettingsPreviewConfig());
 }
 
 // Opened in Khmer, every text of the page is Khmer: only the store's own name and the Bakong
