@@ -3,10 +3,12 @@
 #include "stand_in_routes.h"
 
 #include "stand_in_accounts.h"
+#include "stand_in_products.h"
 
 #include "support/fake_service.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -154,9 +156,46 @@ std::optional<QString> brandNameTaken(const BrandStore &store, const QString &na
     return std::nullopt;
 }
 
+// One brand store per service, so the products' answers can embed the brand a save names.
+std::shared_ptr<BrandStore> brandStoreOf(zv::testing::FakeService &service)
+{
+    static QHash<const QObject *, std::shared_ptr<BrandStore>> stores;
+    const QObject *key = &service;
+    if (auto it = stores.constFind(key); it != stores.cend())
+        return *it;
+    auto store = seedBrandStore();
+    stores.insert(key, store);
+    QObject::connect(&service, &QObject::destroyed, &service, [key] { stores.remove(key); });
+    return store;
+}
+
+} // namespace
+
+void products_area::embedBrand(zv::testing::FakeService &service, QJsonObject &product)
+{
+    const QString id = product.value(QLatin1String("brand_id")).toString();
+    if (id.isEmpty())
+        return;
+    if (product.value(QLatin1String("brand")).toObject().value(QLatin1String("_id")).toString() == id)
+        return;
+    const auto store = brandStoreOf(service);
+    const auto it = std::find_if(store->brands.cbegin(), store->brands.cend(),
+                                 [&](const QJsonObject &b) { return b.value(QLatin1String("_id")).toString() == id; });
+    if (it == store->brands.cend()) {
+        product.remove(QStringLiteral("brand"));
+        return;
+    }
+    QJsonObject embed{{QStringLiteral("_id"), id}, {QStringLiteral("name"), it->value(QLatin1String("name"))}};
+    if (it->contains(QLatin1String("logo_url")))
+        embed.insert(QStringLiteral("logo"), it->value(QLatin1String("logo_url")));
+    product.insert(QStringLiteral("brand"), embed);
+}
+
+namespace {
+
 void installBrandRoutes(zv::testing::FakeService &service)
 {
-    auto store = seedBrandStore();
+    auto store = brandStoreOf(service);
 
     service.onHandler(QStringLiteral("GET"), QStringLiteral("brands"), [store](const FakeRequest &r) {
         const QString name = r.queryValue(QStringLiteral("name"));

@@ -42,6 +42,7 @@ void installProductRoutes(zv::testing::FakeService &service)
         const bool wasDraft = product.value(QStringLiteral("status")).toString() == u"draft";
         const bool wasOpenDraft = product.value(QStringLiteral("is_draft")).toBool();
         merge(product, r.jsonObject());
+        embedBrand(service, product);
         // The photos named are the product's, in order; "image" names the cover, else the first is.
         if (r.jsonObject().value(QLatin1String("images")).isArray())
             applyCover(product, r.jsonObject().value(QLatin1String("image")));
@@ -63,13 +64,14 @@ void installProductRoutes(zv::testing::FakeService &service)
         store->draftsByDevice.removeIf([&](const auto &it) { return it.value() == product.value(QStringLiteral("_id")).toString(); });
         return FakeResponse::ok(product);
     });
-    service.onHandler(patch, QStringLiteral("products/*"), [store](const FakeRequest &r) {
+    service.onHandler(patch, QStringLiteral("products/*"), [store, &service](const FakeRequest &r) {
         const qsizetype i = store->indexOf(segmentAt(r, 1));
         if (i < 0)
             return notFound(QStringLiteral("Product"));
         if (auto refused = codeClash(*store, segmentAt(r, 1), r.jsonObject()))
             return *refused;
         merge(store->products[i], r.jsonObject());
+        embedBrand(service, store->products[i]);
         if (r.jsonObject().value(QLatin1String("images")).isArray() || r.jsonObject().value(QLatin1String("image")).isString())
             applyCover(store->products[i], r.jsonObject().value(QLatin1String("image")));
         return FakeResponse::ok(store->products[i]);

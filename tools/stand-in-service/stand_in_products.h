@@ -107,6 +107,8 @@ void placeOpeningStock(StockStore &stock, const QString &productId, const QJsonO
 // A null in a save clears the value: the key is dropped, in "dimensions" too, and a cleared
 // brand takes its embedded record with it.
 void merge(QJsonObject &into, const QJsonObject &changes);
+// The brand record of the product's "brand_id", as the service embeds it (dropped when unknown).
+void embedBrand(zv::testing::FakeService &service, QJsonObject &product);
 // The variants a save sends, each kept with the id, options and stock the product's own variant
 // of the same id or SKU already has; a variant new to the product gets an id of its own.
 QJsonArray variantsKept(ProductStore &store, const QJsonArray &stored, const QJsonArray &sent);

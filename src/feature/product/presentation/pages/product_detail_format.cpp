@@ -53,7 +53,9 @@ QString shortReal(double value)
 PriceLines priceLines(double sellingPrice, const CurrencySettingsEntity &settings)
 {
     const bool rielShown = settings.khrEnabled && settings.hasValidUsdToKhrRate();
-    const bool rielFirst = rielShown && settings.priceInputCurrency != SupportedCurrency::usd;
+    // The headline follows the shop's base currency; the editors' input toggle is a typing
+    // choice and must not change how every product reads afterwards.
+    const bool rielFirst = rielShown && settings.baseCurrency == SupportedCurrency::khr;
     const QString dollars = dollarText(sellingPrice);
     PriceLines lines;
     if (!rielShown) {

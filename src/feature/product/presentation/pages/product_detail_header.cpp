@@ -9,6 +9,7 @@
 #include "shared/widgets/loading_error.h"
 
 #include <QEasingCurve>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -273,9 +274,16 @@ DetailHeader detailHeader(const ProductDetailState &state, const QString &heroTa
         headerStack->addWidget(picture, 0, 0);
     } else {
         auto *pager = new DetailImagePager(header);
-        for (qsizetype i = 0; i < images.size(); ++i)
-            pager->addWidget(detailPicture(images.at(i).url, i == 0 ? heroTag : QString(), pager));
+        if (headerPage < 0) {
+            // First shown: the cover, as the list shows it.
+            auto cover = std::find_if(images.cbegin(), images.cend(), [](const ImageEmbed &i) { return i.isCover.value_or(false); });
+            if (cover == images.cend() && product.thumbnail)
+                cover = std::find_if(images.cbegin(), images.cend(), [&](const ImageEmbed &i) { return i.url == *product.thumbnail; });
+            headerPage = cover == images.cend() ? 0 : int(cover - images.cbegin());
+        }
         headerPage = std::clamp(headerPage, 0, int(images.size()) - 1);
+        for (qsizetype i = 0; i < images.size(); ++i)
+            pager->addWidget(detailPicture(images.at(i).url, i == headerPage ? heroTag : QString(), pager));
         pager->setCurrentIndex(headerPage);
         headerStack->addWidget(pager, 0, 0);
         picture = pager;

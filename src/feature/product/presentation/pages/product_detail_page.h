@@ -93,7 +93,7 @@ private:
     bool m_changedOnService = false;
     bool m_guardSet = false;
     std::optional<bool> m_renderedWide;
-    int m_headerPage = 0;
+    int m_headerPage = -1; // below 0 until first shown: the cover
     int m_mediaSelected = 0;
     bool m_descriptionExpanded = false;
     bool m_marketplaceSeen = false;

@@ -349,10 +349,19 @@ void ProductFilterPanel::loadMoreCategories()
 
 void ProductFilterPanel::sync()
 {
-    for (const auto &[value, row] : std::as_const(m_sortRows))
-        row->setChecked(m_choice.sort == value);
-    for (const auto &[tab, chip] : std::as_const(m_statusChips))
-        chip->setChecked(m_choice.tab == tab);
+    const ColorScheme &scheme = AppTheme::current().scheme();
+    for (const auto &[value, row] : std::as_const(m_sortRows)) {
+        const bool on = m_choice.sort == value;
+        row->setChecked(on);
+        row->setIcon(SvgIcon::icon(on ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                                   on ? scheme.primary : scheme.onSurfaceVariant, 20));
+        row->setProperty("radioOn", on);
+    }
+    for (const auto &[tab, chip] : std::as_const(m_statusChips)) {
+        const bool on = m_choice.tab == tab;
+        chip->setChecked(on);
+        chip->setIcon(on ? SvgIcon::icon(QStringLiteral("check"), scheme.onPrimary, 16) : QIcon());
+    }
     m_priceLabel->setText(productPriceRangeText(m_choice.lowerPrice, m_choice.upperPrice));
 }
 

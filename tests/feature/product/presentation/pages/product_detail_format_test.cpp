@@ -20,8 +20,11 @@ TEST(ProductDetailFormatTest, PriceLinesFollowTheCurrencySettings)
     EXPECT_EQ(usdFirst.small, QStringLiteral("\u17DB51,300"));
     EXPECT_EQ(usdFirst.rate, QStringLiteral("1 USD = 4100 \u17DB"));
 
+    CurrencySettingsEntity typedInRiel = defaults;
+    typedInRiel.priceInputCurrency = SupportedCurrency::khr;
+    EXPECT_EQ(priceLines(12.5, typedInRiel).large, QStringLiteral("$12.50"));
     CurrencySettingsEntity riel = defaults;
-    riel.priceInputCurrency = SupportedCurrency::khr;
+    riel.baseCurrency = SupportedCurrency::khr;
     const PriceLines rielFirst = priceLines(12.5, riel);
     EXPECT_EQ(rielFirst.large, QStringLiteral("\u17DB51,300"));
     EXPECT_EQ(rielFirst.small, QStringLiteral("$12.50"));
@@ -46,7 +49,7 @@ TEST(ProductDetailFormatTest, RielOfADollarPriceIsRoundedOnceNotCut)
     settings.khrEnabled = true;
     settings.usdToKhrRate = 4093.5;
     settings.khrRoundingStep = 0;
-    settings.priceInputCurrency = SupportedCurrency::khr;
+    settings.baseCurrency = SupportedCurrency::khr;
     EXPECT_EQ(priceLines(0.99, settings).large, QStringLiteral("\u17DB4,053"));
     settings.priceInputCurrency = SupportedCurrency::usd;
     ASSERT_TRUE(price_input::helperFromUsd(0.99, settings).has_value());

@@ -3,6 +3,7 @@
 #include "../../data/product_repository_fixture.h"
 #include "core/routing/navigator.h"
 #include "core/services/translator.h"
+#include "feature/pos/domain/repositories/currency_repository.h"
 #include "feature/product/presentation/bloc/product_detail/product_detail_bloc.h"
 #include "feature/product/presentation/pages/edit_product_wizard.h"
 #include "feature/product/presentation/pages/edit/edit_inventory_step.h"
@@ -200,6 +201,49 @@ TEST_F(ProductDetailPageTest, ColumnsSplitSevenToFiveFromNineHundredPixels)
     EXPECT_EQ(find<QLabel>(QStringLiteral("productStockBadge1"))->property("quantity").toLongLong(), 0);
     EXPECT_EQ(find<QLabel>(QStringLiteral("productWeight"))->text(), QStringLiteral("2.0 kg"));
     saveScreenshot(&host, QStringLiteral("product_detail_loaded_900"));
+}
+
+// Settings as a price field left them.
+class DetailCurrency final : public CurrencyRepository {
+public:
+    explicit DetailCurrency(CurrencySettingsEntity held) : settings(held) {}
+    CurrencySettingsEntity settings;
+    QCoro::Task<CurrencySettingsEntity> getSettings() override { co_return settings; }
+    QCoro::Task<> saveSettings(CurrencySettingsEntity next) override
+    {
+        settings = next;
+        co_return;
+    }
+    QCoro::Task<> recordRateChange(QString, SupportedCurrency, bool, double, double) override { co_return; }
+    QCoro::Task<QList<CurrencyAuditLogEntry>> getAuditLog() override { co_return {}; }
+};
+
+// Typing prices in riel is the editors' choice; the detail's headline stays in the shop's base
+// currency, riel only when the shop counts in riel.
+TEST_F(ProductDetailPageTest, ThePriceHeadlineFollowsTheBaseCurrencyNotThePriceInputToggle)
+{
+    struct Case {
+        SupportedCurrency input, base;
+        QString large, small;
+    };
+    const Case cases[] = {
+        {SupportedCurrency::khr, SupportedCurrency::usd, QStringLiteral("$12.50"), QStringLiteral("\u17DB51,300")},
+        {SupportedCurrency::usd, SupportedCurrency::khr, QStringLiteral("\u17DB51,300"), QStringLiteral("$12.50")},
+    };
+    for (const Case &c : cases) {
+        CurrencySettingsEntity settings;
+        settings.priceInputCurrency = c.input;
+        settings.baseCurrency = c.base;
+        ProductDetailPageDeps deps;
+        deps.currency = std::make_shared<DetailCurrency>(settings);
+        open(1366, true, deps);
+        ASSERT_TRUE(waitUntil([&] { return find<QLabel>(QStringLiteral("productPriceSmall"))
+                                           && find<QLabel>(QStringLiteral("productPriceLarge"))->text() == c.large; }))
+            << find<QLabel>(QStringLiteral("productPriceLarge"))->text().toStdString();
+        EXPECT_EQ(find<QLabel>(QStringLiteral("productPriceSmall"))->text(), c.small);
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return page.isNull() || !page->isVisible(); }));
+    }
 }
 
 // Beside the seller's rail the page gets the window less the rail; every card fits it, its chips
@@ -709,6 +753,19 @@ TEST_F(ProductDetailStandInTest, ANewNameIsSavedAndThePageClosesWithTheSuccessMe
     EXPECT_EQ(patches.first().jsonObject().value(QStringLiteral("name")).toString(), QStringLiteral("Orange Juice 1L"));
 }
 
+// A save that names another brand gets that brand back, so the editor names it rather than the
+// brand the product had or the hint to choose one.
+TEST_F(ProductDetailStandInTest, TheEditorNamesTheBrandTheLastSaveGave)
+{
+    const QString juice = QStringLiteral("660100000000000000000003");
+    const auto saved = zv::testing::await(client->patch(QStringLiteral("products/") + juice,
+                                                        QJsonObject{{QStringLiteral("brand_id"), QStringLiteral("67d000000000000000000004")}}));
+    ASSERT_TRUE(saved.success);
+    openStandIn(juice);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("editBasicBrandName"))->text(), QStringLiteral("Kampot Pepper Co."));
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("editBasicBrandName"))->property("hint").toBool());
+}
+
 TEST_F(ProductDetailStandInTest, DiscardingChangesAsksFirst)
 {
     openStandIn(QStringLiteral("660100000000000000000003"));
@@ -1010,6 +1067,25 @@ TEST_F(ProductDetailPageTest, TwoPicturesMarkedCoverShowOneCover)
     open(1366);
     EXPECT_EQ(page->findChildren<QLabel *>(QStringLiteral("productMediaCover")).size(), 1);
     EXPECT_NE(find<QWidget>(QStringLiteral("productMediaThumb0"))->findChild<QLabel *>(QStringLiteral("productMediaCover")), nullptr);
+}
+
+// The list shows the cover; the detail opens on it too, the hero tag with it.
+TEST_F(ProductDetailPageTest, TheHeroOpensOnTheCoverPicture)
+{
+    QJsonObject product = pageProductJson();
+    QJsonArray images = product.value(QStringLiteral("images")).toArray();
+    QJsonObject third = images[2].toObject();
+    third.insert(QStringLiteral("is_cover"), true);
+    images[2] = third;
+    product.insert(QStringLiteral("images"), images);
+    service.on(QStringLiteral("GET"), QStringLiteral("products/detail"), FakeResponse::ok(product));
+    open(1366);
+    auto *pager = find<QStackedWidget>(QStringLiteral("productHeaderPageView"));
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->currentIndex(), 2);
+    EXPECT_EQ(pager->widget(2)->property("heroTag").toString(), QStringLiteral("product_image_") + pageProductId);
+    EXPECT_FALSE(pager->widget(0)->property("heroTag").isValid());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("productHeaderDot2"))->property("current").toBool());
 }
 
 } // namespace

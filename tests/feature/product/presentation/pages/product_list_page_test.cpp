@@ -19,10 +19,12 @@
 #include "support/toast_texts.h"
 #include "support/wait.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -631,6 +633,18 @@ TEST_F(ProductListPageTest, TheFilterSheetIsADialogOnADesktopAndClearAllLeavesTh
         auto *panel = host->findChild<ProductFilterPanel *>();
         EXPECT_EQ(panel->property("inDialog").toBool(), width >= 950);
         EXPECT_TRUE(host->findChild<QPushButton *>(QStringLiteral("productFilterStatus_active"))->isChecked());
+        // The selected status chip carries a check mark, the others none; each sort row a radio
+        // mark, the chosen one's filled.
+        EXPECT_FALSE(host->findChild<QPushButton *>(QStringLiteral("productFilterStatus_active"))->icon().isNull());
+        EXPECT_TRUE(host->findChild<QPushButton *>(QStringLiteral("productFilterStatus_inactive"))->icon().isNull());
+        auto *priceAsc = host->findChild<QPushButton *>(QStringLiteral("productFilterSort_price_asc"));
+        auto *nameAsc = host->findChild<QPushButton *>(QStringLiteral("productFilterSort_name_asc"));
+        QTest::mouseClick(priceAsc, Qt::LeftButton);
+        ASSERT_FALSE(priceAsc->icon().isNull());
+        ASSERT_FALSE(nameAsc->icon().isNull());
+        EXPECT_NE(priceAsc->icon().pixmap(20).toImage(), nameAsc->icon().pixmap(20).toImage());
+        QTest::mouseClick(nameAsc, Qt::LeftButton);
+        EXPECT_EQ(priceAsc->icon().pixmap(20).toImage(), host->findChild<QPushButton *>(QStringLiteral("productFilterSort_newest"))->icon().pixmap(20).toImage());
         EXPECT_EQ(host->findChild<QLabel *>(QStringLiteral("productFilterPriceLabel"))->text(),
                   QStringLiteral("$0 – $10000"));
         QTest::mouseClick(host->findChild<QPushButton *>(QStringLiteral("productFilterCategory_c2")), Qt::LeftButton);
