@@ -68,6 +68,11 @@ TEST_F(MapLocationPickerTest, EscLeavesWithoutAPlace)
 // The current-position button stands clear of the selected-location panel at both desk sizes.
 TEST_F(MapLocationPickerTest, TheCurrentPositionButtonStandsAboveTheSelectedLocationPanel)
 {
+    service.on(QStringLiteral("GET"), QStringLiteral("/geo/reverse"),
+               FakeResponse::body(200, testing::placeResult(11.55, 104.92, QStringLiteral("ផ្សារធំថ្មី Central Market, 130 Street 130, Phsar Thmei Ti Muoy, "
+                                                                                          "Khan Daun Penh, Phnom Penh, 120203, Cambodia ").repeated(4),
+                                                            {{QStringLiteral("road"), QStringLiteral("Street 130")},
+                                                             {QStringLiteral("city"), QStringLiteral("Phnom Penh")}})));
     auto page = open(11.55, 104.92);
     ASSERT_TRUE(waitUntil([&] { return !page->isResolving(); }));
     auto *fab = page->findChild<QWidget *>(QStringLiteral("mapPickerCurrentLocation"));
