@@ -65,7 +65,7 @@ TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
     QStackedWidget host;
     Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
     OrderListPage page(&navigator, repo);
-    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700), QSize(899, 800), QSize(780, 640), QSize(480, 860)}) {
         page.resize(size);
         page.show();
         // Only the cards in view are made.
@@ -188,7 +188,7 @@ TEST_F(OrderScreenshots, DetailPerStatusMenuAndDialogs)
     // so-0001 is a draft; the seed walks the statuses one order after the other.
     const QStringList ids{QStringLiteral("so-0001"), QStringLiteral("so-0002"), QStringLiteral("so-0003"),
                           QStringLiteral("so-0004"), QStringLiteral("so-0005"), QStringLiteral("so-0006")};
-    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700), QSize(899, 800), QSize(780, 640), QSize(480, 860)}) {
         for (const QString &id : ids) {
             OrderDetailPage page(id, &permissions, repo);
             page.resize(size);
