@@ -12,6 +12,7 @@
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
 #include "../../order_permissions.h"
+#include "support/root_permission_grant.h"
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -62,6 +63,10 @@ protected:
 
 TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
 {
+    // The owner's status menus, as the console shows them.
+    testing::RootPermissionGrant grant({{QStringLiteral("order"), QStringLiteral("process")},
+                                        {QStringLiteral("order"), QStringLiteral("manage")},
+                                        {QStringLiteral("order"), QStringLiteral("cancel")}});
     QStackedWidget host;
     Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
     OrderListPage page(&navigator, repo);
