@@ -56,8 +56,9 @@ QAction *addDestructiveAction(QMenu *menu, const QIcon &icon, const QString &tex
                                       "QLabel { color: %2; background: transparent; }")
                            .arg(theme.listTile().selectedTile.name(QColor::HexArgb), error));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 8, 20, 8);
-    layout->setSpacing(8);
+    // Icon and text stand in the columns of the menu's own entries.
+    layout->setContentsMargins(4, 8, 20, 8);
+    layout->setSpacing(18);
     if (!icon.isNull()) {
         auto *iconLabel = new QLabel(row);
         iconLabel->setObjectName(QStringLiteral("destructiveMenuIcon"));

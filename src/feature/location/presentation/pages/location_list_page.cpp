@@ -344,7 +344,7 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
-    QAction *edit = menu->addAction(t("common.edit"));
+    QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), AppTheme::current().scheme().onSurface, 18), t("common.edit"));
     edit->setData(QStringLiteral("edit"));
     QAction *remove = addDestructiveAction(menu, SvgIcon::icon(QStringLiteral("delete"), AppTheme::current().scheme().error, 18),
                                            t("common.delete"));
