@@ -125,11 +125,13 @@ private:
     void placeParts()
     {
         m_map->setGeometry(rect());
+        m_chip->ensurePolished(); // its style sheet sets the size the caption must leave free
         m_chip->adjustSize();
         m_chip->move(width() - m_chip->width() - 8, height() - m_chip->height() - 8);
         m_chip->raise();
         if (!m_label.isEmpty()) {
-            const int stripWidth = std::max(40, width() - 80);
+            // The caption stops short of the chip: the chip never covers its text.
+            const int stripWidth = std::max(40, m_chip->x() - 8);
             const QFontMetrics metrics(m_strip->font());
             QString text = m_label;
             if (metrics.horizontalAdvance(text) > (stripWidth - 16) * 2)
@@ -465,9 +467,9 @@ void LocationFormPage::Parts::apply(const PickedLocation &picked)
     longitude = picked.longitude;
     addressLabel = picked.displayName.value_or(QString());
     const QString street = picked.street.value_or(QString());
+    // City, state and country have their own fields and the card adds the city: the line holds the street.
     if (!street.isEmpty())
-        line1->setText(street + QStringLiteral(", ") + picked.city.value_or(QString()) + QStringLiteral(", ")
-                       + picked.state.value_or(QString()) + u' ' + picked.country.value_or(QString()));
+        line1->setText(street);
     const auto replace = [](QString &field, const std::optional<QString> &value) {
         if (value && !value->isEmpty())
             field = *value;

@@ -13,6 +13,7 @@
 #include "shared/widgets/easy_refresh_controller.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
+#include "shared/widgets/menu_actions.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -60,6 +61,20 @@ QLabel *locationListElided(const QString &text, QWidget *parent)
     return label;
 }
 
+// Line 1 and the city, the city left out when the line already names it (older saves held it there).
+QString locationCardAddress(const LocationModel &location)
+{
+    const QString city = location.city.trimmed();
+    QStringList parts;
+    for (const QString &part : location.addressLine1.split(u','))
+        if (!part.trimmed().isEmpty())
+            parts.append(part.trimmed());
+    const bool named = city.isEmpty() || parts.contains(city, Qt::CaseInsensitive);
+    if (!named)
+        parts.append(city);
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 struct LocationListPage::Parts {
@@ -91,6 +106,7 @@ struct LocationListPage::Parts {
     QObject *lifetimeOwner() const { return page; }
     Job<> open(std::optional<LocationModel> location);
     Job<> confirmDelete(LocationModel location);
+    Job<> edit(LocationModel location);
     void onState();
     void render();
     QWidget *buildCard(const LocationModel &location);
@@ -187,12 +203,13 @@ LocationListPage::~LocationListPage()
     m_d->controller->dispose();
 }
 
-Job<std::optional<LocationModel>> LocationListPage::pushNewLocationForm(QWidget *context)
+Job<std::optional<LocationModel>> LocationListPage::pushNewLocationForm(QWidget *context,
+                                                                       std::optional<LocationModel> location)
 {
     QPointer<Navigator> nav = Navigator::holding(context);
     if (!nav)
         co_return std::nullopt;
-    auto *form = new LocationFormPage(std::nullopt);
+    auto *form = new LocationFormPage(std::move(location));
     const QVariant result = co_await nav->pushPage(form, RouteSettings{QStringLiteral("/locations/form"), {}});
     if (!result.canConvert<LocationModel>())
         co_return std::nullopt;
@@ -212,11 +229,19 @@ Job<> LocationListPage::Parts::open(std::optional<LocationModel> location)
             onSelected(*location);
         co_return;
     }
-    const std::optional<LocationModel> created = co_await openForm(page);
+    const std::optional<LocationModel> created = co_await openForm(page, std::nullopt);
     if (!created)
         co_return;
     if (onSelected)
         onSelected(*created);
+}
+
+// Edit opens the location's form; the list then shows what was saved. It does not choose the location.
+Job<> LocationListPage::Parts::edit(LocationModel location)
+{
+    const std::optional<LocationModel> saved = co_await openForm(page, std::move(location));
+    if (saved)
+        refresh();
 }
 
 Job<> LocationListPage::Parts::confirmDelete(LocationModel location)
@@ -294,7 +319,7 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
         first->addWidget(badge);
     }
     texts->addLayout(first);
-    QLabel *address = locationListElided(location.addressLine1 + QStringLiteral(", ") + location.city, card);
+    QLabel *address = locationListElided(locationCardAddress(location), card);
     address->setObjectName(QStringLiteral("locationCardAddress"));
     address->setStyleSheet(QStringLiteral("color: #616161;"));
     texts->addWidget(address);
@@ -319,12 +344,13 @@ QWidget *LocationListPage::Parts::buildCard(const LocationModel &location)
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
-    QAction *edit = menu->addAction(t("common.edit"));
+    QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), AppTheme::current().scheme().onSurface, 18), t("common.edit"));
     edit->setData(QStringLiteral("edit"));
-    QAction *remove = menu->addAction(t("common.delete"));
+    QAction *remove = addDestructiveAction(menu, SvgIcon::icon(QStringLiteral("delete"), AppTheme::current().scheme().error, 18),
+                                           t("common.delete"));
     remove->setData(QStringLiteral("delete"));
     menuButton->setMenu(menu);
-    QObject::connect(edit, &QAction::triggered, card, [this, location] { (void)open(location); });
+    QObject::connect(edit, &QAction::triggered, card, [this, location] { (void)this->edit(location); });
     QObject::connect(remove, &QAction::triggered, card, [this, location] { (void)confirmDelete(location); });
     row->addWidget(menuButton, 0, Qt::AlignTop);
     card->onTap = [this, location] { (void)open(location); };

@@ -13,8 +13,9 @@ namespace zv {
 
 class LocationListBloc;
 
-// Opens the form for a new location from `context` and gives back the saved one.
-using LocationFormOpener = std::function<Job<std::optional<LocationModel>>(QWidget *context)>;
+// Opens the form from `context`, for `location` or a new one, and gives back the saved one.
+using LocationFormOpener =
+    std::function<Job<std::optional<LocationModel>>(QWidget *context, std::optional<LocationModel> location)>;
 
 // The store's business locations as a chooser: a tapped location, or one created here, goes
 // to `onLocationSelected`. Locations can be searched and deleted.
@@ -28,7 +29,8 @@ public:
                               QWidget *parent = nullptr);
     ~LocationListPage() override;
 
-    static Job<std::optional<LocationModel>> pushNewLocationForm(QWidget *context);
+    static Job<std::optional<LocationModel>> pushNewLocationForm(QWidget *context,
+                                                                 std::optional<LocationModel> location = std::nullopt);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

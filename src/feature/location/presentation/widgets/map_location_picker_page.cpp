@@ -537,7 +537,8 @@ void MapLocationPickerPage::Parts::layout()
     const int sheetHeight = sheet->sizeHint().height();
     sheet->setGeometry(0, h - sheetHeight, w, sheetHeight);
     sheet->raise();
-    fab->move(w - fab->width() - 16, h - 220 - fab->height());
+    // 220 above the bottom, or above the selected-location panel when that stands higher.
+    fab->move(w - fab->width() - 16, std::min(h - 220, h - sheetHeight - 12) - fab->height());
     fab->raise();
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/color_scheme.h"
 #include "feature/product_review/presentation/widgets/review_card_pieces.h"
 #include "shared/bloc/permission_cubit.h"
+#include "shared/widgets/menu_actions.h"
 #include "shared/widgets/permission_guard.h"
 #include "shared/widgets/app_network_image.h"
 #include "shared/widgets/plain_label.h"
@@ -242,7 +243,7 @@ void ReviewCard::Parts::makeBubble(ReviewCard *card)
     QAction *edit = menu->addAction(SvgIcon::icon(QStringLiteral("edit"), scheme.onSurface, 18), QStringLiteral("Edit reply"));
     edit->setObjectName(QStringLiteral("reviewCardEditReply"));
     edit->setData(QStringLiteral("edit"));
-    QAction *remove = menu->addAction(SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), QStringLiteral("Delete reply"));
+    QAction *remove = addDestructiveAction(menu, SvgIcon::icon(QStringLiteral("delete"), scheme.error, 18), QStringLiteral("Delete reply"));
     remove->setObjectName(QStringLiteral("reviewCardDeleteReply"));
     remove->setData(QStringLiteral("delete"));
     // The review is read when chosen: a card may show another one by then.

@@ -65,6 +65,26 @@ TEST_F(MapLocationPickerTest, EscLeavesWithoutAPlace)
     EXPECT_FALSE(result->isValid());
 }
 
+// The current-position button stands clear of the selected-location panel at both desk sizes.
+TEST_F(MapLocationPickerTest, TheCurrentPositionButtonStandsAboveTheSelectedLocationPanel)
+{
+    service.on(QStringLiteral("GET"), QStringLiteral("/geo/reverse"),
+               FakeResponse::body(200, testing::placeResult(11.55, 104.92, QStringLiteral("ផ្សារធំថ្មី Central Market, 130 Street 130, Phsar Thmei Ti Muoy, "
+                                                                                          "Khan Daun Penh, Phnom Penh, 120203, Cambodia ").repeated(4),
+                                                            {{QStringLiteral("road"), QStringLiteral("Street 130")},
+                                                             {QStringLiteral("city"), QStringLiteral("Phnom Penh")}})));
+    auto page = open(11.55, 104.92);
+    ASSERT_TRUE(waitUntil([&] { return !page->isResolving(); }));
+    auto *fab = page->findChild<QWidget *>(QStringLiteral("mapPickerCurrentLocation"));
+    auto *sheet = page->findChild<QWidget *>(QStringLiteral("mapPickerSheet"));
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        page->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(fab->geometry().intersects(sheet->geometry())) << size.width() << " fab " << fab->y() << " sheet " << sheet->y();
+        EXPECT_GE(fab->y(), 0);
+    }
+}
+
 TEST_F(MapLocationPickerTest, WithoutBothCoordinatesThePinStartsAtTheDefaultAndItsAddressIsLookedUpOnce)
 {
     for (const auto &[lat, lon] : {std::pair<std::optional<double>, std::optional<double>>{std::nullopt, std::nullopt},

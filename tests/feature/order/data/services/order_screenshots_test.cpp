@@ -12,6 +12,7 @@
 #include "feature/order/presentation/widgets/order_status_actions.h"
 #include "feature/order/presentation/widgets/shipping_image_upload_sheet.h"
 #include "../../order_permissions.h"
+#include "support/root_permission_grant.h"
 #include "stand_in_routes.h"
 #include "support/screenshot.h"
 #include "support/wait.h"
@@ -62,10 +63,14 @@ protected:
 
 TEST_F(OrderScreenshots, ListGridSheetAndDialogs)
 {
+    // The owner's status menus, as the console shows them.
+    testing::RootPermissionGrant grant({{QStringLiteral("order"), QStringLiteral("process")},
+                                        {QStringLiteral("order"), QStringLiteral("manage")},
+                                        {QStringLiteral("order"), QStringLiteral("cancel")}});
     QStackedWidget host;
     Navigator navigator(&host, [](const RouteSettings &) { return new QWidget; }, QStringLiteral("/"));
     OrderListPage page(&navigator, repo);
-    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700), QSize(899, 800), QSize(780, 640), QSize(480, 860)}) {
         page.resize(size);
         page.show();
         // Only the cards in view are made.
@@ -188,7 +193,7 @@ TEST_F(OrderScreenshots, DetailPerStatusMenuAndDialogs)
     // so-0001 is a draft; the seed walks the statuses one order after the other.
     const QStringList ids{QStringLiteral("so-0001"), QStringLiteral("so-0002"), QStringLiteral("so-0003"),
                           QStringLiteral("so-0004"), QStringLiteral("so-0005"), QStringLiteral("so-0006")};
-    for (const QSize size : {QSize(1366, 768), QSize(899, 800), QSize(480, 860)}) {
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700), QSize(899, 800), QSize(780, 640), QSize(480, 860)}) {
         for (const QString &id : ids) {
             OrderDetailPage page(id, &permissions, repo);
             page.resize(size);

@@ -1,6 +1,7 @@
 #include "core/errors/error_message.h"
 #include "core/services/translator.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "core/services/permission_repository.h"
 #include "shared/bloc/permission_cubit.h"
 #include "shared/widgets/permission_guard.h"
@@ -12,6 +13,7 @@
 #include "feature/product_review/presentation/widgets/review_results_view.h"
 #include "../../review_fixture_test.h"
 #include "support/confirm_answer.h"
+#include "support/menu_entry.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -224,8 +226,13 @@ TEST_F(ProductReviewsPageTest, ChangingAndDeletingAReplyToastTheirOutcome)
         auto *menu = card(QStringLiteral("r2"))->findChild<QMenu *>(QStringLiteral("reviewCardReplyActions"));
         for (QAction *a : menu->actions())
             if (a->objectName() == QLatin1String(action))
-                a->trigger();
+                testing::pressMenuEntry(a);
     };
+    // Delete reply reads in the error colour; Edit in the menu's own.
+    for (QAction *a : card(QStringLiteral("r2"))->findChild<QMenu *>(QStringLiteral("reviewCardReplyActions"))->actions())
+        EXPECT_EQ(testing::menuEntryInk(a), a->objectName() == QLatin1String("reviewCardDeleteReply")
+                                                ? AppTheme::current().scheme().error
+                                                : QColor()) << a->text().toStdString();
     trigger("reviewCardEditReply");
     ASSERT_TRUE(testing::waitUntil([this] { return replyDialog() != nullptr; }));
     EXPECT_EQ(replyDialog()->findChild<QPlainTextEdit *>(QStringLiteral("replyText"))->toPlainText(),

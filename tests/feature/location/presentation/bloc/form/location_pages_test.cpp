@@ -11,6 +11,9 @@
 #include "shared/widgets/custom_text_field.h"
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/unsaved_input.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
+#include "support/menu_entry.h"
 #include "support/screenshot.h"
 #include "support/toast_texts.h"
 #include "support/wait.h"
@@ -176,19 +179,31 @@ TEST_F(LocationFormPageTest, APendingLocationShowsTheSwitchOffAndSavesInactive)
 
 TEST_F(LocationFormPageTest, PickedPlacesFillTheAddressAndMoveThePreview)
 {
-    picks = {pick(11.5696, 104.921, QStringLiteral("12 St"), QStringLiteral("Phnom Penh"), QStringLiteral("PP")),
+    picks = {pick(11.5696, 104.921, QStringLiteral("12 St"), QStringLiteral("Phnom Penh"), QStringLiteral("Phnom Penh"),
+                  QStringLiteral("Cambodia")),
              pick(13.3546, 103.8551, std::nullopt, QStringLiteral("Siem Reap"), QStringLiteral("Siem Reap"), QStringLiteral("Cambodia"))};
     auto page = open();
     type(*page, "locationFormName", QStringLiteral("Riverside"));
     click(*page, "locationFormMap");
     ASSERT_TRUE(waitUntil([&] { return page->findChild<MapView *>(QStringLiteral("locationFormPreviewMap")) != nullptr; }));
-    EXPECT_EQ(text(*page, "locationFormAddress1"), QStringLiteral("12 St, Phnom Penh, PP "));
+    // The city, state and country have their own fields: the first line is not a second copy of them.
+    EXPECT_EQ(text(*page, "locationFormAddress1"), QStringLiteral("12 St"));
     auto *coordinates = page->findChild<QLabel *>(QStringLiteral("locationFormCoordinatesText"));
     EXPECT_EQ(coordinates->text(), QStringLiteral("11.569600, 104.921000"));
     MapView *preview = page->findChild<MapView *>(QStringLiteral("locationFormPreviewMap"));
     EXPECT_TRUE(preview->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_NEAR(preview->camera().latitude, 11.5696, 1e-9);
     EXPECT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(QStringLiteral("locationFormPreviewAddress"))->isVisible(); }));
+    // The "Adjust pin" chip does not cover the address caption.
+    for (const int width : {1366, 1024}) {
+        page->resize(width, 700);
+        QCoreApplication::processEvents();
+        const QRect caption = page->findChild<QLabel *>(QStringLiteral("locationFormPreviewAddress"))->geometry();
+        const QRect chip = page->findChild<QWidget *>(QStringLiteral("locationFormAdjustPin"))->geometry();
+        EXPECT_FALSE(caption.intersects(chip)) << width << " caption " << caption.x() << "," << caption.y() << " " << caption.width() << "x" << caption.height() << " chip " << chip.x() << "," << chip.y() << " " << chip.width() << "x" << chip.height();
+    }
+    page->resize(1366, 768);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] {
         preview->repaint();
         return !preview->drawnTiles().isEmpty() && preview->drawnTiles().size() == preview->visibleTiles().size();
@@ -263,12 +278,14 @@ struct LocationListPageTest : ::testing::Test {
     std::shared_ptr<FakeLocationRepository> repo = std::make_shared<FakeLocationRepository>();
     QList<LocationModel> chosen;
     int formsOpened = 0;
+    QList<std::optional<LocationModel>> formLocations;
     std::optional<LocationModel> formResult;
 
     std::unique_ptr<LocationListPage> open()
     {
-        LocationFormOpener opener = [this](QWidget *) -> Job<std::optional<LocationModel>> {
+        LocationFormOpener opener = [this](QWidget *, std::optional<LocationModel> location) -> Job<std::optional<LocationModel>> {
             ++formsOpened;
+            formLocations.append(std::move(location));
             co_return formResult;
         };
         auto page = std::make_unique<LocationListPage>([this](const LocationModel &l) { chosen.append(l); },
@@ -292,6 +309,8 @@ TEST_F(LocationListPageTest, CardsShowTheLocationAndATapChoosesIt)
     repo->onList = [](const LocationQuery &) {
         QList<LocationModel> list = testing::locationPage(0, 3);
         list[1].status = Status::pending;
+        list[1].addressLine1 = QStringLiteral("Street 96, Phnom Penh, Phnom Penh Cambodia");
+        list[1].city = QStringLiteral("Phnom Penh");
         list[2].latitude.reset();
         return list;
     };
@@ -303,6 +322,9 @@ TEST_F(LocationListPageTest, CardsShowTheLocationAndATapChoosesIt)
     EXPECT_EQ(shown[0]->findChild<QLabel *>(QStringLiteral("locationCardCoordinates"))->text(), QStringLiteral("11.5706, 104.9301"));
     EXPECT_FALSE(shown[2]->findChild<QLabel *>(QStringLiteral("locationCardCoordinates")));
     EXPECT_EQ(shown[0]->findChild<QLabel *>(QStringLiteral("locationCardAddress"))->text(), QStringLiteral("12 Preah Sisowath Quay, Phnom Penh"));
+    // A line saved with the city in it does not get the city a second time.
+    EXPECT_EQ(shown[1]->findChild<QLabel *>(QStringLiteral("locationCardAddress"))->text(),
+              QStringLiteral("Street 96, Phnom Penh, Phnom Penh Cambodia"));
     testing::saveScreenshot(page.get(), QStringLiteral("location_list_cards_1366x768"));
     page->resize(480, 860);
     testing::saveScreenshot(page.get(), QStringLiteral("location_list_cards_480x860"));
@@ -329,6 +351,32 @@ TEST_F(LocationListPageTest, AnEmptyFirstPageShowsTheEmptyStateAndANewLocationIs
     ASSERT_TRUE(waitUntil([&] { return chosen.size() == 1; }));
     EXPECT_EQ(chosen.first().id, QStringLiteral("n1"));
     EXPECT_EQ(repo->queries.size(), 1);
+}
+
+TEST_F(LocationListPageTest, EditOpensTheLocationsFormAndTheListShowsWhatWasSaved)
+{
+    repo->onList = [](const LocationQuery &) { return testing::locationPage(0, 2); };
+    auto page = open();
+    ASSERT_TRUE(waitUntil([&] { return cards(*page).size() == 2; }));
+    const auto triggerEdit = [&] {
+        auto *menuButton = cards(*page)[1]->findChild<QToolButton *>(QStringLiteral("locationCardMenu"));
+        for (QAction *a : menuButton->menu()->actions())
+            if (a->data() == QStringLiteral("edit"))
+                a->trigger();
+    };
+    triggerEdit();
+    ASSERT_TRUE(waitUntil([&] { return formsOpened == 1; }));
+    ASSERT_TRUE(formLocations.first().has_value());
+    EXPECT_EQ(formLocations.first()->id, QStringLiteral("l1"));
+    EXPECT_TRUE(chosen.isEmpty());
+    testing::spinFor(30);
+    EXPECT_EQ(repo->queries.size(), 1); // left without saving: nothing to reread
+
+    formResult = testing::locationModel(QStringLiteral("l1"), QStringLiteral("Renamed"));
+    triggerEdit();
+    ASSERT_TRUE(waitUntil([&] { return repo->queries.size() == 2; }));
+    EXPECT_EQ(repo->queries.last().page, 1);
+    EXPECT_TRUE(chosen.isEmpty());
 }
 
 TEST_F(LocationListPageTest, APageThatWentBeforeItsListAnsweredTouchesNothing)
@@ -369,9 +417,12 @@ TEST_F(LocationListPageTest, DeletingAfterConfirmationRemovesTheCardAndRepeatedF
     auto deleteFirst = [&](bool confirm) {
         QWidget *card = cards(*page).first();
         auto *menuButton = card->findChild<QToolButton *>(QStringLiteral("locationCardMenu"));
-        for (QAction *a : menuButton->menu()->actions())
+        for (QAction *a : menuButton->menu()->actions()) {
+            // Delete reads in the error colour, Edit in the menu's own.
+            EXPECT_EQ(testing::menuEntryInk(a), a->data() == QStringLiteral("delete") ? AppTheme::current().scheme().error : QColor());
             if (a->data() == QStringLiteral("delete"))
-                a->trigger();
+                testing::pressMenuEntry(a);
+        }
         EXPECT_TRUE(waitUntil([&] { return page->findChild<QDialog *>(QStringLiteral("locationDeleteDialog")) != nullptr; }));
         auto *dialog = page->findChild<QDialog *>(QStringLiteral("locationDeleteDialog"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(confirm ? "locationDeleteConfirm" : "locationDeleteCancel")),
