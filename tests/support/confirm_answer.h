@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,6 +61,8 @@ inline bool acceptConfirmation(QDialog *dialog, const QString &reason = {})
         return false;
     if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason")); field && !reason.isEmpty())
         field->setText(reason);
+    if (auto *box = dialog->findChild<QPlainTextEdit *>(QStringLiteral("confirmActionReason")); box && !reason.isEmpty())
+        box->setPlainText(reason);
     QPushButton *confirm = confirmationButton(dialog, true);
     if (!confirm || !confirm->isEnabled())
         return false;

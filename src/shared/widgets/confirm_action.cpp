@@ -10,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,18 +81,40 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
         column->addWidget(affects);
     }
     QLineEdit *reason = nullptr;
+    QPlainTextEdit *reasonBox = nullptr;
+    QWidget *reasonField = nullptr;
     if (request.reason != ConfirmRequest::Reason::none) {
         QString label = request.reasonLabel.isEmpty() ? confirmText("shared_widgets.confirm.reason", "Reason")
                                                        : request.reasonLabel;
         if (request.reason == ConfirmRequest::Reason::optional)
             label += u' ' + confirmText("shared_widgets.confirm.optional", "(optional)");
         column->addWidget(plainLabel(label, dialog));
-        reason = new QLineEdit(dialog);
-        reason->setObjectName(QStringLiteral("confirmActionReason"));
-        reason->setMaxLength(500);
-        if (request.reason == ConfirmRequest::Reason::required && request.reasonMinimum > 1)
-            reason->setPlaceholderText(confirmText("shared_widgets.confirm.at_least", "At least %1 characters").arg(request.reasonMinimum));
-        column->addWidget(reason);
+        const QString hint = request.reason == ConfirmRequest::Reason::required && request.reasonMinimum > 1
+            ? confirmText("shared_widgets.confirm.at_least", "At least %1 characters").arg(request.reasonMinimum)
+            : QString();
+        if (request.reasonLines > 1) {
+            reasonBox = new QPlainTextEdit(dialog);
+            reasonBox->setTabChangesFocus(true);
+            reasonBox->setPlaceholderText(hint);
+            const QMargins m = reasonBox->contentsMargins();
+            reasonBox->setFixedHeight(request.reasonLines * reasonBox->fontMetrics().lineSpacing()
+                                      + 2 * static_cast<int>(reasonBox->document()->documentMargin()) + m.top() + m.bottom() + 8);
+            QObject::connect(reasonBox, &QPlainTextEdit::textChanged, reasonBox, [reasonBox] {
+                const QString text = reasonBox->toPlainText();
+                if (text.size() > 500) {
+                    reasonBox->setPlainText(text.left(500));
+                    reasonBox->moveCursor(QTextCursor::End);
+                }
+            });
+            reasonField = reasonBox;
+        } else {
+            reason = new QLineEdit(dialog);
+            reason->setMaxLength(500);
+            reason->setPlaceholderText(hint);
+            reasonField = reason;
+        }
+        reasonField->setObjectName(QStringLiteral("confirmActionReason"));
+        column->addWidget(reasonField);
     }
 
     auto *row = new QHBoxLayout;
@@ -111,11 +136,16 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
     row->addWidget(cancel);
     row->addWidget(confirm);
     column->addLayout(row);
-    if (reason && request.reason == ConfirmRequest::Reason::required) {
+    if (reasonField && request.reason == ConfirmRequest::Reason::required) {
         confirm->setEnabled(false);
         const int least = std::max(1, request.reasonMinimum);
-        QObject::connect(reason, &QLineEdit::textChanged, confirm,
-                         [confirm, least](const QString &text) { confirm->setEnabled(text.trimmed().size() >= least); });
+        if (reason)
+            QObject::connect(reason, &QLineEdit::textChanged, confirm,
+                             [confirm, least](const QString &text) { confirm->setEnabled(text.trimmed().size() >= least); });
+        else
+            QObject::connect(reasonBox, &QPlainTextEdit::textChanged, confirm, [confirm, reasonBox, least] {
+                confirm->setEnabled(reasonBox->toPlainText().trimmed().size() >= least);
+            });
     }
     if (reason && !request.destructive) {
         // Enter in the reason confirms only when the action may be confirmed.
@@ -124,16 +154,18 @@ QCoro::Task<ConfirmAnswer> confirmAction(QWidget *anchor, ConfirmRequest request
                 confirm->click();
         });
     }
-    if (reason)
-        reason->setFocus(Qt::OtherFocusReason);
+    if (reasonField)
+        reasonField->setFocus(Qt::OtherFocusReason);
     else
         preferred->setFocus(Qt::OtherFocusReason);
 
     auto answer = std::make_shared<ConfirmAnswer>();
-    co_await openDialog(dialog, [dialog, reason, answer](int result) {
+    co_await openDialog(dialog, [dialog, reason, reasonBox, answer](int result) {
         answer->confirmed = result == QDialog::Accepted;
-        if (reason && answer->confirmed)
+        if (answer->confirmed && reason)
             answer->reason = reason->text().trimmed();
+        if (answer->confirmed && reasonBox)
+            answer->reason = reasonBox->toPlainText().trimmed();
         Q_UNUSED(dialog);
     });
     co_return *answer;

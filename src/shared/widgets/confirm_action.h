@@ -31,6 +31,8 @@ struct ConfirmRequest {
     int reasonMinimum = 1;
     // The declining button's text when it says more than "Cancel" ("Keep plan").
     QString cancelText{};
+    // Lines the reason box shows; above one it is a multi-line box where Return starts a line.
+    int reasonLines = 1;
 };
 
 struct ConfirmAnswer {

@@ -60,6 +60,12 @@ void ElidedLabel::setSteadyToolTip(const QString &text)
     elide();
 }
 
+void ElidedLabel::setMaximumLines(int lines)
+{
+    m_lines = std::max(1, lines);
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     return QSize(20, QLabel::minimumSizeHint().height());
@@ -81,13 +87,22 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+    QString shown;
+    bool cut = false;
+    if (m_lines > 1) {
+        const qreal room = std::max(1, width());
+        shown = elidedLines(m_full, font(), room, m_lines).join(u'\n');
+        cut = elidedLines(m_full, font(), room, m_lines + 1).size() > m_lines;
+    } else {
+        shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+        cut = shown != m_full;
+    }
     if (shown != text())
         setText(shown);
     if (!m_steadyTip.isEmpty())
         setToolTip(plainToolTip(m_steadyTip));
     else
-        setToolTip(shown != m_full ? plainToolTip(m_full) : QString());
+        setToolTip(cut ? plainToolTip(m_full) : QString());
 }
 
 } // namespace zv

@@ -26,6 +26,8 @@ public:
     // A tooltip shown whether or not the line is cut (a longer original of a shortened text);
     // empty, the whole text shows while the line is cut.
     void setSteadyToolTip(const QString &text);
+    // Above one, the text wraps on up to this many lines and the last is cut with the ellipsis.
+    void setMaximumLines(int lines);
     QSize minimumSizeHint() const override;
 
 protected:
@@ -36,6 +38,7 @@ private:
     void elide();
     QString m_full;
     QString m_steadyTip;
+    int m_lines = 1;
 };
 
 } // namespace zv

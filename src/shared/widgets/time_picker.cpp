@@ -1,5 +1,6 @@
 #include "shared/widgets/time_picker.h"
 
+#include "core/services/translator.h"
 #include "shared/widgets/dialog_buttons.h"
 
 #include <QDialog>
@@ -14,6 +15,8 @@ void DialogTimePicker::pick(QWidget *parent, QTime initial, std::function<void(Q
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("dialogTimePicker"));
+    // Its own title: untitled, the window manager shows the console's name, cut to fit.
+    dialog->setWindowTitle(t("shared_widgets.dialog.time"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Month and day names in the interface language: the window it opens over keeps the
     // locale it was made with.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,7 +169,12 @@ void AreaRuleDialog::build(bool editing)
     auto *dollar = plainLabel(QStringLiteral("$"), m_fee);
     dollar->setObjectName(QStringLiteral("areaFeeDollar"));
     m_fee->setTextMargins(16, 0, 0, 0);
-    dollar->move(6, 4);
+    // The sign spans the field's height, centred as the field centres its text, so both share a
+    // baseline whatever height the field is given.
+    dollar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fee->installEventFilter(this);
+    m_feeDollar = dollar;
+    placeFeeDollar();
     connect(m_fee, &QLineEdit::textChanged, this, [this] { refresh(); });
     column->addWidget(m_fee);
     // A sign or a letter stays as typed and is refused under the field.
@@ -454,6 +460,19 @@ void AreaRuleDialog::refresh()
         m_codGroup->button(i)->setChecked(i == codId);
     m_save->setEnabled(isValid());
     m_refreshing = false;
+}
+
+void AreaRuleDialog::placeFeeDollar()
+{
+    if (m_fee && m_feeDollar)
+        m_feeDollar->setGeometry(6, 0, m_feeDollar->sizeHint().width(), m_fee->height());
+}
+
+bool AreaRuleDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_fee && (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange))
+        placeFeeDollar();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace zv

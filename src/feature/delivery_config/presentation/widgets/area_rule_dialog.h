@@ -54,6 +54,9 @@ public:
 Q_SIGNALS:
     void saved(const zv::AreaRule &rule);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build(bool editing);
     void refresh();
@@ -88,6 +91,8 @@ private:
     ArcSpinner *m_communeSpinner = nullptr;
     QComboBox *m_communeBox = nullptr;
     QLineEdit *m_fee = nullptr;
+    QLabel *m_feeDollar = nullptr;
+    void placeFeeDollar();
     NumberFieldCheck *m_feeCheck = nullptr;
     QLineEdit *m_days = nullptr;
     QButtonGroup *m_codGroup = nullptr;

@@ -134,6 +134,12 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
     title->setObjectName(QStringLiteral("couponAnalyticsTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 18px;"));
     column->addWidget(title);
+    m_coupon = plainLabel(content);
+    m_coupon->setObjectName(QStringLiteral("couponAnalyticsCoupon"));
+    m_coupon->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(s.onSurfaceVariant.name()));
+    m_coupon->setWordWrap(true);
+    m_coupon->hide();
+    column->addWidget(m_coupon);
 
     auto *metrics = new QWidget(content);
     metrics->setObjectName(QStringLiteral("couponAnalyticsMetrics"));
@@ -200,6 +206,16 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
         column->addWidget(row);
     }
     column->addStretch();
+}
+
+void CouponAnalyticsSheet::setCoupon(const QString &code, const QString &name)
+{
+    QStringList parts;
+    for (const QString &part : {code.trimmed(), name.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    m_coupon->setText(parts.join(QStringLiteral(" · ")));
+    m_coupon->setVisible(!parts.isEmpty());
 }
 
 QList<QPointF> CouponAnalyticsSheet::chartPoints(const CouponAnalytics &analytics)

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QWidget>
 
+class QLabel;
+
 namespace zv {
 
 // One coupon's analysis: four totals, its use over time as a line and its customer segments.
@@ -23,6 +25,8 @@ public:
     static int maxContentWidth(int hostWidth);
 
     bool isDialog() const { return m_isDialog; }
+    // Names the coupon under the title: its code and its name, as plain text.
+    void setCoupon(const QString &code, const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,6 +34,7 @@ protected:
 private:
     CouponAnalytics m_analytics;
     bool m_isDialog;
+    QLabel *m_coupon = nullptr;
 };
 
 } // namespace zv

@@ -409,6 +409,8 @@ struct CouponTab::Parts {
     void listen(const CouponState &state);
     CouponCardActions actionsFor(const Coupon &coupon);
     void showAnalytics(const CouponAnalytics &analytics);
+    // The coupon whose analysis was last asked for: the sheet names it.
+    Coupon analysed;
     void showBulkSheet();
     Job<> refresh();
     Job<> loadMore();
@@ -627,7 +629,10 @@ CouponCardActions CouponTab::Parts::actionsFor(const Coupon &coupon)
     CouponCardActions actions;
     const QString id = coupon.id;
     const auto holder = cubit;
-    actions.onTap = [holder, id] { (void)holder->loadAnalytics(id); };
+    actions.onTap = [this, holder, coupon] {
+        analysed = coupon;
+        (void)holder->loadAnalytics(coupon.id);
+    };
     // Writes are offered only with the pair that allows them.
     if (!canManage())
         return actions;
@@ -700,6 +705,7 @@ void CouponTab::Parts::showAnalytics(const CouponAnalytics &analytics)
     const int hostWidth = tab->window()->width();
     if (hostWidth >= dialogFrom) {
         auto *sheet = new CouponAnalyticsSheet(analytics, true, hostWidth);
+        sheet->setCoupon(analysed.code, analysed.name);
         QDialog *dialog = couponTabDialog(tab, QStringLiteral("couponAnalyticsDialog"), 820, sheet);
         dialog->open();
         return;
@@ -708,7 +714,9 @@ void CouponTab::Parts::showAnalytics(const CouponAnalytics &analytics)
     sheet->setObjectName(QStringLiteral("couponAnalyticsBottomSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setHeights(SheetHeights{1.0, 0.4, 1.0});
-    sheet->column()->addWidget(new CouponAnalyticsSheet(analytics, false, hostWidth, sheet), 1);
+    auto *body = new CouponAnalyticsSheet(analytics, false, hostWidth, sheet);
+    body->setCoupon(analysed.code, analysed.name);
+    sheet->column()->addWidget(body, 1);
     sheet->open();
 }
 

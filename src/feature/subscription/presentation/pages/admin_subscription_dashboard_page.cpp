@@ -724,6 +724,7 @@ void AdminSubscriptionDashboardPage::Private::reject(const AdminPendingInvoice &
     ask.title = QStringLiteral("Reject payment");
     ask.reason = ConfirmRequest::Reason::optional;
     ask.reasonLabel = QStringLiteral("Reason (shown to the seller)");
+    ask.reasonLines = 4;
     ask.confirmText = QStringLiteral("Reject");
     ask.destructive = true;
     auto run = [](QPointer<AdminSubscriptionDashboardPage> dashboard, QString invoiceId, ConfirmRequest request) -> Job<> {

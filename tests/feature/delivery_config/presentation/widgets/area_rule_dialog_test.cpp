@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/applied_theme.h"
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -88,6 +90,19 @@ TEST_F(AreaRuleDialogTest, EnterInAFieldAddsTheRule)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->fee, 1.5);
     EXPECT_FALSE(cancelled);
+}
+
+TEST_F(AreaRuleDialogTest, TheDollarSignSharesTheFeesBaseline)
+{
+    testing::AppliedTheme theme;
+    auto dialog = open();
+    auto *fee = dialog->findChild<QLineEdit *>(QStringLiteral("areaFee"));
+    auto *dollar = fee->findChild<QLabel *>(QStringLiteral("areaFeeDollar"));
+    ASSERT_TRUE(fee && dollar);
+    QApplication::processEvents();
+    // The field centres its text in its height; the sign is centred the same way.
+    EXPECT_NEAR(dollar->geometry().center().y(), fee->rect().center().y(), 1);
+    EXPECT_EQ(dollar->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
 }
 
 TEST_F(AreaRuleDialogTest, DistanceShowsOnlyAwayFromPhnomPenh)

@@ -396,6 +396,11 @@ TEST_F(CouponTabTest, ATappedCardOpensItsAnalyticsAsADialogFrom950)
         EXPECT_EQ(seen.value(0), u"1 2") << "busy with the cards kept";
         ASSERT_TRUE(dialog->findChild<CouponAnalyticsSheet *>());
         EXPECT_EQ(dialog->findChild<CouponAnalyticsSheet *>()->isDialog(), width >= 950);
+        // The sheet names the coupon it analyses.
+        auto *named = dialog->findChild<QLabel *>(QStringLiteral("couponAnalyticsCoupon"));
+        ASSERT_TRUE(named) << width;
+        EXPECT_TRUE(named->isVisibleTo(dialog));
+        EXPECT_EQ(named->text(), u"CODE0 · ចូលឆ្នាំ · Coupon 0");
         if (width >= 950) {
             EXPECT_LE(dialog->width(), 820);
             EXPECT_LE(dialog->height(), 768 - 48);

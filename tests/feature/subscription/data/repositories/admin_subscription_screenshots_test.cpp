@@ -86,7 +86,7 @@ TEST_F(AdminSubscriptionScreenshots, DashboardAnnouncementAndRejectDialog)
         page->findChildren<QPushButton *>(QStringLiteral("adminRejectInvoice")).value(0)->click();
         QDialog *dialog = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] { return (dialog = top<QDialog>("confirmAction")); }));
-        dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("Transfer not received"));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("confirmActionReason"))->setPlainText(QStringLiteral("Transfer not received"));
         testing::spinFor(200);
         EXPECT_FALSE(testing::saveScreenshotWithPopup(&host, dialog, QStringLiteral("subscriptions_admin_reject") + suffix).isEmpty());
         dialog->reject();

@@ -279,22 +279,45 @@ TEST_F(AdminDashboardTest, RejectAsksForAReasonAndCancelSendsNothing)
         page->findChildren<QPushButton *>(QStringLiteral("adminRejectInvoice"))[0]->click();
         return testing::waitForConfirmation();
     };
-    // The one confirmation, Cancel its default: Return and Cancel send nothing.
+    // The one confirmation, Cancel its default: Cancel sends nothing.
     QDialog *dialog = openDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(testing::confirmationText(dialog, "Title"), u"Reject payment");
     EXPECT_TRUE(testing::confirmationButton(dialog, false)->isDefault());
     ASSERT_TRUE(testing::declineConfirmation(dialog));
-    ASSERT_TRUE(testing::declineConfirmation(openDialog(), true));
     testing::spinFor(50);
     EXPECT_TRUE(fake->rejected.isEmpty());
+
+    // The reason is a box of a few lines: Return starts a line, and every typed line stays in view.
     dialog = openDialog();
     ASSERT_TRUE(dialog);
-    dialog->findChild<QLineEdit *>(QStringLiteral("confirmActionReason"))->setText(QStringLiteral("   "));
+    auto *box = dialog->findChild<QPlainTextEdit *>(QStringLiteral("confirmActionReason"));
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, QStringLiteral("Transfer not received"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("Please send the slip"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("again"));
+    EXPECT_EQ(testing::shownConfirmation(), dialog) << "Return in the reason closes nothing";
+    EXPECT_GE(box->viewport()->height(), 3 * box->fontMetrics().lineSpacing());
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0) << "the first line is still shown";
+    ASSERT_TRUE(testing::declineConfirmation(dialog));
+    testing::spinFor(50);
+    EXPECT_TRUE(fake->rejected.isEmpty());
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("confirmActionReason"))->setPlainText(QStringLiteral("   "));
     ASSERT_TRUE(testing::acceptConfirmation(dialog));
     ASSERT_TRUE(testing::waitUntil([this] { return snackText() == u"Payment rejected"; }));
     ASSERT_EQ(fake->rejected.size(), 1);
     EXPECT_EQ(fake->rejected[0], std::make_pair(QStringLiteral("inv0"), QString()));
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing::acceptConfirmation(dialog, QStringLiteral(" Not received\nSend the slip ")));
+    ASSERT_TRUE(testing::waitUntil([this] { return fake->rejected.size() == 2; }));
+    EXPECT_EQ(fake->rejected[1].second, u"Not received\nSend the slip");
 }
 
 class AdminBroadcastTest : public AdminDashboardTest {

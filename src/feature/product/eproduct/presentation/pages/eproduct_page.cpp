@@ -16,6 +16,7 @@
 #include "shared/widgets/easy_refresher.h"
 #include "shared/widgets/loading_error.h"
 #include "shared/widgets/masonry_layout.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/svg_icon.h"
 #include "shared/widgets/widget_rebuild.h"
@@ -534,10 +535,10 @@ QWidget *EProductPage::Parts::buildCard(const EProductItem &item, int width, boo
         bodyColumn->addWidget(submitted);
     }
     if (item.ecommerceRejectionReason) {
-        auto *reason = plainLabel(t("eproduct.card.reason", {{"reason", *item.ecommerceRejectionReason}}), card);
+        // Three lines at most, the last ending in an ellipsis; the whole reason is its tooltip.
+        auto *reason = new ElidedLabel(t("eproduct.card.reason", {{"reason", *item.ecommerceRejectionReason}}), card);
         reason->setObjectName(QStringLiteral("eproductCardReason"));
-        reason->setWordWrap(true);
-        reason->setMaximumHeight(reason->fontMetrics().lineSpacing() * 3 + 2);
+        reason->setMaximumLines(3);
         reason->setStyleSheet(QStringLiteral("color: #D32F2F;"));
         bodyColumn->addWidget(reason);
     }

@@ -256,6 +256,39 @@ TEST(EProductPageTest, ACardHoldsEveryLineOfItsTexts)
     }
 }
 
+TEST(EProductPageTest, ALongRejectionReasonEndsInAnEllipsisOnItsThirdLine)
+{
+    auto repo = std::make_shared<ModerationRepository>();
+    const QString why = QStringLiteral("រូបភាពងងឹតពេក · The pictures are too dark, the label cannot be read, the weight is missing "
+                                       "from the title and the price differs from the one on the package in the second picture");
+    QJsonObject rejected = moderationItem(QStringLiteral("a"), "rejected");
+    rejected.insert(QStringLiteral("ecommerce_rejection_reason"), why);
+    QJsonObject brief = moderationItem(QStringLiteral("b"), "rejected");
+    brief.insert(QStringLiteral("ecommerce_rejection_reason"), QStringLiteral("Dark"));
+    repo->data = {rejected, brief};
+    EProductPage page(repo, true, nullptr);
+    page.resize(1024, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChildren<QLabel *>(QStringLiteral("eproductCardReason")).size() == 2; }));
+    spinFor(20);
+    for (QLabel *reason : page.findChildren<QLabel *>(QStringLiteral("eproductCardReason"))) {
+        const bool longOne = reason->toolTip().contains(u"second picture") || reason->text().contains(u"pictures");
+        const QStringList lines = reason->text().split(u'\n');
+        if (longOne) {
+            EXPECT_EQ(lines.size(), 3) << reason->text().toStdString();
+            EXPECT_TRUE(reason->text().endsWith(u'…')) << reason->text().toStdString();
+            EXPECT_TRUE(reason->toolTip().contains(u"second picture")) << "the whole reason is its tooltip";
+        } else {
+            EXPECT_EQ(reason->text(), t("eproduct.card.reason", {{"reason", QStringLiteral("Dark")}}));
+            EXPECT_TRUE(reason->toolTip().isEmpty());
+        }
+        // Every line shown fits the label, which holds them all.
+        EXPECT_GE(reason->height(), lines.size() * reason->fontMetrics().lineSpacing()) << reason->text().toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(reason->fontMetrics().horizontalAdvance(line), reason->width()) << line.toStdString();
+    }
+}
+
 // An action chosen with the mouse in a card's menu changes the card, and the grid is built
 // again while the menu's own mouse handler still runs: the old card, its button and the menu
 // leave the screen at once and go only once that handler is over.
