@@ -276,6 +276,8 @@ TEST_F(StoreWalletPageTest, ARequestGoesOutOncePerPress)
     answerConfirmation(false);
     testing::spinFor(30);
     EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 0);
+    // The answer waits until the presses below are made, however fast the machine answers.
+    service.holdAnswersTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"));
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_FALSE(submit->isEnabled());
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -286,6 +288,9 @@ TEST_F(StoreWalletPageTest, ARequestGoesOutOncePerPress)
     ASSERT_EQ(cancels.size(), 1);
     EXPECT_FALSE(cancels[0]->isEnabled());
     QTest::mouseClick(static_cast<QPushButton *>(cancels[0]), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&] { return service.heldCount() == 1; }));
+    service.stopHolding();
+    service.releaseHeld(0);
     ASSERT_TRUE(testing::waitUntil([&] { return toasts.texts().contains(t("wallet.withdraw.requested")); }));
     EXPECT_EQ(count("POST", "my/wallet/withdrawals"), 1);
     EXPECT_EQ(page->findChild<QDialog *>(QStringLiteral("walletCancelDialog")), nullptr);
